@@ -1,0 +1,189 @@
+// gaugebench: inspect, run and preview a gauge library in the emulated host.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <optional>
+
+#include "bench/describe.h"
+#include "bench/errors.h"
+#include "bench/panel_host.h"
+#include "frame/record_layout.h"
+
+using namespace bench;
+
+namespace {
+
+uint32_t parseNumber(const std::string& text, const std::string& what) {
+    try {
+        size_t used = 0;
+        const long long v = std::stoll(text, &used, 0);
+        if (used != text.size() || v < INT32_MIN || v > UINT32_MAX) throw std::invalid_argument(text);
+        return uint32_t(v);
+    } catch (const std::exception&) {
+        throw CLI::ValidationError(what, "'" + text + "' is not a 32-bit number");
+    }
+}
+
+struct Point {
+    int32_t x, y;
+};
+
+Point parsePoint(const std::string& text) {
+    const auto comma = text.find(',');
+    if (comma == std::string::npos) throw CLI::ValidationError("--at", "'" + text + "' is not X,Y");
+    return {int32_t(parseNumber(text.substr(0, comma), "--at")), int32_t(parseNumber(text.substr(comma + 1), "--at"))};
+}
+
+uint32_t eventBits(const std::string& name) {
+    return name == "drag" ? layout::kMouseDrag : layout::kMousePress;
+}
+
+HostOptions hostOptions(const std::string& base) {
+    HostOptions o;
+    if (!base.empty()) o.base = parseNumber(base, "--base");
+    return o;
+}
+
+void applySettings(PanelHost& host, const std::vector<std::string>& settings) {
+    for (const auto& s : settings) {
+        const auto eq = s.find('=');
+        if (eq == std::string::npos) throw CLI::ValidationError("--set", "'" + s + "' is not TOKEN=VALUE");
+        host.simulation().set(parseNumber(s.substr(0, eq), "--set"), int32_t(parseNumber(s.substr(eq + 1), "--set")));
+    }
+}
+
+void printCalls(const PanelHost& host, size_t from) {
+    for (size_t i = from; i < host.calls.size(); ++i) {
+        const auto& c = host.calls[i];
+        std::cout << "  " << c.caller << " -> " << c.service << "(";
+        for (size_t a = 0; a < c.args.size(); ++a) std::cout << (a ? ", " : "") << hex(c.args[a]);
+        std::cout << ")\n";
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Emulated panel host for 32-bit gauge libraries: inspect, run and preview a .gau"};
+    app.require_subcommand(1);
+    std::string file, out, base, event = "press", varText;
+    bool json = false;
+    int zoom = 1, steps = 5;
+    std::vector<std::string> settings, points;
+
+    auto addCommon = [&](CLI::App* cmd) {
+        cmd->add_option("FILE", file, "the gauge library (.gau)")->required();
+        cmd->add_option("--base", base, "load the library at this base instead of its preferred one");
+    };
+    auto* inspect = app.add_subcommand("inspect", "print what the host sees in the library");
+    addCommon(inspect);
+    inspect->add_flag("--json", json, "print JSON");
+    auto* render = app.add_subcommand("render", "install, initialize and update the gauge, then draw it");
+    addCommon(render);
+    render->add_option("--set", settings, "simulation variable TOKEN=VALUE before drawing");
+    render->add_option("-o,--output", out, "PNG to write")->required();
+    render->add_option("--zoom", zoom, "integer zoom")->check(CLI::Range(1, 16));
+    auto* click = app.add_subcommand("click", "press at points and print the commands sent");
+    addCommon(click);
+    click->add_option("--at", points, "point X,Y in gauge coordinates")->required();
+    click->add_option("--event", event, "mouse event")->check(CLI::IsMember({"press", "drag"}));
+    click->add_option("--set", settings, "simulation variable TOKEN=VALUE before the clicks");
+    click->add_option("-o,--output", out, "PNG to write afterwards");
+    click->add_option("--zoom", zoom, "integer zoom")->check(CLI::Range(1, 16));
+    auto* trace = app.add_subcommand("trace", "run the whole life cycle and print every service call");
+    addCommon(trace);
+    auto* sweep = app.add_subcommand("sweep", "draw the gauge at N values of a variable across 0..16384");
+    addCommon(sweep);
+    sweep->add_option("--var", varText, "variable token")->required();
+    sweep->add_option("--steps", steps, "number of values")->check(CLI::Range(2, 64));
+    sweep->add_option("-o,--output", out, "PNG to write")->required();
+    sweep->add_option("--zoom", zoom, "integer zoom")->check(CLI::Range(1, 16));
+
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        PanelHost host(file, hostOptions(base));
+        if (*inspect) {
+            const Json j = describeLibrary(host);
+            std::cout << (json ? j.dump(2) + "\n" : toText(j));
+        } else if (*render) {
+            applySettings(host, settings);
+            host.start();
+            writePng(zoomed(host.draw(), zoom), out);
+        } else if (*click) {
+            applySettings(host, settings);
+            host.start();
+            const auto before = host.simulation().variables();
+            for (const auto& text : points) {
+                const Point p = parsePoint(text);
+                const size_t sent = host.commands.size();
+                const PressResult r = host.press(p.x, p.y, eventBits(event));
+                std::cout << "at " << p.x << "," << p.y << ": ";
+                if (!r.hit) {
+                    std::cout << "no area\n";
+                    continue;
+                }
+                std::cout << "area entry " << r.entry + 1 << " returned " << r.result << "\n";
+                for (size_t i = sent; i < host.commands.size(); ++i)
+                    std::cout << "  sent " << hex(host.commands[i].eventId) << " value " << host.commands[i].value
+                              << (host.commands[i].known ? "" : " (unknown command, ignored)") << "\n";
+            }
+            for (const auto& [token, value] : host.simulation().variables()) {
+                auto it = before.find(token);
+                if (it == before.end() || it->second != value)
+                    std::cout << "variable " << hex(token) << ": " << (it == before.end() ? 0 : it->second) << " -> "
+                              << value << "\n";
+            }
+            if (!out.empty()) writePng(zoomed(host.draw(), zoom), out);
+        } else if (*trace) {
+            auto step = [&](const std::string& what, auto&& f) {
+                const size_t from = host.calls.size();
+                std::cout << what << "\n";
+                f();
+                printCalls(host, from);
+            };
+            step("load: DllMain(process attach)", [&] { host.dllMain(1); });
+            step("bind: services at " + hex(host.serviceTable()), [&] { host.bind(); });
+            step("onModuleLoad", [&] { host.moduleHook(true); });
+            step("onInstall", [&] { host.run(Routine::Install); });
+            step("onInitialize", [&] { host.run(Routine::Initialize); });
+            step("onUpdate", [&] { host.run(Routine::Update); });
+            step("onGenerate", [&] { host.run(Routine::Generate); });
+            step("onDraw", [&] { host.run(Routine::Draw); });
+            step("draw", [&] { host.draw(); });
+            for (size_t i = 0; i < host.mouseTable().size(); ++i) {
+                const MouseAreaView a = host.mouseTable()[i];
+                if (a.kind != layout::mouseArea::kindArea) continue;
+                step("press in area entry " + std::to_string(i + 1) + " at its corner, event bits " + hex(a.eventMask),
+                     [&] { host.callHandler(a.handler, 0, 0, a.eventMask); });
+            }
+            step("onKill", [&] { host.run(Routine::Kill); });
+            step("onModuleUnload", [&] { host.moduleHook(false); });
+            step("unload: DllMain(process detach)", [&] { host.dllMain(0); });
+        } else if (*sweep) {
+            const uint32_t token = parseNumber(varText, "--var");
+            host.start();
+            std::vector<Image> frames;
+            for (int i = 0; i < steps; ++i) {
+                host.simulation().set(token, int32_t(std::lround(16384.0 * i / (steps - 1))));
+                host.run(Routine::Update);
+                frames.push_back(host.draw());
+            }
+            writePng(zoomed(sideBySide(frames, 4), zoom), out);
+        }
+    } catch (const BadFile& e) {
+        std::cerr << "gaugebench: " << e.what() << "\n";
+        return 2;
+    } catch (const GaugeFault& e) {
+        std::cerr << "gaugebench: " << file << ": " << e.what() << "\n";
+        return 1;
+    } catch (const CLI::Error& e) {
+        return app.exit(e);
+    } catch (const std::exception& e) {
+        std::cerr << "gaugebench: " << file << ": " << e.what() << "\n";
+        return 3;
+    }
+    return 0;
+}

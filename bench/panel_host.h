@@ -1,0 +1,114 @@
+// The emulated panel host: loads a gauge library, binds its import table to
+// a service table of traps, drives its routines, hit-tests its mouse areas,
+// keeps its variable bindings current and draws it. Every service call is
+// recorded; any call the host does not offer stops the run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/gauge_view.h"
+#include "bench/loader.h"
+#include "bench/machine.h"
+#include "bench/pe_file.h"
+#include "bench/picture.h"
+#include "bench/simulation.h"
+
+namespace bench {
+
+enum class Routine { Query, Install, Initialize, Update, Generate, Draw, Kill };
+
+struct ServiceCall {
+    std::string caller;  // the gauge routine during which it was made
+    std::string service;
+    uint32_t slot = 0;
+    std::vector<uint32_t> args;
+};
+
+struct SentCommand {
+    uint32_t eventId = 0;
+    int32_t value = 0;
+    bool known = false;
+};
+
+struct PressResult {
+    bool hit = false;
+    size_t entry = 0;  // index of the area in its table
+    int32_t result = 0;
+};
+
+struct HostOptions {
+    std::optional<uint32_t> base;  // default: the library's preferred base
+    bool attachPictures = true;    // false: a host that breaks its promise to set `image`
+};
+
+class PanelHost {
+public:
+    static constexpr int kServiceSlots = 64;
+
+    explicit PanelHost(const std::string& path, HostOptions options = {});
+
+    const PeFile& file() const { return *file_; }
+    const LoadedModule& module() const { return module_; }
+    const GaugeView& gauge() const { return gauge_; }
+    Machine& machine() { return *machine_; }
+    Simulation& simulation() { return simulation_; }
+
+    // Writes the service table's address into the import table (0 unbinds).
+    void bind();
+    void unbind();
+    uint32_t serviceTable() const { return serviceTable_; }
+
+    uint32_t dllMain(uint32_t reason);
+    void moduleHook(bool load);
+    CallResult run(Routine routine, uint32_t argument = 0, const CallOptions& options = {});
+    // The whole start: bind, install, initialize, update.
+    void start();
+
+    // Hit-tests the registered tables in order and calls the first matching handler.
+    PressResult press(int32_t x, int32_t y, uint32_t eventBits);
+    // Calls a mouse handler directly with a point measured from its area's corner.
+    CallResult callHandler(uint32_t handler, int32_t x, int32_t y, uint32_t flags, const CallOptions& options = {});
+    CallResult callValueCallback(uint32_t callback, uint32_t binding, const CallOptions& options = {});
+
+    // Copies the simulation's variables into every binding of the tree.
+    void refreshBindings();
+    Image draw();
+
+    const std::vector<MouseAreaView>& mouseTable() const { return mouseTable_; }
+    bool mouseAreasRegistered() const { return registered_; }
+    uint32_t imageInfo() const { return imageInfo_; }
+    void setBackgroundSize(int32_t width, int32_t height);
+
+    std::vector<ServiceCall> calls;
+    std::vector<SentCommand> commands;
+    uint32_t sendEventResult = 1;  // what SendEvent answers
+    uint32_t mousePoint = 0;       // host memory of the MousePoint handed to handlers
+
+    static std::string routineName(Routine r);
+    static std::string serviceName(uint32_t slot);
+    std::string handlerName(uint32_t handler) const;
+
+private:
+    void installServices();
+    uint32_t service(uint32_t slot, const std::vector<uint32_t>& args);
+    void expectRoot(const std::string& service, uint32_t element) const;
+    void expectTable(const std::string& service, uint32_t table, uint32_t header);
+    void drawElement(Image& canvas, const ElementView& element);
+
+    HostOptions options_;
+    std::unique_ptr<Machine> machine_;
+    std::unique_ptr<PeFile> file_;
+    LoadedModule module_;
+    GaugeView gauge_;
+    Simulation simulation_;
+    uint32_t serviceTable_ = 0, imageInfo_ = 0, sizePair_ = 0, tableAddress_ = 0;
+    std::vector<MouseAreaView> mouseTable_;
+    bool registered_ = false;
+    std::string caller_;
+};
+
+}  // namespace bench

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds everything: the three gauge libraries into dist/, the bench, and the
+# preview pictures into dist/preview/, plus the cost report dist/report.txt.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"
+
+mkdir -p dist/preview
+cp build/win32/out/*.gau dist/
+bench=build/bench/gaugebench
+throttle="dist/Ostrin.Lark_Throttle.gau"
+mixture="dist/Varnel_T8_MIX.gau"
+selector="dist/Varnel_T8_FSEL.gau"
+for v in 0 8192 16384; do
+    $bench render "$throttle" --set 0x80=$v --zoom 2 -o "dist/preview/throttle_$v.png"
+    $bench render "$mixture" --set 0x82=$v --zoom 3 -o "dist/preview/mixture_$v.png"
+done
+$bench sweep "$throttle" --var 0x80 --steps 5 --zoom 2 -o dist/preview/throttle_travel.png
+$bench sweep "$mixture" --var 0x82 --steps 5 --zoom 3 -o dist/preview/mixture_travel.png
+for v in 0 1 2 3; do
+    $bench render "$selector" --set 0x133=$v --zoom 2 -o "dist/preview/selector_$v.png"
+done
+$bench click "$selector" --at 20,30 --zoom 2 -o dist/preview/selector_left_click.png > /dev/null
+$bench click "$selector" --at 60,30 --zoom 2 -o dist/preview/selector_right_click.png > /dev/null
+if $bench report --help > /dev/null 2>&1; then
+    $bench report "$throttle" "$mixture" "$selector" > dist/report.txt
+fi
+echo "Built: $(ls dist/*.gau | tr '\n' ' ')"
