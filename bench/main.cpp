@@ -101,6 +101,13 @@ int main(int argc, char** argv) {
     sweep->add_option("-o,--output", out, "PNG to write")->required();
     sweep->add_option("--zoom", zoom, "integer zoom")->check(CLI::Range(1, 16));
 
+    auto* call = app.add_subcommand("call", "call one exported routine with 32-bit arguments and check the call");
+    addCommon(call);
+    std::string routineName;
+    std::vector<std::string> callArgs;
+    call->add_option("ROUTINE", routineName, "exported routine")->required();
+    call->add_option("ARGS", callArgs, "32-bit arguments, first to last");
+
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -162,6 +169,13 @@ int main(int argc, char** argv) {
             step("onKill", [&] { host.run(Routine::Kill); });
             step("onModuleUnload", [&] { host.moduleHook(false); });
             step("unload: DllMain(process detach)", [&] { host.dllMain(0); });
+        } else if (*call) {
+            host.bind();
+            std::vector<uint32_t> args;
+            for (const auto& a : callArgs) args.push_back(parseNumber(a, "ARGS"));
+            const CallResult r = host.machine().call(routineName, host.module().exportAddress(routineName), args);
+            std::cout << routineName << " returned " << hex(r.eax) << " after " << r.instructions << " instructions\n";
+            printCalls(host, 0);
         } else if (*sweep) {
             const uint32_t token = parseNumber(varText, "--var");
             host.start();

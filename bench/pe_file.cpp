@@ -80,6 +80,7 @@ void readSections(const LIEF::PE::Binary& bin, PeFile& pe) {
         out.rva = uint32_t(s.virtual_address());
         out.virtualSize = std::max<uint32_t>(s.virtual_size(), uint32_t(s.sizeof_raw_data()));
         out.rawSize = uint32_t(s.sizeof_raw_data());
+        out.rawPointer = uint32_t(s.pointerto_raw_data());
         const auto content = s.content();
         out.data.assign(content.begin(), content.end());
         out.data.resize(out.virtualSize, 0);

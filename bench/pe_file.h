@@ -12,7 +12,7 @@ namespace bench {
 
 struct PeSection {
     std::string name;
-    uint32_t rva = 0, virtualSize = 0, rawSize = 0;
+    uint32_t rva = 0, virtualSize = 0, rawSize = 0, rawPointer = 0;
     std::vector<uint8_t> data;  // raw bytes, zero-filled to virtualSize
     bool readable = false, writable = false, executable = false;
 };

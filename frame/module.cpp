@@ -8,7 +8,7 @@
 #include "frame/host_interface.h"
 
 extern "C" {
-ImportTable moduleImportTable = {{{layout::kServicesImportId, nullptr}, {0, nullptr}}};
+constinit ImportTable moduleImportTable = {{{layout::kServicesImportId, nullptr}, {0, nullptr}}};
 }
 
 namespace frame {

@@ -21,13 +21,13 @@ void sendSelectorLeft();
 using SelectorRoutines =
     frame::GaugeRoutines<selectorGauge, selectorBackground, selectorMouseAreas, sendSelectorLeft>;
 
-ElementList selectorRootList = {{&selectorBackground.header, nullptr}};
-ElementList selectorHandleList = {{&selectorHandle.header, nullptr}};
-FailureList selectorFailures = {{2, 0, 0, 0, 0, 0}};
+constinit ElementList selectorRootList = {{&selectorBackground.header, nullptr}};
+constinit ElementList selectorHandleList = {{&selectorHandle.header, nullptr}};
+constinit FailureList selectorFailures = {{2, 0, 0, 0, 0, 0}};
 
-GaugeHeader selectorGauge = frame::gaugeHeader<SelectorRoutines>("Varnel_T8_FSEL", selectorRootList, 16);
+constinit GaugeHeader selectorGauge = frame::gaugeHeader<SelectorRoutines>("Varnel_T8_FSEL", selectorRootList, 16);
 
-StaticImageElement selectorBackground = {
+constinit StaticImageElement selectorBackground = {
     .header = {.elementKind = layout::element::kindStaticImage,
                .resourceId = kBackgroundBitmap,
                .gauge = &selectorGauge,
@@ -35,7 +35,7 @@ StaticImageElement selectorBackground = {
                .drawFlags = 0x0001},
 };
 
-IconElement selectorHandle = {
+constinit IconElement selectorHandle = {
     .header = {.elementKind = layout::element::kindIcon,
                .resourceId = kFirstPicture,
                .positionX = 1,
@@ -49,7 +49,7 @@ IconElement selectorHandle = {
 };
 
 // The two areas share column 40; the left one is listed first.
-alignas(8) MouseArea selectorMouseAreas[] = {
+alignas(8) constinit MouseArea selectorMouseAreas[] = {
     mouseGroupBegin(),
     mouseArea({1, 1, 40, 60}, layout::kMousePress, onSelectorLeft),
     mouseArea({40, 1, 40, 60}, layout::kMousePress, onSelectorRight),
@@ -58,7 +58,7 @@ alignas(8) MouseArea selectorMouseAreas[] = {
 };
 
 extern "C" {
-Linkage moduleLinkage = frame::linkageFor(selectorGauge);
+constinit Linkage moduleLinkage = frame::linkageFor(selectorGauge);
 }
 
 // The selector's value is the picture number itself; what the host draws for

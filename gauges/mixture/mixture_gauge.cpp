@@ -19,12 +19,12 @@ int32_t __stdcall onMixtureMouse(MousePoint* point, uint32_t mouseFlags);
 
 using MixtureRoutines = frame::GaugeRoutines<mixtureGauge, mixtureSlot, mixtureMouseAreas>;
 
-ElementList mixtureRootList = {{&mixtureSlot.header, nullptr}};
-ElementList mixtureKnobList = {{&mixtureKnob.header, nullptr}};
+constinit ElementList mixtureRootList = {{&mixtureSlot.header, nullptr}};
+constinit ElementList mixtureKnobList = {{&mixtureKnob.header, nullptr}};
 
-GaugeHeader mixtureGauge = frame::gaugeHeader<MixtureRoutines>("Varnel_T8_MIX", mixtureRootList, 40);
+constinit GaugeHeader mixtureGauge = frame::gaugeHeader<MixtureRoutines>("Varnel_T8_MIX", mixtureRootList, 40);
 
-StaticImageElement mixtureSlot = {
+constinit StaticImageElement mixtureSlot = {
     .header = {.elementKind = layout::element::kindStaticImage,
                .resourceId = kQuadrantBitmap,
                .gauge = &mixtureGauge,
@@ -33,7 +33,7 @@ StaticImageElement mixtureSlot = {
 };
 
 // Exactly -85/16384 px per lever unit: from y 85 at cut-off to 0 at full rich.
-SliderElement mixtureKnob = {
+constinit SliderElement mixtureKnob = {
     .header = {.elementKind = layout::element::kindSlider,
                .resourceId = kKnobBitmap,
                .positionX = 6,
@@ -45,7 +45,7 @@ SliderElement mixtureKnob = {
 };
 
 // The area reaches below the 76-row picture; rows there set cut-off.
-alignas(8) MouseArea mixtureMouseAreas[] = {
+alignas(8) constinit MouseArea mixtureMouseAreas[] = {
     mouseGroupBegin(),
     mouseArea({0, 0, 45, 100}, layout::kMousePress | layout::kMouseDrag, onMixtureMouse),
     mouseGroupEnd(),
@@ -53,7 +53,7 @@ alignas(8) MouseArea mixtureMouseAreas[] = {
 };
 
 extern "C" {
-Linkage moduleLinkage = frame::linkageFor(mixtureGauge);
+constinit Linkage moduleLinkage = frame::linkageFor(mixtureGauge);
 }
 
 namespace {

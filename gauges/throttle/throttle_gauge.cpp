@@ -19,12 +19,12 @@ int32_t __stdcall onThrottleMouse(MousePoint* point, uint32_t mouseFlags);
 
 using ThrottleRoutines = frame::GaugeRoutines<throttleGauge, throttleShaft, throttleMouseAreas>;
 
-ElementList throttleRootList = {{&throttleShaft.header, nullptr}};
-ElementList throttleKnobList = {{&throttleKnob.header, nullptr}};
+constinit ElementList throttleRootList = {{&throttleShaft.header, nullptr}};
+constinit ElementList throttleKnobList = {{&throttleKnob.header, nullptr}};
 
-GaugeHeader throttleGauge = frame::gaugeHeader<ThrottleRoutines>("Ostrin.Lark_Throttle.gau", throttleRootList, 40);
+constinit GaugeHeader throttleGauge = frame::gaugeHeader<ThrottleRoutines>("Ostrin.Lark_Throttle.gau", throttleRootList, 40);
 
-StaticImageElement throttleShaft = {
+constinit StaticImageElement throttleShaft = {
     .header = {.elementKind = layout::element::kindStaticImage,
                .resourceId = kShaftBitmap,
                .gauge = &throttleGauge,
@@ -33,7 +33,7 @@ StaticImageElement throttleShaft = {
 };
 
 // -0.0035 px per lever unit: the knob rises 57.344 px over the full travel.
-SliderElement throttleKnob = {
+constinit SliderElement throttleKnob = {
     .header = {.elementKind = layout::element::kindSlider,
                .resourceId = kKnobBitmap,
                .positionX = 0,
@@ -45,7 +45,7 @@ SliderElement throttleKnob = {
 };
 
 // The area covers the whole band the knob travels in, down to the picture's last row.
-alignas(8) MouseArea throttleMouseAreas[] = {
+alignas(8) constinit MouseArea throttleMouseAreas[] = {
     mouseGroupBegin(kHelpText),
     mouseArea({2, 20, 87, 147}, layout::kMouseDrag, onThrottleMouse),
     mouseGroupEnd(),
@@ -53,7 +53,7 @@ alignas(8) MouseArea throttleMouseAreas[] = {
 };
 
 extern "C" {
-Linkage moduleLinkage = frame::linkageFor(throttleGauge);
+constinit Linkage moduleLinkage = frame::linkageFor(throttleGauge);
 }
 
 // One pixel of pointer travel is 350 lever units, counted down from full

@@ -1,0 +1,45 @@
+// Speed of the bench itself: a whole life cycle with a render, and mouse
+// handler calls per second. Reported, not asserted.
+#include <benchmark/benchmark.h>
+
+#include "bench/panel_host.h"
+#include "frame/record_layout.h"
+
+namespace {
+
+const std::string kThrottle = std::string(GAUGE_DIR) + "/Ostrin.Lark_Throttle.gau";
+const std::string kMixture = std::string(GAUGE_DIR) + "/Varnel_T8_MIX.gau";
+const std::string kSelector = std::string(GAUGE_DIR) + "/Varnel_T8_FSEL.gau";
+
+void LifeCycleAndRender(benchmark::State& state, const std::string& path) {
+    for (auto _ : state) {
+        bench::PanelHost host(path);
+        host.dllMain(1);
+        host.start();
+        host.run(bench::Routine::Draw);
+        benchmark::DoNotOptimize(host.draw());
+        host.run(bench::Routine::Kill);
+    }
+}
+BENCHMARK_CAPTURE(LifeCycleAndRender, throttle, kThrottle)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LifeCycleAndRender, mixture, kMixture)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LifeCycleAndRender, selector, kSelector)->Unit(benchmark::kMillisecond);
+
+void HandlerCalls(benchmark::State& state, const std::string& path) {
+    bench::PanelHost host(path);
+    host.start();
+    const uint32_t handler = host.mouseTable()[1].handler;
+    int32_t y = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(host.callHandler(handler, 3, y++ % 100, layout::kMousePress));
+        if (host.commands.size() > 4096) host.commands.clear(), host.calls.clear();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(HandlerCalls, throttle, kThrottle);
+BENCHMARK_CAPTURE(HandlerCalls, mixture, kMixture);
+BENCHMARK_CAPTURE(HandlerCalls, selector, kSelector);
+
+}  // namespace
+
+BENCHMARK_MAIN();

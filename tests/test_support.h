@@ -1,0 +1,84 @@
+// Shared helpers of the gauge tests: where the built libraries are, the
+// second load base, and byte-level copies of a library for bad-file cases.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/errors.h"
+#include "bench/panel_host.h"
+#include "frame/record_layout.h"
+
+namespace testing_support {
+
+inline const std::string kThrottle = std::string(GAUGE_DIR) + "/Ostrin.Lark_Throttle.gau";
+inline const std::string kMixture = std::string(GAUGE_DIR) + "/Varnel_T8_MIX.gau";
+inline const std::string kSelector = std::string(GAUGE_DIR) + "/Varnel_T8_FSEL.gau";
+inline std::string fixture(const std::string& name) { return std::string(FIXTURE_DIR) + "/" + name + ".gau"; }
+
+// A base far from every preferred one, so relocations must do their work.
+constexpr uint32_t kSecondBase = 0x10000000;
+
+// Every behaviour test runs at the preferred base and at the second one.
+inline const std::vector<std::optional<uint32_t>> kBases = {std::nullopt, kSecondBase};
+inline std::string baseName(const std::optional<uint32_t>& base) { return base ? "SecondBase" : "PreferredBase"; }
+
+inline bench::HostOptions at(std::optional<uint32_t> base) {
+    bench::HostOptions o;
+    o.base = base;
+    return o;
+}
+
+inline std::vector<uint8_t> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::string writeTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const auto dir = std::filesystem::temp_directory_path() / ("gauge-tests-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto path = (dir / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+inline uint32_t peOffset(const std::vector<uint8_t>& b) {
+    uint32_t v;
+    std::memcpy(&v, &b[0x3C], 4);
+    return v;
+}
+
+// The file offset of a loaded address, for patching a copy of a library.
+inline size_t fileOffsetOf(const bench::PanelHost& host, uint32_t address) {
+    const uint32_t rva = address - host.module().base;
+    const bench::PeSection* s = host.file().sectionAt(rva);
+    if (!s) throw std::runtime_error("no section holds that address");
+    return s->rawPointer + (rva - s->rva);
+}
+
+inline int32_t signedWord(bench::PanelHost& host, uint32_t address) { return int32_t(host.machine().read32(address)); }
+
+// Runs the gaugebench command; returns its exit status and what it printed.
+struct CommandResult {
+    int status;
+    std::string output;
+};
+inline CommandResult runBench(const std::string& args) {
+    const auto out = (std::filesystem::temp_directory_path() / ("gauge-bench-" + std::to_string(getpid()) + ".txt")).string();
+    const int raw = std::system((std::string(GAUGEBENCH) + " " + args + " > " + out + " 2>&1").c_str());
+    std::ifstream in(out);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
+}  // namespace testing_support
