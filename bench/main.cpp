@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "bench/cost_report.h"
 #include "bench/describe.h"
 #include "bench/errors.h"
 #include "bench/panel_host.h"
@@ -108,7 +109,30 @@ int main(int argc, char** argv) {
     call->add_option("ROUTINE", routineName, "exported routine")->required();
     call->add_option("ARGS", callArgs, "32-bit arguments, first to last");
 
+    auto* report = app.add_subcommand("report", "print what each library costs: bytes, instructions, imports, flags");
+    std::vector<std::string> reportFiles;
+    report->add_option("FILES", reportFiles, "gauge libraries")->required();
+    report->add_flag("--json", json, "print JSON");
+
     CLI11_PARSE(app, argc, argv);
+
+    if (*report) {
+        try {
+            Json all = Json::array();
+            for (const auto& f : reportFiles) {
+                file = f;
+                all.push_back(costReport(f));
+            }
+            std::cout << (json ? all.dump(2) + "\n" : toText(all));
+            return 0;
+        } catch (const BadFile& e) {
+            std::cerr << "gaugebench: " << e.what() << "\n";
+            return 2;
+        } catch (const GaugeFault& e) {
+            std::cerr << "gaugebench: " << file << ": " << e.what() << "\n";
+            return 1;
+        }
+    }
 
     try {
         PanelHost host(file, hostOptions(base));
