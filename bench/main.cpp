@@ -47,12 +47,14 @@ HostOptions hostOptions(const std::string& base) {
     return o;
 }
 
-void applySettings(PanelHost& host, const std::vector<std::string>& settings) {
+std::map<uint32_t, int32_t> parseSettings(const std::vector<std::string>& settings) {
+    std::map<uint32_t, int32_t> variables;
     for (const auto& s : settings) {
         const auto eq = s.find('=');
         if (eq == std::string::npos) throw CLI::ValidationError("--set", "'" + s + "' is not TOKEN=VALUE");
-        host.simulation().set(parseNumber(s.substr(0, eq), "--set"), int32_t(parseNumber(s.substr(eq + 1), "--set")));
+        variables[parseNumber(s.substr(0, eq), "--set")] = int32_t(parseNumber(s.substr(eq + 1), "--set"));
     }
+    return variables;
 }
 
 void printCalls(const PanelHost& host, size_t from) {
@@ -140,12 +142,10 @@ int main(int argc, char** argv) {
             const Json j = describeLibrary(host);
             std::cout << (json ? j.dump(2) + "\n" : toText(j));
         } else if (*render) {
-            applySettings(host, settings);
-            host.start();
+            host.start(parseSettings(settings));
             writePng(zoomed(host.draw(), zoom), out);
         } else if (*click) {
-            applySettings(host, settings);
-            host.start();
+            host.start(parseSettings(settings));
             const auto before = host.simulation().variables();
             for (const auto& text : points) {
                 const Point p = parsePoint(text);

@@ -161,10 +161,11 @@ CallResult PanelHost::run(Routine routine, uint32_t argument, const CallOptions&
     return machine_->call(caller_, gauge_.routines[int(routine)], args, o);
 }
 
-void PanelHost::start() {
+void PanelHost::start(const std::map<uint32_t, int32_t>& variables) {
     bind();
     run(Routine::Install);
     run(Routine::Initialize);
+    for (const auto& [token, value] : variables) simulation_.set(token, value);
     run(Routine::Update);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,8 +66,10 @@ public:
     uint32_t dllMain(uint32_t reason);
     void moduleHook(bool load);
     CallResult run(Routine routine, uint32_t argument = 0, const CallOptions& options = {});
-    // The whole start: bind, install, initialize, update.
-    void start();
+    // The whole start: bind, install, initialize, update. Variables given
+    // here are set after initialize (which may send commands of its own,
+    // as the selector's does), so they are what the next drawing shows.
+    void start(const std::map<uint32_t, int32_t>& variables = {});
 
     // Hit-tests the registered tables in order and calls the first matching handler.
     PressResult press(int32_t x, int32_t y, uint32_t eventBits);

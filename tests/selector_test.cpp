@@ -95,6 +95,13 @@ TEST_P(Selector, ShowsThePictureTheVariableNames) {
     }
 }
 
+TEST_P(Selector, PreviewSettingsOutliveTheLeftTurnOfInitialize) {
+    PanelHost preview(kSelector, at(GetParam()));
+    preview.start({{0x133, 0}});
+    EXPECT_EQ(preview.simulation().get(0x133), 0);
+    EXPECT_EQ(preview.draw().at(28 + 1, 43 + 1 + 8), (Rgb{192, 192, 192})) << "the digit 0, not the handle";
+}
+
 INSTANTIATE_TEST_SUITE_P(Bases, Selector, ::testing::ValuesIn(kBases),
                          [](const auto& info) { return baseName(info.param); });
 
