@@ -20,17 +20,17 @@ Json costReport(const std::string& path) {
     j["resourceBytes"] = f.resourceBytes;
     j["overheadBytes"] = f.fileSize - f.resourceBytes;
     j["imports"] = f.imports.size();
-    j["flags"] = {{"subsystem", std::to_string(f.subsystem) + " version " + std::to_string(f.subsystemMajor) + "." +
-                                    std::to_string(f.subsystemMinor)},
-                  {"osVersion", std::to_string(f.osMajor) + "." + std::to_string(f.osMinor)},
-                  {"dynamicBase", yesNo(f.dllCharacteristics & 0x40)},
-                  {"nxCompatible", yesNo(f.dllCharacteristics & 0x100)},
-                  {"noSeh", yesNo(f.dllCharacteristics & 0x400)},
-                  {"relocations", f.relocations.size()},
-                  {"writableAndExecutableSections", std::count_if(f.sections.begin(), f.sections.end(), [](const PeSection& s) {
-                       return s.writable && s.executable;
-                   })},
-                  {"beyondPentiumInstructions", auditInstructions(f).beyondPentium.size()}};
+    j["flags"] = {
+        {"subsystem", std::to_string(f.subsystem) + " version " + std::to_string(f.subsystemMajor) + "." +
+                          std::to_string(f.subsystemMinor)},
+        {"osVersion", std::to_string(f.osMajor) + "." + std::to_string(f.osMinor)},
+        {"dynamicBase", yesNo(f.dllCharacteristics & 0x40)},
+        {"nxCompatible", yesNo(f.dllCharacteristics & 0x100)},
+        {"noSeh", yesNo(f.dllCharacteristics & 0x400)},
+        {"relocations", f.relocations.size()},
+        {"writableAndExecutableSections", std::count_if(f.sections.begin(), f.sections.end(),
+                                                        [](const PeSection& s) { return s.writable && s.executable; })},
+        {"beyondPentiumInstructions", auditInstructions(f).beyondPentium.size()}};
 
     // Instructions inside the library for one typical call of each entry.
     Json counts;
@@ -45,8 +45,8 @@ Json costReport(const std::string& path) {
         host.moduleHook(true);
         return host.machine().totalInstructions() - before;
     }();
-    for (Routine r : {Routine::Query, Routine::Install, Routine::Initialize, Routine::Update, Routine::Generate,
-                      Routine::Draw})
+    for (Routine r :
+         {Routine::Query, Routine::Install, Routine::Initialize, Routine::Update, Routine::Generate, Routine::Draw})
         counts[PanelHost::routineName(r)] = host.run(r).instructions;
     const ElementView& moving = host.gauge().root.children.at(0);
     if (moving.valueCallback)

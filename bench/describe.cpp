@@ -1,9 +1,9 @@
 #include "bench/describe.h"
 
-#include <cstring>
 #include <algorithm>
-#include <tuple>
+#include <cstring>
 #include <sstream>
+#include <tuple>
 
 #include "bench/errors.h"
 #include "frame/record_layout.h"
@@ -42,7 +42,8 @@ Json describeElement(const ElementView& e) {
         j["pictureCount"] = e.pictureCount;
     }
     Json pictures = Json::array();
-    for (const auto& p : e.pictures) pictures.push_back(hex(p.resourceId) + " " + std::to_string(p.width) + "x" + std::to_string(p.height));
+    for (const auto& p : e.pictures)
+        pictures.push_back(hex(p.resourceId) + " " + std::to_string(p.width) + "x" + std::to_string(p.height));
     j["pictures"] = pictures;
     Json children = Json::array();
     for (const auto& c : e.children) children.push_back(describeElement(c));
@@ -150,13 +151,17 @@ void textOf(const Json& j, const std::string& indent, std::ostringstream& out) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         const Json& v = it.value();
         const std::string key = j.is_object() ? it.key() : "-";
-        const bool scalarArray = v.is_array() && std::all_of(v.begin(), v.end(), [](const Json& e) { return e.is_primitive(); });
+        const bool scalarArray =
+            v.is_array() && std::all_of(v.begin(), v.end(), [](const Json& e) { return e.is_primitive(); });
         if (v.is_primitive() || scalarArray) {
             out << indent << key << (j.is_object() ? ": " : " ");
-            if (v.is_string()) out << v.get<std::string>();
+            if (v.is_string())
+                out << v.get<std::string>();
             else if (scalarArray) {
-                for (size_t i = 0; i < v.size(); ++i) out << (i ? ", " : "") << (v[i].is_string() ? v[i].get<std::string>() : v[i].dump());
-            } else out << v.dump();
+                for (size_t i = 0; i < v.size(); ++i)
+                    out << (i ? ", " : "") << (v[i].is_string() ? v[i].get<std::string>() : v[i].dump());
+            } else
+                out << v.dump();
             out << "\n";
         } else {
             out << indent << key << (j.is_object() ? ":" : "") << "\n";

@@ -11,8 +11,8 @@ namespace bench {
 
 namespace L = layout;
 
-const char* const kRoutineNames[7] = {"onQuery", "onInstall", "onInitialize", "onUpdate",
-                                      "onGenerate", "onDraw", "onKill"};
+const char* const kRoutineNames[7] = {"onQuery",    "onInstall", "onInitialize", "onUpdate",
+                                      "onGenerate", "onDraw",    "onKill"};
 
 namespace {
 
@@ -27,7 +27,8 @@ public:
 
     void need(uint32_t address, uint32_t size, const std::string& what) const {
         if (!module_.contains(address, size))
-            throw BadFile(module_.file->path + ": " + what + " at " + hex(address) + " lies outside the library's image");
+            throw BadFile(module_.file->path + ": " + what + " at " + hex(address) +
+                          " lies outside the library's image");
     }
     uint32_t word(uint32_t address, const std::string& what) const {
         need(address, 4, what);
@@ -53,7 +54,8 @@ public:
             need(a, 1, what);
             const char c = char(machine_.read(a, 1)[0]);
             if (c == 0) return s;
-            if (s.size() >= 256) throw BadFile(module_.file->path + ": " + what + " is not terminated within 256 bytes");
+            if (s.size() >= 256)
+                throw BadFile(module_.file->path + ": " + what + " is not terminated within 256 bytes");
             s += c;
         }
     }
@@ -62,8 +64,8 @@ public:
         std::vector<uint32_t> out;
         for (int i = 0;; ++i) {
             if (i >= kMaxListEntries)
-                throw BadFile(module_.file->path + ": " + what + " at " + hex(address) + " has no null terminator within " +
-                              std::to_string(kMaxListEntries) + " entries");
+                throw BadFile(module_.file->path + ": " + what + " at " + hex(address) +
+                              " has no null terminator within " + std::to_string(kMaxListEntries) + " entries");
             const uint32_t entry = word(address + 4 * i, what);
             if (entry == 0) return out;
             out.push_back(entry);
@@ -79,8 +81,9 @@ private:
 
 Picture loadPicture(const RecordReader& r, uint32_t id, const std::string& what) {
     const BitmapResource* bmp = r.module().file->findBitmap(id);
-    if (!bmp) throw BadFile(r.path() + ": " + what + " names bitmap " + std::to_string(id) + " (" + hex(id) +
-                            "), which the library does not hold");
+    if (!bmp)
+        throw BadFile(r.path() + ": " + what + " names bitmap " + std::to_string(id) + " (" + hex(id) +
+                      "), which the library does not hold");
     return decodeDib(bmp->dib, id, r.path());
 }
 
@@ -118,7 +121,8 @@ ElementView readElement(const RecordReader& r, uint32_t address, int depth, std:
             e.varToken = r.word(e.varAddress + L::varBinding::token, what);
             e.valueCallback = r.pointer(address + L::icon::valueCallback, what + " valueCallback");
             e.pictureCount = r.word(address + L::icon::pictureCount, what);
-            if (e.pictureCount > 64) throw BadFile(r.path() + ": " + what + " claims " + std::to_string(e.pictureCount) + " pictures");
+            if (e.pictureCount > 64)
+                throw BadFile(r.path() + ": " + what + " claims " + std::to_string(e.pictureCount) + " pictures");
             for (uint32_t k = 0; k < e.pictureCount; ++k)
                 e.pictures.push_back(loadPicture(r, e.resourceId + L::icon::pictureStep * k, what));
             break;
@@ -127,7 +131,8 @@ ElementView readElement(const RecordReader& r, uint32_t address, int depth, std:
                           ", which no gauge of ours uses (0, 3 or 4)");
     }
     if (e.failureList)
-        for (uint32_t i = 0; i < L::failureList::words; ++i) e.failureWords.push_back(r.word(e.failureList + 4 * i, what));
+        for (uint32_t i = 0; i < L::failureList::words; ++i)
+            e.failureWords.push_back(r.word(e.failureList + 4 * i, what));
     if (e.nextList)
         for (uint32_t child : r.list(e.nextList, "element list of " + what))
             e.children.push_back(readElement(r, child, depth + 1, seen));
@@ -138,20 +143,29 @@ ElementView readElement(const RecordReader& r, uint32_t address, int depth, std:
 
 std::string ElementView::kindName() const {
     switch (kind) {
-        case L::element::kindStaticImage: return "StaticImageElement";
-        case L::element::kindSlider: return "SliderElement";
-        case L::element::kindIcon: return "IconElement";
-        default: return "kind " + std::to_string(kind);
+        case L::element::kindStaticImage:
+            return "StaticImageElement";
+        case L::element::kindSlider:
+            return "SliderElement";
+        case L::element::kindIcon:
+            return "IconElement";
+        default:
+            return "kind " + std::to_string(kind);
     }
 }
 
 std::string MouseAreaView::kindName() const {
     switch (kind) {
-        case L::mouseArea::kindEndOfTable: return "EndOfTable";
-        case L::mouseArea::kindGroupBegin: return "GroupBegin";
-        case L::mouseArea::kindArea: return "Area";
-        case L::mouseArea::kindGroupEnd: return "GroupEnd";
-        default: return "kind " + std::to_string(kind);
+        case L::mouseArea::kindEndOfTable:
+            return "EndOfTable";
+        case L::mouseArea::kindGroupBegin:
+            return "GroupBegin";
+        case L::mouseArea::kindArea:
+            return "Area";
+        case L::mouseArea::kindGroupEnd:
+            return "GroupEnd";
+        default:
+            return "kind " + std::to_string(kind);
     }
 }
 
@@ -199,8 +213,8 @@ std::vector<MouseAreaView> readMouseTable(const Machine& machine, const LoadedMo
     std::vector<MouseAreaView> table;
     for (int i = 0;; ++i) {
         if (i >= kMaxMouseEntries)
-            throw BadFile(module.file->path + ": the mouse-area table at " + hex(address) + " has no EndOfTable entry within " +
-                          std::to_string(kMaxMouseEntries) + " entries");
+            throw BadFile(module.file->path + ": the mouse-area table at " + hex(address) +
+                          " has no EndOfTable entry within " + std::to_string(kMaxMouseEntries) + " entries");
         const uint32_t a = address + uint32_t(i) * L::mouseArea::size;
         const std::string what = "mouse-area entry " + std::to_string(i + 1);
         r.need(a, L::mouseArea::size, what);

@@ -18,14 +18,14 @@ struct ElementView {
     uint32_t kind = 0, resourceId = 0;
     int32_t x = 0, y = 0;
     uint32_t gauge = 0, nextList = 0, failureList = 0, drawFlags = 0;
-    uint32_t image = 0;                              // static image: as stored
-    uint32_t varAddress = 0, varToken = 0;           // slider: verticalVar; icon: valueVar
-    double verticalScale = 0;                        // slider
+    uint32_t image = 0;                     // static image: as stored
+    uint32_t varAddress = 0, varToken = 0;  // slider: verticalVar; icon: valueVar
+    double verticalScale = 0;               // slider
     uint64_t verticalScaleBits = 0;
-    uint32_t valueCallback = 0, pictureCount = 0;    // icon
+    uint32_t valueCallback = 0, pictureCount = 0;  // icon
     std::vector<uint32_t> failureWords;
-    std::vector<Picture> pictures;                   // one, or an icon's pictureCount
-    std::vector<ElementView> children;               // the elements of nextList
+    std::vector<Picture> pictures;      // one, or an icon's pictureCount
+    std::vector<ElementView> children;  // the elements of nextList
     std::string kindName() const;
 };
 

@@ -16,11 +16,10 @@ bool newerThanPentium(const cs_insn& insn) {
     for (const char* prefix : {"cmov", "fcmov", "fcomi", "fucomi", "fcomip", "fucomip", "rdpmc", "sysenter", "sysexit",
                                "ud2", "fxsave", "fxrstor"})
         if (m.rfind(prefix, 0) == 0) return true;
-    static const uint8_t kNewGroups[] = {X86_GRP_CMOV,   X86_GRP_MMX,    X86_GRP_SSE1,   X86_GRP_SSE2,
-                                         X86_GRP_SSE3,   X86_GRP_SSSE3,  X86_GRP_SSE41,  X86_GRP_SSE42,
-                                         X86_GRP_SSE4A,  X86_GRP_AVX,    X86_GRP_AVX2,   X86_GRP_AVX512,
-                                         X86_GRP_3DNOW,  X86_GRP_FMA,    X86_GRP_FMA4,   X86_GRP_F16C,
-                                         X86_GRP_BMI,    X86_GRP_BMI2,   X86_GRP_AES,    X86_GRP_PCLMUL};
+    static const uint8_t kNewGroups[] = {X86_GRP_CMOV,  X86_GRP_MMX,    X86_GRP_SSE1,  X86_GRP_SSE2,  X86_GRP_SSE3,
+                                         X86_GRP_SSSE3, X86_GRP_SSE41,  X86_GRP_SSE42, X86_GRP_SSE4A, X86_GRP_AVX,
+                                         X86_GRP_AVX2,  X86_GRP_AVX512, X86_GRP_3DNOW, X86_GRP_FMA,   X86_GRP_FMA4,
+                                         X86_GRP_F16C,  X86_GRP_BMI,    X86_GRP_BMI2,  X86_GRP_AES,   X86_GRP_PCLMUL};
     for (uint8_t i = 0; i < insn.detail->groups_count; ++i)
         for (uint8_t g : kNewGroups)
             if (insn.detail->groups[i] == g) return true;
@@ -40,8 +39,9 @@ AuditedCode auditInstructions(const PeFile& file) {
     for (const auto& s : file.sections) {
         if (!s.executable) continue;
         cs_insn* insn = nullptr;
-        const size_t n = cs_disasm(cs, s.data.data(), s.rawSize ? std::min<size_t>(s.rawSize, s.data.size()) : s.data.size(),
-                                   file.imageBase + s.rva, 0, &insn);
+        const size_t n =
+            cs_disasm(cs, s.data.data(), s.rawSize ? std::min<size_t>(s.rawSize, s.data.size()) : s.data.size(),
+                      file.imageBase + s.rva, 0, &insn);
         for (size_t i = 0; i < n; ++i) {
             if (insn[i].id == X86_INS_INVALID) continue;  // skipped data
             ++out.instructions;

@@ -54,13 +54,20 @@ int x87Depth(uint16_t tags) {
 
 const char* describeAccess(int type) {
     switch (type) {
-        case UC_MEM_READ_UNMAPPED: return "read from unmapped memory";
-        case UC_MEM_WRITE_UNMAPPED: return "write to unmapped memory";
-        case UC_MEM_FETCH_UNMAPPED: return "jump to unmapped memory";
-        case UC_MEM_READ_PROT: return "read from memory that may not be read";
-        case UC_MEM_WRITE_PROT: return "write to read-only memory";
-        case UC_MEM_FETCH_PROT: return "jump into memory that is not code";
-        default: return "bad memory access";
+        case UC_MEM_READ_UNMAPPED:
+            return "read from unmapped memory";
+        case UC_MEM_WRITE_UNMAPPED:
+            return "write to unmapped memory";
+        case UC_MEM_FETCH_UNMAPPED:
+            return "jump to unmapped memory";
+        case UC_MEM_READ_PROT:
+            return "read from memory that may not be read";
+        case UC_MEM_WRITE_PROT:
+            return "write to read-only memory";
+        case UC_MEM_FETCH_PROT:
+            return "jump into memory that is not code";
+        default:
+            return "bad memory access";
     }
 }
 
@@ -106,8 +113,8 @@ struct Machine::Hooks {
 
     static void write(uc_engine* uc, uc_mem_type, uint64_t address, int size, int64_t value, void* user) {
         auto* m = static_cast<Machine*>(user);
-        m->writes_.push_back({m->routine_, regRead(uc, UC_X86_REG_EIP), uint32_t(address), uint32_t(size),
-                              uint64_t(value)});
+        m->writes_.push_back(
+            {m->routine_, regRead(uc, UC_X86_REG_EIP), uint32_t(address), uint32_t(size), uint64_t(value)});
     }
 
     static bool invalid(uc_engine*, uc_mem_type type, uint64_t address, int, int64_t, void* user) {
@@ -227,8 +234,10 @@ std::string Machine::describeInstruction(uint32_t address) const {
     cs_insn* insn = nullptr;
     const size_t n = cs_disasm(cs_, code.data(), code.size(), address, 1, &insn);
     std::string text = hex(address);
-    if (n == 1) text += " " + std::string(insn[0].mnemonic) + (insn[0].op_str[0] ? " " : "") + insn[0].op_str;
-    else text += " (no valid instruction)";
+    if (n == 1)
+        text += " " + std::string(insn[0].mnemonic) + (insn[0].op_str[0] ? " " : "") + insn[0].op_str;
+    else
+        text += " (no valid instruction)";
     cs_free(insn, n);
     return text;
 }
@@ -300,8 +309,7 @@ CallResult Machine::call(const std::string& routine, uint32_t address, const std
     const int expectedDepth = options.returns == Returns::Float64 ? 1 : 0;
     const int depth = x87Depth(tagsAfter);
     if (depth != expectedDepth || (depth == 1 && ((swAfter >> 11) & 7) != 7))
-        fail("left " + std::to_string(depth) + " values on the x87 stack; expected " +
-             std::to_string(expectedDepth));
+        fail("left " + std::to_string(depth) + " values on the x87 stack; expected " + std::to_string(expectedDepth));
 
     CallResult result;
     result.eax = regRead(uc_, UC_X86_REG_EAX);

@@ -1,6 +1,5 @@
 // gaugebench: inspect, run and preview a gauge library in the emulated host.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -37,9 +36,7 @@ Point parsePoint(const std::string& text) {
     return {int32_t(parseNumber(text.substr(0, comma), "--at")), int32_t(parseNumber(text.substr(comma + 1), "--at"))};
 }
 
-uint32_t eventBits(const std::string& name) {
-    return name == "drag" ? layout::kMouseDrag : layout::kMousePress;
-}
+uint32_t eventBits(const std::string& name) { return name == "drag" ? layout::kMouseDrag : layout::kMousePress; }
 
 HostOptions hostOptions(const std::string& base) {
     HostOptions o;
@@ -118,8 +115,8 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
 
-    if (*report) {
-        try {
+    try {
+        if (*report) {
             Json all = Json::array();
             for (const auto& f : reportFiles) {
                 file = f;
@@ -127,16 +124,7 @@ int main(int argc, char** argv) {
             }
             std::cout << (json ? all.dump(2) + "\n" : toText(all));
             return 0;
-        } catch (const BadFile& e) {
-            std::cerr << "gaugebench: " << e.what() << "\n";
-            return 2;
-        } catch (const GaugeFault& e) {
-            std::cerr << "gaugebench: " << file << ": " << e.what() << "\n";
-            return 1;
         }
-    }
-
-    try {
         PanelHost host(file, hostOptions(base));
         if (*inspect) {
             const Json j = describeLibrary(host);

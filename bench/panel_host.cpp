@@ -19,11 +19,16 @@ struct ServiceInfo {
     uint16_t arguments;
 };
 constexpr ServiceInfo kServices[] = {
-    {S::QueryElementTree, "QueryElementTree", 1},   {S::InstallElementTree, "InstallElementTree", 2},
-    {S::InitializeElementTree, "InitializeElementTree", 1}, {S::UpdateElementTree, "UpdateElementTree", 1},
-    {S::GenerateElementTree, "GenerateElementTree", 2}, {S::DrawElementTree, "DrawElementTree", 1},
-    {S::KillElementTree, "KillElementTree", 1},     {S::InstallMouseAreas, "InstallMouseAreas", 3},
-    {S::RegisterMouseAreas, "RegisterMouseAreas", 2}, {S::UnregisterMouseAreas, "UnregisterMouseAreas", 2},
+    {S::QueryElementTree, "QueryElementTree", 1},
+    {S::InstallElementTree, "InstallElementTree", 2},
+    {S::InitializeElementTree, "InitializeElementTree", 1},
+    {S::UpdateElementTree, "UpdateElementTree", 1},
+    {S::GenerateElementTree, "GenerateElementTree", 2},
+    {S::DrawElementTree, "DrawElementTree", 1},
+    {S::KillElementTree, "KillElementTree", 1},
+    {S::InstallMouseAreas, "InstallMouseAreas", 3},
+    {S::RegisterMouseAreas, "RegisterMouseAreas", 2},
+    {S::UnregisterMouseAreas, "UnregisterMouseAreas", 2},
     {S::SendEvent, "SendEvent", 2},
 };
 
@@ -81,8 +86,8 @@ void PanelHost::expectRoot(const std::string& name, uint32_t element) const {
 
 void PanelHost::expectTable(const std::string& name, uint32_t table, uint32_t header) {
     if (header != gauge_.header)
-        throw GaugeFault(caller_ + " handed " + name + " the header at " + hex(header) + ", not the gauge's header at " +
-                         hex(gauge_.header));
+        throw GaugeFault(caller_ + " handed " + name + " the header at " + hex(header) +
+                         ", not the gauge's header at " + hex(gauge_.header));
     if (tableAddress_ && table != tableAddress_)
         throw GaugeFault(caller_ + " handed " + name + " the table at " + hex(table) + ", not the installed one at " +
                          hex(tableAddress_));
@@ -142,8 +147,8 @@ uint32_t PanelHost::service(uint32_t slot, const std::vector<uint32_t>& args) {
 
 uint32_t PanelHost::dllMain(uint32_t reason) {
     caller_ = "DllMain";
-    return machine_->call("DllMain (through the entry point)", module_.address(file_->entryRva),
-                          {module_.base, reason, 0})
+    return machine_
+        ->call("DllMain (through the entry point)", module_.address(file_->entryRva), {module_.base, reason, 0})
         .eax;
 }
 

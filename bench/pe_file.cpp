@@ -1,7 +1,6 @@
 #include "bench/pe_file.h"
 
 #include <LIEF/PE.hpp>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -110,8 +109,7 @@ void readExportsAndImports(const LIEF::PE::Binary& bin, PeFile& pe) {
     if (bin.has_exports()) {
         const LIEF::PE::Export& exp = bin.get_export();
         pe.exportModuleName = exp.name();
-        for (const LIEF::PE::ExportEntry& e : exp.entries())
-            pe.exports.push_back({e.name(), e.ordinal(), e.address()});
+        for (const LIEF::PE::ExportEntry& e : exp.entries()) pe.exports.push_back({e.name(), e.ordinal(), e.address()});
     }
     if (bin.has_imports()) {
         for (const LIEF::PE::Import& imp : bin.imports())

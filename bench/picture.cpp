@@ -24,7 +24,8 @@ Picture decodeDib(const std::vector<uint8_t>& dib, uint32_t resourceId, const st
     Picture p;
     p.resourceId = resourceId;
     p.headerSize = get32(dib, 0);
-    if (p.headerSize != 40) bad("does not have the 40-byte information header (it has " + std::to_string(p.headerSize) + ")");
+    if (p.headerSize != 40)
+        bad("does not have the 40-byte information header (it has " + std::to_string(p.headerSize) + ")");
     const int32_t width = int32_t(get32(dib, 4)), height = int32_t(get32(dib, 8));
     const uint16_t planes = get16(dib, 12), bits = get16(dib, 14);
     const uint32_t compression = get32(dib, 16);

@@ -9,8 +9,7 @@ namespace frame {
 
 inline void noExtraStep() {}
 
-template <GaugeHeader& gauge, StaticImageElement& root, MouseArea* mouseAreas,
-          void (*afterInitialize)() = noExtraStep>
+template <GaugeHeader& gauge, StaticImageElement& root, MouseArea* mouseAreas, void (*afterInitialize)() = noExtraStep>
 struct GaugeRoutines {
     static void __stdcall onQuery() {
         if (HostServices* host = hostServices()) host->queryElementTree(&root.header);

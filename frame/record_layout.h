@@ -26,23 +26,22 @@ constexpr uint32_t size = 16;
 
 // Slots of the host's service table that gauges call; every other slot is off limits.
 namespace service {
-constexpr uint32_t QueryElementTree = 24, InstallElementTree = 25, InitializeElementTree = 26,
-                   UpdateElementTree = 27, GenerateElementTree = 28, DrawElementTree = 29,
-                   KillElementTree = 31, InstallMouseAreas = 32, RegisterMouseAreas = 33,
-                   UnregisterMouseAreas = 34, SendEvent = 36;
+constexpr uint32_t QueryElementTree = 24, InstallElementTree = 25, InitializeElementTree = 26, UpdateElementTree = 27,
+                   GenerateElementTree = 28, DrawElementTree = 29, KillElementTree = 31, InstallMouseAreas = 32,
+                   RegisterMouseAreas = 33, UnregisterMouseAreas = 34, SendEvent = 36;
 constexpr uint32_t lowestNamed = 24, highestNamed = 36;
 }  // namespace service
 
 namespace gaugeHeader {
-constexpr uint32_t headerVersion = 0x00, gaugeName = 0x04, elementList = 0x08, onQuery = 0x0C,
-                   onInstall = 0x10, onInitialize = 0x14, onUpdate = 0x18, onGenerate = 0x1C,
-                   onDraw = 0x20, onKill = 0x24, defaultSize = 0x2C;
+constexpr uint32_t headerVersion = 0x00, gaugeName = 0x04, elementList = 0x08, onQuery = 0x0C, onInstall = 0x10,
+                   onInitialize = 0x14, onUpdate = 0x18, onGenerate = 0x1C, onDraw = 0x20, onKill = 0x24,
+                   defaultSize = 0x2C;
 constexpr uint32_t size = 88;
 }  // namespace gaugeHeader
 
 namespace element {
-constexpr uint32_t elementKind = 0x00, resourceId = 0x04, positionX = 0x08, positionY = 0x0C,
-                   gauge = 0x20, nextList = 0x28, failureList = 0x2C, drawFlags = 0x30;
+constexpr uint32_t elementKind = 0x00, resourceId = 0x04, positionX = 0x08, positionY = 0x0C, gauge = 0x20,
+                   nextList = 0x28, failureList = 0x2C, drawFlags = 0x30;
 constexpr uint32_t headerSize = 60;
 constexpr uint32_t kindStaticImage = 0, kindSlider = 3, kindIcon = 4;
 }  // namespace element
@@ -73,8 +72,8 @@ constexpr uint32_t words = 6, size = 24;
 }
 
 namespace mouseArea {
-constexpr uint32_t kind = 0x00, boxX = 0x04, boxY = 0x08, boxWidth = 0x0C, boxHeight = 0x10,
-                   cursor = 0x14, textId = 0x18, eventMask = 0x1C, eventId = 0x20, handler = 0x24;
+constexpr uint32_t kind = 0x00, boxX = 0x04, boxY = 0x08, boxWidth = 0x0C, boxHeight = 0x10, cursor = 0x14,
+                   textId = 0x18, eventMask = 0x1C, eventId = 0x20, handler = 0x24;
 constexpr uint32_t size = 44;
 constexpr uint32_t kindEndOfTable = 0, kindGroupBegin = 1, kindArea = 2, kindGroupEnd = 3;
 }  // namespace mouseArea

@@ -35,7 +35,8 @@ TEST_P(MisbehavingRoutine, IsStoppedWithAReportNamingRoutineAndFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryCheck, MisbehavingRoutine,
-    ::testing::Values(Misdeed{"wrongCleanup", "removed 0 bytes of arguments from the stack; its 1 arguments are 4 bytes"},
+    ::testing::Values(Misdeed{"wrongCleanup",
+                              "removed 0 bytes of arguments from the stack; its 1 arguments are 4 bytes"},
                       Misdeed{"clobbersEbx", "changed EBX"},
                       Misdeed{"changesControlWord", "changed the x87 control word from 0x27F to 0xE7F"},
                       Misdeed{"loopsForever", "ran away"},
@@ -126,7 +127,11 @@ TEST_P(BadFileRefused, WithOneSentenceAndStatusTwo) {
 
 const std::vector<BadFileCase> kBadFiles = {
     {"Missing", [] { return std::string("/nonexistent/Throttle.gau"); }, "no such file"},
-    {"NotPe", [] { return writeTemp("text.gau", {'h', 'e', 'l', 'l', 'o', '\n'}); }, "not a Windows executable"},
+    {"NotPe",
+     [] {
+         return writeTemp("text.gau", {'h', 'e', 'l', 'l', 'o', '\n'});
+     },
+     "not a Windows executable"},
     {"Truncated",
      [] {
          auto b = readBytes(kThrottle);

@@ -43,39 +43,42 @@ TEST_P(Compatibility, CodeUsesOnlyPentiumInstructions) {
 // Whatever order and however often the host calls, each call makes only the
 // service calls its routine is allowed, and nothing faults.
 TEST_P(Compatibility, AnyOrderAnyCountAndBrokenPromisesStaySafe) {
-    for (bool attachPictures : {true, false}) {
-        PanelHost host(GetParam().path, {.base = std::nullopt, .attachPictures = attachPictures});
-        std::mt19937 random(20261214);
-        const std::map<Routine, std::set<std::string>> allowed = {
-            {Routine::Query, {"QueryElementTree"}},
-            {Routine::Install, {"InstallElementTree", "InstallMouseAreas", "RegisterMouseAreas"}},
-            {Routine::Initialize, {"InitializeElementTree", "SendEvent"}},
-            {Routine::Update, {"UpdateElementTree"}},
-            {Routine::Generate, {"GenerateElementTree"}},
-            {Routine::Draw, {"DrawElementTree"}},
-            {Routine::Kill, {"UnregisterMouseAreas", "KillElementTree"}},
-        };
-        bool bound = false;
-        for (int step = 0; step < 3000; ++step) {
-            const int op = int(random() % 10);
-            host.calls.clear();
-            if (op == 7) {
-                bound ? host.unbind() : host.bind();
-                bound = !bound;
-            } else if (op == 8) {
-                for (const auto& area : host.mouseTable()) {
-                    if (area.handler) host.callHandler(area.handler, int32_t(random()), int32_t(random()), uint32_t(random()));
+    for (const auto& base : kBases) {
+        for (bool attachPictures : {true, false}) {
+            PanelHost host(GetParam().path, {.base = base, .attachPictures = attachPictures});
+            std::mt19937 random(20261214);
+            const std::map<Routine, std::set<std::string>> allowed = {
+                {Routine::Query, {"QueryElementTree"}},
+                {Routine::Install, {"InstallElementTree", "InstallMouseAreas", "RegisterMouseAreas"}},
+                {Routine::Initialize, {"InitializeElementTree", "SendEvent"}},
+                {Routine::Update, {"UpdateElementTree"}},
+                {Routine::Generate, {"GenerateElementTree"}},
+                {Routine::Draw, {"DrawElementTree"}},
+                {Routine::Kill, {"UnregisterMouseAreas", "KillElementTree"}},
+            };
+            bool bound = false;
+            for (int step = 0; step < 3000; ++step) {
+                const int op = int(random() % 10);
+                host.calls.clear();
+                if (op == 7) {
+                    bound ? host.unbind() : host.bind();
+                    bound = !bound;
+                } else if (op == 8) {
+                    for (const auto& area : host.mouseTable()) {
+                        if (area.handler)
+                            host.callHandler(area.handler, int32_t(random()), int32_t(random()), uint32_t(random()));
+                    }
+                    for (const auto& c : host.calls) EXPECT_EQ(c.service, "SendEvent");
+                } else if (op == 9) {
+                    if (host.imageInfo()) host.setBackgroundSize(int32_t(random() % 3) - 1, int32_t(random() % 3) - 1);
+                } else {
+                    const Routine r = Routine(op);
+                    host.run(r, uint32_t(random()));
+                    for (const auto& c : host.calls) EXPECT_TRUE(allowed.at(r).count(c.service)) << c.service;
                 }
-                for (const auto& c : host.calls) EXPECT_EQ(c.service, "SendEvent");
-            } else if (op == 9) {
-                if (host.imageInfo()) host.setBackgroundSize(int32_t(random() % 3) - 1, int32_t(random() % 3) - 1);
-            } else {
-                const Routine r = Routine(op);
-                host.run(r, uint32_t(random()));
-                for (const auto& c : host.calls) EXPECT_TRUE(allowed.at(r).count(c.service)) << c.service;
-            }
-            if (!bound) {
-                EXPECT_TRUE(host.calls.empty());
+                if (!bound) {
+                    EXPECT_TRUE(host.calls.empty());
+                }
             }
         }
     }

@@ -113,7 +113,8 @@ TEST_P(Frame, ElementTreeByOffsetAndValue) {
         EXPECT_EQ(word(m + L::icon::valueVar + L::varBinding::token), want.token);
         EXPECT_TRUE(host.module().contains(word(m + L::icon::valueCallback)));
         EXPECT_EQ(word(m + L::icon::pictureCount), want.pictureCount);
-        named.insert(named.end(), {L::element::failureList, L::icon::valueVar, L::icon::valueCallback, L::icon::pictureCount});
+        named.insert(named.end(),
+                     {L::element::failureList, L::icon::valueVar, L::icon::valueCallback, L::icon::pictureCount});
         expectZeroExcept(m, L::icon::size, named, "icon");
     }
     const uint32_t failures = word(m + L::element::failureList);
@@ -183,8 +184,10 @@ TEST_P(Frame, VersionResource) {
     EXPECT_EQ(v.stringTable, "040904b0");
     for (const auto& [key, value] : want.strings) {
         ASSERT_TRUE(v.strings.count(key)) << key;
-        if (value.empty()) EXPECT_FALSE(v.strings.at(key).empty()) << key;
-        else EXPECT_EQ(v.strings.at(key), value) << key;
+        if (value.empty())
+            EXPECT_FALSE(v.strings.at(key).empty()) << key;
+        else
+            EXPECT_EQ(v.strings.at(key), value) << key;
     }
     EXPECT_EQ(v.strings.size(), want.strings.size());
     EXPECT_EQ(v.translations, std::vector<uint32_t>{0x04B00409});

@@ -30,8 +30,9 @@ struct Expected {
 // Runs `kCalls` calls of one handler; `prepare` sets the host up for the call
 // and returns what the gauge must do.
 template <class Prepare>
-void fuzz(const std::string& path, size_t area, const std::string& what, Prepare prepare) {
-    PanelHost host(path);
+void fuzz(const std::string& path, std::optional<uint32_t> base, size_t area, const std::string& what,
+          Prepare prepare) {
+    PanelHost host(path, at(base));
     host.start();
     const uint32_t handler = host.mouseTable().at(area).handler;
     std::mt19937 random(seed());
@@ -49,11 +50,14 @@ void fuzz(const std::string& path, size_t area, const std::string& what, Prepare
             ASSERT_EQ(host.commands[0].value, want.value) << what << " call " << i << " y " << y;
         }
     }
-    std::cout << "fuzz " << what << ": " << kCalls << " calls, seed " << seed() << "\n";
+    std::cout << "fuzz " << what << " at " << hex(host.module().base) << ": " << kCalls << " calls, seed " << seed()
+              << "\n";
 }
 
-TEST(Fuzz, ThrottleHandler) {
-    fuzz(kThrottle, 1, "throttle", [](PanelHost& host, std::mt19937& random, int32_t y) {
+class Fuzz : public ::testing::TestWithParam<std::optional<uint32_t>> {};
+
+TEST_P(Fuzz, ThrottleHandler) {
+    fuzz(kThrottle, GetParam(), 1, "throttle", [](PanelHost& host, std::mt19937& random, int32_t y) {
         host.sendEventResult = random();
         return Expected{true, 0x100A1, int32_t(16384u - 350u * uint32_t(y)), 0};
     });
@@ -66,8 +70,8 @@ int32_t mixtureModel(int32_t h, int32_t y) {
     return v < 0 ? 0 : v > INT32_MAX ? INT32_MAX : int32_t(v);
 }
 
-TEST(Fuzz, MixtureHandler) {
-    fuzz(kMixture, 1, "mixture", [](PanelHost& host, std::mt19937& random, int32_t y) {
+TEST_P(Fuzz, MixtureHandler) {
+    fuzz(kMixture, GetParam(), 1, "mixture", [](PanelHost& host, std::mt19937& random, int32_t y) {
         const uint32_t image = host.gauge().root.address + layout::staticImage::image;
         const int32_t h = int32_t(random() % 10011) - 10;
         const bool noImage = random() % 50 == 0;
@@ -79,18 +83,21 @@ TEST(Fuzz, MixtureHandler) {
     });
 }
 
-TEST(Fuzz, SelectorLeftHandler) {
-    fuzz(kSelector, 1, "selector left", [](PanelHost& host, std::mt19937& random, int32_t) {
+TEST_P(Fuzz, SelectorLeftHandler) {
+    fuzz(kSelector, GetParam(), 1, "selector left", [](PanelHost& host, std::mt19937& random, int32_t) {
         host.sendEventResult = random();
         return Expected{true, 0x101A5, 1, host.sendEventResult};
     });
 }
 
-TEST(Fuzz, SelectorRightHandler) {
-    fuzz(kSelector, 2, "selector right", [](PanelHost& host, std::mt19937& random, int32_t) {
+TEST_P(Fuzz, SelectorRightHandler) {
+    fuzz(kSelector, GetParam(), 2, "selector right", [](PanelHost& host, std::mt19937& random, int32_t) {
         host.sendEventResult = random();
         return Expected{true, 0x101A6, 1, host.sendEventResult};
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Bases, Fuzz, ::testing::ValuesIn(kBases),
+                         [](const auto& info) { return baseName(info.param); });
 
 }  // namespace

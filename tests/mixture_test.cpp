@@ -41,11 +41,10 @@ struct Row {
 };
 
 TEST_P(Mixture, HandlerScalesByTheQuadrantHeight) {
-    const Row rows[] = {
-        {76, 0, 19780},  {76, 2, 19260},   {76, 13, 16396}, {76, 14, 16136}, {76, 38, 9890},
-        {76, 75, 259},   {76, 76, 0},      {76, 77, 0},     {76, 99, 0},     {76, -1, 20040},
-        {100, 0, 19780}, {100, 50, 9890},  {100, 100, 0},   {100, 99, 196},  {100, 101, 0},
-        {1, 0, 19780},   {1, 1, 0},        {10000, 3, 19774}};
+    const Row rows[] = {{76, 0, 19780},  {76, 2, 19260},  {76, 13, 16396},  {76, 14, 16136}, {76, 38, 9890},
+                        {76, 75, 259},   {76, 76, 0},     {76, 77, 0},      {76, 99, 0},     {76, -1, 20040},
+                        {100, 0, 19780}, {100, 50, 9890}, {100, 100, 0},    {100, 99, 196},  {100, 101, 0},
+                        {1, 0, 19780},   {1, 1, 0},       {10000, 3, 19774}};
     for (const Row& row : rows) {
         host.setBackgroundSize(47, row.height);
         EXPECT_EQ(sent(0, row.y), row.value) << "h " << row.height << " y " << row.y;
@@ -61,7 +60,8 @@ TEST_P(Mixture, XAndFlagsHaveNoInfluence) {
 TEST_P(Mixture, SameValueWhateverTheCallersPrecisionAndRounding) {
     // 0x007F: 24-bit precision, as some 3-D drivers leave it; 0x0E7F: truncating rounding.
     for (uint16_t cw : {uint16_t(0x027F), uint16_t(0x007F), uint16_t(0x0E7F), uint16_t(0x0A7F)})
-        for (int32_t y = -400; y <= 110; ++y) ASSERT_EQ(sent(3, y, layout::kMousePress, cw), referenceMixture(76, y)) << cw;
+        for (int32_t y = -400; y <= 110; ++y)
+            ASSERT_EQ(sent(3, y, layout::kMousePress, cw), referenceMixture(76, y)) << cw;
 }
 
 TEST_P(Mixture, ExactForLargePointsAndDefinedBeyond) {

@@ -1,12 +1,11 @@
 // The fuel selector's own behaviour: the value callback, the two handlers,
 // the left turn at every initialize, and its pictures.
+#include <array>
 #include <cmath>
 #include <cstring>
 
 #include "bench/picture.h"
 #include "test_support.h"
-
-#include <array>
 
 using namespace bench;
 using namespace testing_support;
@@ -28,7 +27,8 @@ TEST_P(Selector, CallbackReturnsTheValueAsASignedFloat64) {
         host.machine().write32(icon().varAddress + layout::varBinding::currentValue, uint32_t(v));
         for (uint16_t cw : {uint16_t(0x027F), uint16_t(0x007F)}) {
             // The bench checks that exactly one value is left on the x87 stack.
-            const double result = host.callValueCallback(icon().valueCallback, icon().varAddress, {.controlWord = cw}).st0;
+            const double result =
+                host.callValueCallback(icon().valueCallback, icon().varAddress, {.controlWord = cw}).st0;
             uint64_t got, want;
             const double expected = double(v);
             std::memcpy(&got, &result, 8);
@@ -72,8 +72,8 @@ TEST_P(Selector, OverlappingAreasGoToTheLeftOneFirst) {
         int32_t x, y;
         int entry;  // 0: no area
     };
-    const Hit hits[] = {{40, 1, 2}, {40, 60, 2}, {1, 1, 2}, {41, 30, 3}, {79, 60, 3},
-                        {0, 30, 0}, {20, 0, 0}, {80, 30, 0}, {20, 61, 0}};
+    const Hit hits[] = {{40, 1, 2}, {40, 60, 2}, {1, 1, 2},   {41, 30, 3}, {79, 60, 3},
+                        {0, 30, 0}, {20, 0, 0},  {80, 30, 0}, {20, 61, 0}};
     for (const Hit& h : hits) {
         const PressResult r = host.press(h.x, h.y, layout::kMousePress);
         EXPECT_EQ(r.hit ? int(r.entry) + 1 : 0, h.entry) << h.x << "," << h.y;
@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Bases, Selector, ::testing::ValuesIn(kBases),
 TEST(SelectorPictures, DigitsHandleAndMirror) {
     const PeFile file = readPeFile(kSelector);
     std::vector<Picture> p;
-    for (uint32_t id : {0x1000u, 0x2000u, 0x2003u, 0x2006u, 0x2009u}) p.push_back(decodeDib(file.findBitmap(id)->dib, id, kSelector));
+    for (uint32_t id : {0x1000u, 0x2000u, 0x2003u, 0x2006u, 0x2009u})
+        p.push_back(decodeDib(file.findBitmap(id)->dib, id, kSelector));
     for (const auto& pic : p) EXPECT_EQ(pic.palette, p[0].palette);
     EXPECT_EQ(p[0].palette[7], (Rgb{192, 192, 192}));
     EXPECT_EQ(std::count(p[0].pixels.begin(), p[0].pixels.end(), 0), 100 * 92) << "an all-black background";

@@ -49,7 +49,8 @@ inline std::string writeTemp(const std::string& name, const std::vector<uint8_t>
     const auto dir = std::filesystem::temp_directory_path() / ("gauge-tests-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto path = (dir / name).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
 }
 
@@ -75,7 +76,8 @@ struct CommandResult {
     std::string output;
 };
 inline CommandResult runBench(const std::string& args) {
-    const auto out = (std::filesystem::temp_directory_path() / ("gauge-bench-" + std::to_string(getpid()) + ".txt")).string();
+    const auto out =
+        (std::filesystem::temp_directory_path() / ("gauge-bench-" + std::to_string(getpid()) + ".txt")).string();
     const int raw = std::system((std::string(GAUGEBENCH) + " " + args + " > " + out + " 2>&1").c_str());
     std::ifstream in(out);
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(std::istreambuf_iterator<char>(in), {})};

@@ -1,10 +1,10 @@
 // The throttle's own behaviour: its mouse handler over a table of points,
 // its pictures' facts, and the knob's travel as the host draws it.
-#include "bench/picture.h"
-#include "test_support.h"
-
 #include <array>
 #include <set>
+
+#include "bench/picture.h"
+#include "test_support.h"
 
 using namespace bench;
 using namespace testing_support;
@@ -24,8 +24,10 @@ struct Row {
 };
 
 TEST_P(Throttle, HandlerSendsFullTravelMinus350PerRow) {
-    const Row rows[] = {{0, 16384},     {1, 16034},       {10, 12884},      {46, 284},
-                        {47, -66},      {146, -34716},    {-1, 16734},      {INT32_MAX, int32_t(16384u + 350u)},
+    const Row rows[] = {{0, 16384},         {1, 16034},
+                        {10, 12884},        {46, 284},
+                        {47, -66},          {146, -34716},
+                        {-1, 16734},        {INT32_MAX, int32_t(16384u + 350u)},
                         {INT32_MIN, 16384}, {6135667, int32_t(16384u - 350u * 6135667u)}};
     for (const Row& row : rows) {
         for (int32_t x : {0, 86}) {
@@ -84,10 +86,10 @@ TEST(ThrottlePictures, ShapesSurroundedByIndexZeroAndOwnColourTables) {
     const Picture shaft = decodeDib(file.findBitmap(101)->dib, 101, kThrottle);
     const Picture knob = decodeDib(file.findBitmap(102)->dib, 102, kThrottle);
     EXPECT_NE(shaft.palette, knob.palette) << "each picture carries its own table";
-    const Rgb windows[20] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0}, {0, 0, 128},
+    const Rgb windows[20] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
                              {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
-                             {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},   {0, 255, 0},
-                             {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};
+                             {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
+                             {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
     for (const Picture* p : {&shaft, &knob})
         for (int i = 0; i < 20; ++i) EXPECT_EQ(p->palette[i < 10 ? i : 236 + i], windows[i]) << i;
     // Where the shapes lie, and index 0 everywhere else.

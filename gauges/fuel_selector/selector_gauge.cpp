@@ -18,8 +18,7 @@ int32_t __stdcall onSelectorLeft(MousePoint* point, uint32_t mouseFlags);
 int32_t __stdcall onSelectorRight(MousePoint* point, uint32_t mouseFlags);
 void sendSelectorLeft();
 
-using SelectorRoutines =
-    frame::GaugeRoutines<selectorGauge, selectorBackground, selectorMouseAreas, sendSelectorLeft>;
+using SelectorRoutines = frame::GaugeRoutines<selectorGauge, selectorBackground, selectorMouseAreas, sendSelectorLeft>;
 
 constinit ElementList selectorRootList = {{&selectorBackground.header, nullptr}};
 constinit ElementList selectorHandleList = {{&selectorHandle.header, nullptr}};

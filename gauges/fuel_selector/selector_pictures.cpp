@@ -66,16 +66,20 @@ Canvas handleLeft(const Ramp& cream, const Ramp& brown, const Ramp& shade) {
         for (int x = 0; x < kWidth; ++x) {
             const double d = lever.depth(x, y, side);
             if (d < 0) continue;
-            if (d < 0.22) c.set(x, y, brown.shade(0.3 + d * 2 - (side > 0 ? 0.25 : 0)));
-            else c.set(x, y, cream.shade(0.55 + 0.45 * d - (side > 0 ? 0.3 : 0)));
+            if (d < 0.22)
+                c.set(x, y, brown.shade(0.3 + d * 2 - (side > 0 ? 0.25 : 0)));
+            else
+                c.set(x, y, cream.shade(0.55 + 0.45 * d - (side > 0 ? 0.3 : 0)));
         }
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const double r = std::hypot(x - bossX, y - bossY) / bossR;
             if (r > 1.0) continue;
             const double light = -((x - bossX) + (y - bossY)) / (2 * bossR);
-            if (r > 0.78) c.set(x, y, brown.shade(0.35 + light));
-            else c.set(x, y, cream.shade(0.6 + 0.5 * light - 0.2 * r));
+            if (r > 0.78)
+                c.set(x, y, brown.shade(0.35 + light));
+            else
+                c.set(x, y, cream.shade(0.6 + 0.5 * light - 0.2 * r));
         }
     // A few dust specks on the dark panel.
     for (int i = 0; i < 9; ++i) {

@@ -22,7 +22,8 @@ using ThrottleRoutines = frame::GaugeRoutines<throttleGauge, throttleShaft, thro
 constinit ElementList throttleRootList = {{&throttleShaft.header, nullptr}};
 constinit ElementList throttleKnobList = {{&throttleKnob.header, nullptr}};
 
-constinit GaugeHeader throttleGauge = frame::gaugeHeader<ThrottleRoutines>("Ostrin.Lark_Throttle.gau", throttleRootList, 40);
+constinit GaugeHeader throttleGauge =
+    frame::gaugeHeader<ThrottleRoutines>("Ostrin.Lark_Throttle.gau", throttleRootList, 40);
 
 constinit StaticImageElement throttleShaft = {
     .header = {.elementKind = layout::element::kindStaticImage,

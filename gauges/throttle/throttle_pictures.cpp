@@ -83,7 +83,8 @@ void drawKnob(const std::string& dir) {
             double t = 0.75 - 0.35 * r * r - (dx + dy) * 0.18;
             if (r > 0.9) t = 0.25;
             c.set(x, y, face.shade(t));
-            if (std::hypot(dx + 0.38, dy + 0.42) < 0.16) c.set(x, y, glint.shade(1.0 - std::hypot(dx + 0.38, dy + 0.42) * 5));
+            if (std::hypot(dx + 0.38, dy + 0.42) < 0.16)
+                c.set(x, y, glint.shade(1.0 - std::hypot(dx + 0.38, dy + 0.42) * 5));
         }
     }
     c.writeBmp(dir + "/throttle_knob.bmp", palette);

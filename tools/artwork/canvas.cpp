@@ -39,9 +39,7 @@ void Palette::fillUnused() {
 
 uint8_t Ramp::shade(double t) const { return uint8_t(first + std::lround(clamp01(t) * (count - 1))); }
 
-Ramp makeRamp(Palette& palette, Rgb dark, Rgb light, int count) {
-    return {palette.addRamp(dark, light, count), count};
-}
+Ramp makeRamp(Palette& palette, Rgb dark, Rgb light, int count) { return {palette.addRamp(dark, light, count), count}; }
 
 void Canvas::set(int x, int y, uint8_t index) {
     if (x >= 0 && y >= 0 && x < width_ && y < height_) pixels_[size_t(y) * width_ + x] = index;
