@@ -1,0 +1,93 @@
+// The gaugebench command as a panel builder uses it: each subcommand on the
+// real libraries, its output and its exit status.
+#include <nlohmann/json.hpp>
+
+#include "test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+TEST(Command, InspectJsonShowsWhatTheHostSees) {
+    const auto r = runBench("inspect --json " + kSelector);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto j = nlohmann::json::parse(r.output);
+    EXPECT_EQ(j["module"], "Varnel_T8_FSEL.gau");
+    EXPECT_EQ(j["GaugeHeader"]["gaugeName"], "Varnel_T8_FSEL");
+    EXPECT_EQ(j["GaugeHeader"]["defaultSize"], 16);
+    EXPECT_EQ(j["Linkage"]["moduleId"], "0x13");
+    EXPECT_EQ(j["elementTree"]["children"][0]["record"], "IconElement");
+    EXPECT_EQ(j["elementTree"]["children"][0]["failureList"], nlohmann::json({2, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(j["mouseAreas"].size(), 5u);
+    EXPECT_EQ(j["mouseAreas"][2]["box"], nlohmann::json({40, 1, 40, 60}));
+    EXPECT_EQ(j["bitmaps"].size(), 5u);
+    EXPECT_EQ(j["version"]["stringTable"], "040904b0");
+}
+
+TEST(Command, InspectTextNamesEveryField) {
+    const auto r = runBench("inspect " + kThrottle + " --base 0x20000000");
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* field : {"loadedAt: 0x20000000", "headerVersion: 610", "gaugeName: Ostrin.Lark_Throttle.gau",
+                              "verticalScaleBits: 0xBF6CAC083126E979", "textId: 0xA019", "eventMask: 0x800000",
+                              "FileVersion: 1, 0, 0, 1", "translations: 0x409 0x4B0"})
+        EXPECT_NE(r.output.find(field), std::string::npos) << field << "\n" << r.output;
+}
+
+TEST(Command, ClickPrintsCommandsAndChangedVariables) {
+    const auto r = runBench("click " + kMixture + " --at 10,38 --at 46,38 --event drag");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("at 10,38: area entry 2 returned 1\n  sent 0x100ED value 9890"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("at 46,38: no area"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("variable 0x82: 0 -> 9890"), std::string::npos) << r.output;
+}
+
+TEST(Command, TraceShowsTheLifeCycleInOrder) {
+    const auto r = runBench("trace " + kThrottle);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const char* inOrder[] = {"onInstall -> InstallElementTree", "onInstall -> InstallMouseAreas",
+                             "onInstall -> RegisterMouseAreas", "onInitialize -> InitializeElementTree",
+                             "-> SendEvent(0x100A1, 0x4000)", "onKill -> UnregisterMouseAreas",
+                             "onKill -> KillElementTree", "unload: DllMain(process detach)"};
+    size_t at = 0;
+    for (const char* line : inOrder) {
+        const size_t next = r.output.find(line, at);
+        ASSERT_NE(next, std::string::npos) << line << "\n" << r.output;
+        at = next;
+    }
+}
+
+TEST(Command, RenderAndSweepWritePngs) {
+    const auto dir = std::filesystem::temp_directory_path() / ("gauge-cli-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto single = (dir / "one.png").string(), strip = (dir / "strip.png").string();
+    EXPECT_EQ(runBench("render " + kMixture + " --set 0x82=8192 --zoom 2 -o " + single).status, 0);
+    EXPECT_EQ(runBench("sweep " + kThrottle + " --var 0x80 --steps 3 -o " + strip).status, 0);
+    for (const auto& png : {single, strip}) {
+        const auto bytes = readBytes(png);
+        ASSERT_GT(bytes.size(), 24u);
+        EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+    }
+    // Width and height from the PNG header: 47 x 76 zoomed twice; three 91-wide frames with 4-pixel gaps.
+    auto size = [](const std::vector<uint8_t>& b) {
+        auto be = [&](size_t at) { return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | b[at + 2] << 8 | b[at + 3]; };
+        return std::pair{be(16), be(20)};
+    };
+    EXPECT_EQ(size(readBytes(single)), (std::pair{94u, 152u}));
+    EXPECT_EQ(size(readBytes(strip)), (std::pair{3u * 91 + 2 * 4, 167u}));
+}
+
+TEST(Command, ReportListsCostsOfEachLibrary) {
+    const auto r = runBench("report " + kThrottle + " " + kMixture + " " + kSelector);
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* fact : {"overheadBytes:", "imports: 0", "beyondPentiumInstructions: 0", "valueCallback:",
+                             "mouse handler, area entry 3:", "onModuleUnload:"})
+        EXPECT_NE(r.output.find(fact), std::string::npos) << fact;
+}
+
+TEST(Command, UsageErrorsDoNotRunAnything) {
+    EXPECT_NE(runBench("click " + kMixture + " --at 10").status, 0);
+    EXPECT_NE(runBench("render " + kMixture).status, 0) << "no output named";
+}
+
+}  // namespace
