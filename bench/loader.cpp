@@ -18,7 +18,9 @@ LoadedModule loadModule(Machine& machine, const PeFile& file, std::optional<uint
     m.file = &file;
     m.base = base.value_or(file.imageBase);
     m.size = (file.sizeOfImage + 0xFFF) & ~0xFFFu;
-    if (m.base % 0x10000 != 0 && base) throw BadFile(file.path + ": a load base must be a multiple of 0x10000");
+    if (m.base % 0x10000 != 0)
+        throw BadFile(file.path + ": " + (base ? "a load base" : "its preferred base") + " of " + hex(m.base) +
+                      " is not a multiple of 0x10000");
     if (m.base < hostmem::kFirstFree || uint64_t(m.base) + m.size > 0xFFFF0000ull)
         throw BadFile(file.path + ": cannot be placed at " + hex(m.base) + ", where the host's own memory lies");
 

@@ -16,16 +16,10 @@ constexpr uint16_t kMachineI386 = 0x14C;
 constexpr uint16_t kFileIsDll = 0x2000;
 constexpr uint16_t kPe32Magic = 0x10B, kPe32PlusMagic = 0x20B;
 constexpr uint32_t kSectionExecute = 0x20000000, kSectionRead = 0x40000000, kSectionWrite = 0x80000000;
-constexpr uint32_t kResourceTypeBitmap = 2;
+constexpr uint32_t kResourceTypeBitmap = 2, kResourceTypeVersion = 16;
 
 uint16_t get16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 uint32_t get32(const std::vector<uint8_t>& b, size_t at) { return get16(b, at) | uint32_t(get16(b, at + 2)) << 16; }
-
-std::string narrow(const std::u16string& s) {
-    std::string out;
-    for (char16_t c : s) out += c < 0x80 ? char(c) : '?';
-    return out;
-}
 
 // The checks of the headers that must hold before any parser may trust the
 // file: each failure is one sentence about this file.
@@ -133,34 +127,18 @@ void readBitmaps(const LIEF::PE::Binary& bin, PeFile& pe) {
     }
 }
 
-void readVersion(LIEF::PE::Binary& bin, PeFile& pe) {
-    if (!bin.has_resources() || !bin.resources_manager().has_version()) return;
-    const LIEF::PE::ResourceVersion v = bin.resources_manager().version();
-    VersionInfo& out = pe.version;
-    out.present = true;
-    if (v.has_fixed_file_info()) {
-        const auto& f = v.fixed_file_info();
-        out.fileVersionMS = f.file_version_MS();
-        out.fileVersionLS = f.file_version_LS();
-        out.productVersionMS = f.product_version_MS();
-        out.productVersionLS = f.product_version_LS();
-        out.fileFlagsMask = f.file_flags_mask();
-        out.fileFlags = f.file_flags();
-        out.fileOS = uint32_t(f.file_os());
-        out.fileType = uint32_t(f.file_type());
-        out.fileSubtype = uint32_t(f.file_subtype());
+// The version block is read from the raw resource by our own bounded parser.
+void readVersion(const LIEF::PE::Binary& bin, PeFile& pe) {
+    if (!bin.has_resources()) return;
+    for (const LIEF::PE::ResourceNode& type : bin.resources().childs()) {
+        if (type.id() != kResourceTypeVersion) continue;
+        for (const LIEF::PE::ResourceNode& name : type.childs())
+            for (const LIEF::PE::ResourceNode& lang : name.childs())
+                if (const auto* data = dynamic_cast<const LIEF::PE::ResourceData*>(&lang)) {
+                    pe.version = parseVersionResource(data->content(), pe.path);
+                    return;
+                }
     }
-    if (v.has_string_file_info()) {
-        for (const auto& table : v.string_file_info().langcode_items()) {
-            out.stringTable = narrow(table.key());
-            for (const auto& [key, value] : table.items()) {
-                std::string text = narrow(value);
-                while (!text.empty() && text.back() == '\0') text.pop_back();
-                out.strings[narrow(key)] = text;
-            }
-        }
-    }
-    if (v.has_var_file_info()) out.translations = v.var_file_info().translations();
 }
 
 }  // namespace

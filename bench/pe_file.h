@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/version_resource.h"
+
 namespace bench {
 
 struct PeSection {
@@ -32,14 +34,6 @@ struct BitmapResource {
     std::vector<uint8_t> dib;  // the DIB as stored: header, colour table, pixels
 };
 
-struct VersionInfo {
-    bool present = false;
-    uint32_t fileVersionMS = 0, fileVersionLS = 0, productVersionMS = 0, productVersionLS = 0;
-    uint32_t fileFlagsMask = 0, fileFlags = 0, fileOS = 0, fileType = 0, fileSubtype = 0;
-    std::string stringTable;  // e.g. "040904b0"
-    std::map<std::string, std::string> strings;
-    std::vector<uint32_t> translations;  // language in the low half, code page in the high half
-};
 
 struct PeFile {
     std::string path;

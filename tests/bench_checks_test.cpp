@@ -1,6 +1,8 @@
 // The bench must catch every way a library can break the host's rules, and
 // refuse every malformed file with one clear sentence and exit status 2.
 #include <algorithm>
+#include <iostream>
+#include <random>
 
 #include "bench/machine.h"
 #include "test_support.h"
@@ -179,5 +181,45 @@ const std::vector<BadFileCase> kBadFiles = {
 
 INSTANTIATE_TEST_SUITE_P(EveryFault, BadFileRefused, ::testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Randomly damaged copies of a real library: whatever the damage, the bench
+// either runs the gauge or says what is wrong as a bad file or a gauge fault;
+// it never crashes and never fails in some third, unexplained way.
+TEST(BenchChecks, DamagedLibrariesAreRefusedOrRunNeverCrash) {
+    const auto original = readBytes(kSelector);
+    std::mt19937 random(1214);
+    int refused = 0, faulted = 0, ran = 0;
+    for (int copy = 0; copy < 1000; ++copy) {
+        auto bytes = original;
+        const int damage = 1 << (random() % 7);
+        for (int i = 0; i < damage; ++i) {
+            const size_t at = random() % 4 ? random() % 0x3000 : random() % bytes.size();
+            bytes[at] = uint8_t(random());
+        }
+        const std::string path = writeTemp("damaged.gau", bytes);
+        try {
+            PanelHost host(path);
+            host.dllMain(1);
+            host.start({{0x133, int32_t(random() % 5)}});
+            host.draw();
+            host.press(20, 30, layout::kMousePress);
+            host.run(Routine::Kill);
+            ++ran;
+        } catch (const BadFile&) {
+            ++refused;
+        } catch (const GaugeFault&) {
+            ++faulted;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "copy " << copy << ": " << e.what();
+        }
+    }
+    std::cout << "damaged copies: " << ran << " ran, " << refused << " refused, " << faulted << " faulted\n";
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(ran, 0);
+}
 
 }  // namespace
