@@ -17,6 +17,7 @@ constexpr uint16_t kFileIsDll = 0x2000;
 constexpr uint16_t kPe32Magic = 0x10B, kPe32PlusMagic = 0x20B;
 constexpr uint32_t kSectionExecute = 0x20000000, kSectionRead = 0x40000000, kSectionWrite = 0x80000000;
 constexpr uint32_t kResourceTypeBitmap = 2, kResourceTypeVersion = 16;
+constexpr uint32_t kMaxImageSize = 0x01000000;
 
 uint16_t get16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 uint32_t get32(const std::vector<uint8_t>& b, size_t at) { return get16(b, at) | uint32_t(get16(b, at + 2)) << 16; }
@@ -62,7 +63,9 @@ void checkHeaders(const std::vector<uint8_t>& b, PeFile& pe) {
     pe.sizeOfHeaders = get32(b, optional + 60);
     pe.subsystem = get16(b, optional + 68);
     pe.dllCharacteristics = get16(b, optional + 70);
-    if (pe.sizeOfImage == 0 || pe.sizeOfImage > 0x10000000) bad("an image size of " + hex(pe.sizeOfImage) + " bytes");
+    // A gauge is a few pages; a huge image size is damage, not a gauge.
+    if (pe.sizeOfImage == 0 || pe.sizeOfImage > kMaxImageSize)
+        bad("an image size of " + hex(pe.sizeOfImage) + " bytes, beyond the " + hex(kMaxImageSize) + " a gauge may have");
     pe.headers.assign(b.begin(), b.begin() + std::min<size_t>(b.size(), pe.sizeOfHeaders));
 }
 
@@ -74,14 +77,14 @@ void readSections(const LIEF::PE::Binary& bin, PeFile& pe) {
         out.virtualSize = std::max<uint32_t>(s.virtual_size(), uint32_t(s.sizeof_raw_data()));
         out.rawSize = uint32_t(s.sizeof_raw_data());
         out.rawPointer = uint32_t(s.pointerto_raw_data());
+        if (uint64_t(out.rva) + out.virtualSize > pe.sizeOfImage)
+            throw BadFile(pe.path + ": section " + out.name + " lies outside the image");
         const auto content = s.content();
         out.data.assign(content.begin(), content.end());
         out.data.resize(out.virtualSize, 0);
         out.readable = s.characteristics() & kSectionRead;
         out.writable = s.characteristics() & kSectionWrite;
         out.executable = s.characteristics() & kSectionExecute;
-        if (uint64_t(out.rva) + out.virtualSize > pe.sizeOfImage)
-            throw BadFile(pe.path + ": section " + out.name + " lies outside the image");
         if (out.name == ".rsrc") pe.resourceBytes += out.rawSize;
         pe.sections.push_back(std::move(out));
     }
