@@ -164,15 +164,6 @@ void Machine::map(uint32_t address, uint32_t size, uint32_t access) {
     check(uc_mem_map(uc_, begin, end - begin, perms), "mapping memory");
 }
 
-bool Machine::isMapped(uint32_t address, uint32_t size) const {
-    uint8_t probe[64];
-    for (uint64_t a = address; a < uint64_t(address) + size; a += sizeof probe) {
-        const size_t n = std::min<uint64_t>(sizeof probe, uint64_t(address) + size - a);
-        if (uc_mem_read(uc_, a, probe, n) != UC_ERR_OK) return false;
-    }
-    return true;
-}
-
 void Machine::write(uint32_t address, const void* data, size_t size) {
     check(uc_mem_write(uc_, address, data, size), "writing emulated memory");
 }
@@ -189,12 +180,6 @@ std::vector<uint8_t> Machine::read(uint32_t address, size_t size) const {
 uint32_t Machine::read32(uint32_t address) const {
     uint32_t value = 0;
     std::memcpy(&value, read(address, 4).data(), 4);
-    return value;
-}
-
-double Machine::readDouble(uint32_t address) const {
-    double value = 0;
-    std::memcpy(&value, read(address, 8).data(), 8);
     return value;
 }
 

@@ -67,12 +67,10 @@ public:
     Machine& operator=(const Machine&) = delete;
 
     void map(uint32_t address, uint32_t size, uint32_t access);
-    bool isMapped(uint32_t address, uint32_t size) const;
     void write(uint32_t address, const void* data, size_t size);
     void write32(uint32_t address, uint32_t value);
     std::vector<uint8_t> read(uint32_t address, size_t size) const;
     uint32_t read32(uint32_t address) const;
-    double readDouble(uint32_t address) const;
 
     // Host data: a bump allocator in the host's own region.
     uint32_t allocate(uint32_t size);
@@ -84,7 +82,6 @@ public:
     // counted and bounded, and its writes into the range are recorded.
     void watchImage(uint32_t begin, uint32_t end);
     const std::vector<GuestWrite>& writes() const { return writes_; }
-    void clearWrites() { writes_.clear(); }
 
     // Calls `address` as a stdcall routine with 32-bit arguments and checks
     // the convention. Throws GaugeFault naming `routine` if anything is off.

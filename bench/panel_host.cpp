@@ -124,7 +124,6 @@ uint32_t PanelHost::service(uint32_t slot, const std::vector<uint32_t>& args) {
             expectTable(name, args[0], args[1]);
             mouseTable_ = readMouseTable(*machine_, module_, args[0]);
             tableAddress_ = args[0];
-            sizePair_ = args[2];
             return 1;
         case S::RegisterMouseAreas:
             if (!tableAddress_) throw GaugeFault(caller_ + " registered mouse areas that were never installed");

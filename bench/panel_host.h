@@ -108,7 +108,7 @@ private:
     LoadedModule module_;
     GaugeView gauge_;
     Simulation simulation_;
-    uint32_t serviceTable_ = 0, imageInfo_ = 0, sizePair_ = 0, tableAddress_ = 0;
+    uint32_t serviceTable_ = 0, imageInfo_ = 0, tableAddress_ = 0;
     std::vector<MouseAreaView> mouseTable_;
     bool registered_ = false;
     std::string caller_;
