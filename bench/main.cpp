@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
                 const PressResult r = host.press(p.x, p.y, eventBits(event));
                 std::cout << "at " << p.x << "," << p.y << ": ";
                 if (!r.hit) {
-                    std::cout << "no area\n";
+                    std::cout << "no area takes a " << event << " here\n";
                     continue;
                 }
                 std::cout << "area entry " << r.entry + 1 << " returned " << r.result << "\n";

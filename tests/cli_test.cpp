@@ -38,7 +38,7 @@ TEST(Command, ClickPrintsCommandsAndChangedVariables) {
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("at 10,38: area entry 2 returned 1\n  sent 0x100ED value 9890"), std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find("at 46,38: no area"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("at 46,38: no area takes a drag here"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("variable 0x82: 0 -> 9890"), std::string::npos) << r.output;
 }
 
