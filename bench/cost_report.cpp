@@ -34,17 +34,9 @@ Json costReport(const std::string& path) {
 
     // Instructions inside the library for one typical call of each entry.
     Json counts;
-    counts["DllMain"] = [&] {
-        const uint64_t before = host.machine().totalInstructions();
-        host.dllMain(1);
-        return host.machine().totalInstructions() - before;
-    }();
+    counts["DllMain"] = host.dllMain(1).instructions;
     host.bind();
-    counts["onModuleLoad"] = [&] {
-        const uint64_t before = host.machine().totalInstructions();
-        host.moduleHook(true);
-        return host.machine().totalInstructions() - before;
-    }();
+    counts["onModuleLoad"] = host.moduleHook(true).instructions;
     for (Routine r :
          {Routine::Query, Routine::Install, Routine::Initialize, Routine::Update, Routine::Generate, Routine::Draw})
         counts[PanelHost::routineName(r)] = host.run(r).instructions;
@@ -58,11 +50,7 @@ Json costReport(const std::string& path) {
                 host.callHandler(a.handler, a.width / 2, a.height / 2, a.eventMask).instructions;
     }
     counts["onKill"] = host.run(Routine::Kill).instructions;
-    counts["onModuleUnload"] = [&] {
-        const uint64_t before = host.machine().totalInstructions();
-        host.moduleHook(false);
-        return host.machine().totalInstructions() - before;
-    }();
+    counts["onModuleUnload"] = host.moduleHook(false).instructions;
     j["instructionsPerCall"] = counts;
     return j;
 }

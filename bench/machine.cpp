@@ -252,7 +252,6 @@ CallResult Machine::call(const std::string& routine, uint32_t address, const std
     uc_reg_write(uc_, UC_X86_REG_FPTAG, &tags);
 
     const uc_err err = uc_emu_start(uc_, address, hostmem::kReturnTrap, 0, 0);
-    totalInstructions_ += instructions_;
     const uint32_t eip = regRead(uc_, UC_X86_REG_EIP);
     auto resetFpu = [&] {
         uint16_t emptySw = 0, emptyTags = 0xFFFF;

@@ -91,8 +91,6 @@ public:
     // One line per instruction, for fault reports.
     std::string describeInstruction(uint32_t address) const;
 
-    uint64_t totalInstructions() const { return totalInstructions_; }
-
 private:
     struct Hooks;
     friend struct Hooks;
@@ -108,7 +106,7 @@ private:
 
     // State of the call in progress.
     std::string routine_;
-    uint64_t instructions_ = 0, limit_ = 0, totalInstructions_ = 0;
+    uint64_t instructions_ = 0, limit_ = 0;
     bool runaway_ = false;
     std::string fault_;
     std::exception_ptr hostError_;

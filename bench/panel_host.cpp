@@ -144,16 +144,15 @@ uint32_t PanelHost::service(uint32_t slot, const std::vector<uint32_t>& args) {
     }
 }
 
-uint32_t PanelHost::dllMain(uint32_t reason) {
+CallResult PanelHost::dllMain(uint32_t reason) {
     caller_ = "DllMain";
-    return machine_
-        ->call("DllMain (through the entry point)", module_.address(file_->entryRva), {module_.base, reason, 0})
-        .eax;
+    return machine_->call("DllMain (through the entry point)", module_.address(file_->entryRva),
+                          {module_.base, reason, 0});
 }
 
-void PanelHost::moduleHook(bool load) {
+CallResult PanelHost::moduleHook(bool load) {
     caller_ = load ? "onModuleLoad" : "onModuleUnload";
-    machine_->call(caller_, load ? gauge_.loadHook : gauge_.unloadHook, {}, {.returns = Returns::Nothing});
+    return machine_->call(caller_, load ? gauge_.loadHook : gauge_.unloadHook, {}, {.returns = Returns::Nothing});
 }
 
 CallResult PanelHost::run(Routine routine, uint32_t argument, const CallOptions& options) {

@@ -63,8 +63,8 @@ public:
     void unbind();
     uint32_t serviceTable() const { return serviceTable_; }
 
-    uint32_t dllMain(uint32_t reason);
-    void moduleHook(bool load);
+    CallResult dllMain(uint32_t reason);
+    CallResult moduleHook(bool load);
     CallResult run(Routine routine, uint32_t argument = 0, const CallOptions& options = {});
     // The whole start: bind, install, initialize, update. Variables given
     // here are set after initialize (which may send commands of its own,

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "bench/bytes.h"
 #include "bench/errors.h"
 
 namespace bench {
@@ -19,25 +20,22 @@ constexpr uint32_t kSectionExecute = 0x20000000, kSectionRead = 0x40000000, kSec
 constexpr uint32_t kResourceTypeBitmap = 2, kResourceTypeVersion = 16;
 constexpr uint32_t kMaxImageSize = 0x01000000;
 
-uint16_t get16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
-uint32_t get32(const std::vector<uint8_t>& b, size_t at) { return get16(b, at) | uint32_t(get16(b, at + 2)) << 16; }
-
 // The checks of the headers that must hold before any parser may trust the
 // file: each failure is one sentence about this file.
 void checkHeaders(const std::vector<uint8_t>& b, PeFile& pe) {
     auto bad = [&](const std::string& why) { throw BadFile(pe.path + ": " + why); };
     if (b.size() < 64 || b[0] != 'M' || b[1] != 'Z') bad("not a Windows executable (no MZ header)");
-    const uint32_t peOffset = get32(b, 0x3C);
+    const uint32_t peOffset = le32(b, 0x3C);
     if (uint64_t(peOffset) + 24 > b.size()) bad("truncated: the file ends before its PE header");
     if (std::memcmp(&b[peOffset], "PE\0\0", 4) != 0) bad("not a PE file (no PE signature)");
-    pe.machine = get16(b, peOffset + 4);
-    const uint16_t sectionCount = get16(b, peOffset + 6);
-    pe.timeDateStamp = get32(b, peOffset + 8);
-    const uint16_t optionalSize = get16(b, peOffset + 20);
-    pe.characteristics = get16(b, peOffset + 22);
+    pe.machine = le16(b, peOffset + 4);
+    const uint16_t sectionCount = le16(b, peOffset + 6);
+    pe.timeDateStamp = le32(b, peOffset + 8);
+    const uint16_t optionalSize = le16(b, peOffset + 20);
+    pe.characteristics = le16(b, peOffset + 22);
     const size_t optional = peOffset + 24;
     if (optional + 2 > b.size()) bad("truncated: the file ends inside its optional header");
-    const uint16_t magic = get16(b, optional);
+    const uint16_t magic = le16(b, optional);
     if (magic == kPe32PlusMagic) bad("a 64-bit library; the host loads only 32-bit gauges");
     if (magic != kPe32Magic) bad("unknown optional header format " + hex(magic));
     if (pe.machine != kMachineI386) bad("built for machine " + hex(pe.machine) + ", not i386");
@@ -48,24 +46,25 @@ void checkHeaders(const std::vector<uint8_t>& b, PeFile& pe) {
     if (table + size_t(sectionCount) * 40 > b.size()) bad("truncated: the file ends inside its section table");
     for (uint16_t i = 0; i < sectionCount; ++i) {
         const size_t s = table + i * 40;
-        const uint32_t rawSize = get32(b, s + 16), rawPointer = get32(b, s + 20);
+        const uint32_t rawSize = le32(b, s + 16), rawPointer = le32(b, s + 20);
         if (rawSize && uint64_t(rawPointer) + rawSize > b.size())
             bad("truncated: section " + std::to_string(i + 1) + " extends past the end of the file");
     }
-    pe.entryRva = get32(b, optional + 16);
-    pe.imageBase = get32(b, optional + 28);
-    pe.sectionAlignment = get32(b, optional + 32);
-    pe.osMajor = get16(b, optional + 40);
-    pe.osMinor = get16(b, optional + 42);
-    pe.subsystemMajor = get16(b, optional + 48);
-    pe.subsystemMinor = get16(b, optional + 50);
-    pe.sizeOfImage = get32(b, optional + 56);
-    pe.sizeOfHeaders = get32(b, optional + 60);
-    pe.subsystem = get16(b, optional + 68);
-    pe.dllCharacteristics = get16(b, optional + 70);
+    pe.entryRva = le32(b, optional + 16);
+    pe.imageBase = le32(b, optional + 28);
+    pe.sectionAlignment = le32(b, optional + 32);
+    pe.osMajor = le16(b, optional + 40);
+    pe.osMinor = le16(b, optional + 42);
+    pe.subsystemMajor = le16(b, optional + 48);
+    pe.subsystemMinor = le16(b, optional + 50);
+    pe.sizeOfImage = le32(b, optional + 56);
+    pe.sizeOfHeaders = le32(b, optional + 60);
+    pe.subsystem = le16(b, optional + 68);
+    pe.dllCharacteristics = le16(b, optional + 70);
     // A gauge is a few pages; a huge image size is damage, not a gauge.
     if (pe.sizeOfImage == 0 || pe.sizeOfImage > kMaxImageSize)
-        bad("an image size of " + hex(pe.sizeOfImage) + " bytes, beyond the " + hex(kMaxImageSize) + " a gauge may have");
+        bad("an image size of " + hex(pe.sizeOfImage) + " bytes, beyond the " + hex(kMaxImageSize) +
+            " a gauge may have");
     pe.headers.assign(b.begin(), b.begin() + std::min<size_t>(b.size(), pe.sizeOfHeaders));
 }
 

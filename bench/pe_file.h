@@ -34,7 +34,6 @@ struct BitmapResource {
     std::vector<uint8_t> dib;  // the DIB as stored: header, colour table, pixels
 };
 
-
 struct PeFile {
     std::string path;
     uint64_t fileSize = 0;

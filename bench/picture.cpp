@@ -6,16 +6,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/bytes.h"
 #include "bench/errors.h"
 
 namespace bench {
-
-namespace {
-uint32_t get32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-uint16_t get16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
-}  // namespace
 
 Picture decodeDib(const std::vector<uint8_t>& dib, uint32_t resourceId, const std::string& file) {
     const std::string what = file + ": bitmap " + std::to_string(resourceId) + " (" + hex(resourceId) + ") ";
@@ -23,13 +17,13 @@ Picture decodeDib(const std::vector<uint8_t>& dib, uint32_t resourceId, const st
     if (dib.size() < 40) bad("is too short to hold a bitmap header");
     Picture p;
     p.resourceId = resourceId;
-    p.headerSize = get32(dib, 0);
+    p.headerSize = le32(dib, 0);
     if (p.headerSize != 40)
         bad("does not have the 40-byte information header (it has " + std::to_string(p.headerSize) + ")");
-    const int32_t width = int32_t(get32(dib, 4)), height = int32_t(get32(dib, 8));
-    const uint16_t planes = get16(dib, 12), bits = get16(dib, 14);
-    const uint32_t compression = get32(dib, 16);
-    p.colorsUsed = get32(dib, 32);
+    const int32_t width = int32_t(le32(dib, 4)), height = int32_t(le32(dib, 8));
+    const uint16_t planes = le16(dib, 12), bits = le16(dib, 14);
+    const uint32_t compression = le32(dib, 16);
+    p.colorsUsed = le32(dib, 32);
     if (planes != 1) bad("has " + std::to_string(planes) + " planes, not 1");
     if (bits != 8) bad("has " + std::to_string(bits) + " bits per pixel, not 8");
     if (compression != 0) bad("is compressed (method " + std::to_string(compression) + ")");

@@ -1,5 +1,6 @@
 #include "bench/version_resource.h"
 
+#include "bench/bytes.h"
 #include "bench/errors.h"
 
 namespace bench {
@@ -61,10 +62,6 @@ private:
     const std::string& path_;
 };
 
-uint32_t word(const std::vector<uint8_t>& v, size_t at) {
-    return uint32_t(v[at]) | uint32_t(v[at + 1]) << 8 | uint32_t(v[at + 2]) << 16 | uint32_t(v[at + 3]) << 24;
-}
-
 std::string text(const std::vector<uint8_t>& v) {
     std::string s;
     for (size_t i = 0; i + 1 < v.size(); i += 2) {
@@ -84,16 +81,16 @@ VersionInfo parseVersionResource(const std::vector<uint8_t>& data, const std::st
     VersionInfo v;
     v.present = true;
     if (root.value.size() >= 52) {
-        if (word(root.value, 0) != kFixedInfoSignature) parser.bad("has a fixed part without its signature");
-        v.fileVersionMS = word(root.value, 8);
-        v.fileVersionLS = word(root.value, 12);
-        v.productVersionMS = word(root.value, 16);
-        v.productVersionLS = word(root.value, 20);
-        v.fileFlagsMask = word(root.value, 24);
-        v.fileFlags = word(root.value, 28);
-        v.fileOS = word(root.value, 32);
-        v.fileType = word(root.value, 36);
-        v.fileSubtype = word(root.value, 40);
+        if (le32(root.value, 0) != kFixedInfoSignature) parser.bad("has a fixed part without its signature");
+        v.fileVersionMS = le32(root.value, 8);
+        v.fileVersionLS = le32(root.value, 12);
+        v.productVersionMS = le32(root.value, 16);
+        v.productVersionLS = le32(root.value, 20);
+        v.fileFlagsMask = le32(root.value, 24);
+        v.fileFlags = le32(root.value, 28);
+        v.fileOS = le32(root.value, 32);
+        v.fileType = le32(root.value, 36);
+        v.fileSubtype = le32(root.value, 40);
     }
     for (const Block& info : root.children) {
         if (info.key == "StringFileInfo") {
@@ -104,7 +101,7 @@ VersionInfo parseVersionResource(const std::vector<uint8_t>& data, const std::st
         } else if (info.key == "VarFileInfo") {
             for (const Block& var : info.children)
                 if (var.key == "Translation")
-                    for (size_t i = 0; i + 4 <= var.value.size(); i += 4) v.translations.push_back(word(var.value, i));
+                    for (size_t i = 0; i + 4 <= var.value.size(); i += 4) v.translations.push_back(le32(var.value, i));
         }
     }
     return v;

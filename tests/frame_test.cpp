@@ -237,7 +237,7 @@ TEST_P(Frame, EachRoutineMakesItsServiceCallsInOrder) {
 
 TEST_P(Frame, DllMainThroughTheEntryPointReturnsOneForEveryReason) {
     const auto before = host.machine().read(host.module().base, host.module().size);
-    for (uint32_t reason : {0u, 1u, 2u, 3u}) EXPECT_EQ(host.dllMain(reason), 1u) << "reason " << reason;
+    for (uint32_t reason : {0u, 1u, 2u, 3u}) EXPECT_EQ(host.dllMain(reason).eax, 1u) << "reason " << reason;
     host.moduleHook(true);
     host.moduleHook(false);
     EXPECT_TRUE(host.calls.empty());
