@@ -11,13 +11,10 @@ namespace bench {
 
 namespace L = layout;
 
-const char* const kRoutineNames[7] = {"onQuery",    "onInstall", "onInitialize", "onUpdate",
-                                      "onGenerate", "onDraw",    "onKill"};
-
 namespace {
 
 constexpr int kMaxListEntries = 64;
-constexpr int kMaxMouseEntries = 256;
+constexpr size_t kMaxMouseEntries = panel::kMaxMouseEntries;
 constexpr int kMaxDepth = 8;
 
 // Reads records of one library, refusing anything that leaves its image.
@@ -211,7 +208,7 @@ GaugeView readGaugeView(const Machine& machine, const LoadedModule& module) {
 std::vector<MouseAreaView> readMouseTable(const Machine& machine, const LoadedModule& module, uint32_t address) {
     const RecordReader r(machine, module);
     std::vector<MouseAreaView> table;
-    for (int i = 0;; ++i) {
+    for (size_t i = 0;; ++i) {
         if (i >= kMaxMouseEntries)
             throw BadFile(module.file->path + ": the mouse-area table at " + hex(address) +
                           " has no EndOfTable entry within " + std::to_string(kMaxMouseEntries) + " entries");

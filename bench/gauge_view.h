@@ -10,6 +10,7 @@
 #include "bench/loader.h"
 #include "bench/machine.h"
 #include "bench/picture.h"
+#include "panel/panel_rules.h"
 
 namespace bench {
 
@@ -34,9 +35,8 @@ struct MouseAreaView {
     int32_t x = 0, y = 0, width = 0, height = 0, cursor = 0;
     uint32_t textId = 0, eventMask = 0, eventId = 0, handler = 0, last = 0;
     std::string kindName() const;
-    bool contains(int32_t px, int32_t py) const {
-        return px >= x && py >= y && int64_t(px) < int64_t(x) + width && int64_t(py) < int64_t(y) + height;
-    }
+    panel::AreaBox box() const { return {kind, x, y, width, height, eventMask}; }
+    bool contains(int32_t px, int32_t py) const { return panel::contains(box(), px, py); }
 };
 
 struct GaugeView {
@@ -54,7 +54,7 @@ struct GaugeView {
     ElementView root;
 };
 
-extern const char* const kRoutineNames[7];
+using panel::kRoutineNames;
 
 // Reads the records reachable from Linkage. Throws BadFile on any fault.
 GaugeView readGaugeView(const Machine& machine, const LoadedModule& module);

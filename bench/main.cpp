@@ -1,10 +1,13 @@
 // gaugebench: inspect, run and preview a gauge library in the emulated host.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <map>
 #include <optional>
 
+#include "bench/batch_host.h"
 #include "bench/cost_report.h"
 #include "bench/describe.h"
 #include "bench/errors.h"
@@ -94,6 +97,10 @@ int main(int argc, char** argv) {
     click->add_option("--zoom", zoom, "integer zoom")->check(CLI::Range(1, 16));
     auto* trace = app.add_subcommand("trace", "run the whole life cycle and print every service call");
     addCommon(trace);
+    auto* batch = app.add_subcommand("batch", "run a file of cases and print every answer (as gaugehost.exe does)");
+    std::string casesFile, outDir;
+    batch->add_option("CASES", casesFile, "file of cases, one a line")->required();
+    batch->add_option("--out", outDir, "folder for the pictures of render cases");
     auto* sweep = app.add_subcommand("sweep", "draw the gauge at N values of a variable across 0..16384");
     addCommon(sweep);
     sweep->add_option("--var", varText, "variable token")->required();
@@ -123,6 +130,30 @@ int main(int argc, char** argv) {
                 all.push_back(costReport(f));
             }
             std::cout << (json ? all.dump(2) + "\n" : toText(all));
+            return 0;
+        }
+        if (*batch) {
+            std::ifstream in(casesFile);
+            if (!in) throw BadFile(casesFile + ": cannot read the cases file");
+            std::stringstream text;
+            text << in.rdbuf();
+            BatchHost batchHost(outDir);
+            panel::BatchRunner runner(batchHost, batchHost);
+            return runner.runAll(text.str().c_str()) ? 1 : 0;
+        }
+        if (*trace) {
+            // The life cycle as every host of ours runs it, in the same words.
+            BatchHost batchHost("");
+            panel::Case c;
+            std::snprintf(c.path, sizeof c.path, "%s", file.c_str());
+            if (!base.empty()) {
+                c.mode = panel::LoadMode::At;
+                c.base = parseNumber(base, "--base");
+            }
+            panel::BatchRunner runner(batchHost, batchHost);
+            if (!batchHost.load(c)) throw BadFile(batchHost.error());
+            c.kind = panel::CaseKind::Trace;
+            if (!runner.run(c)) return 1;
             return 0;
         }
         PanelHost host(file, hostOptions(base));
@@ -156,31 +187,6 @@ int main(int argc, char** argv) {
                               << value << "\n";
             }
             if (!out.empty()) writePng(zoomed(host.draw(), zoom), out);
-        } else if (*trace) {
-            auto step = [&](const std::string& what, auto&& f) {
-                const size_t from = host.calls.size();
-                std::cout << what << "\n";
-                f();
-                printCalls(host, from);
-            };
-            step("load: DllMain(process attach)", [&] { host.dllMain(1); });
-            step("bind: services at " + hex(host.serviceTable()), [&] { host.bind(); });
-            step("onModuleLoad", [&] { host.moduleHook(true); });
-            step("onInstall", [&] { host.run(Routine::Install); });
-            step("onInitialize", [&] { host.run(Routine::Initialize); });
-            step("onUpdate", [&] { host.run(Routine::Update); });
-            step("onGenerate", [&] { host.run(Routine::Generate); });
-            step("onDraw", [&] { host.run(Routine::Draw); });
-            step("draw", [&] { host.draw(); });
-            for (size_t i = 0; i < host.mouseTable().size(); ++i) {
-                const MouseAreaView a = host.mouseTable()[i];
-                if (a.kind != layout::mouseArea::kindArea) continue;
-                step("press in area entry " + std::to_string(i + 1) + " at its corner, event bits " + hex(a.eventMask),
-                     [&] { host.callHandler(a.handler, 0, 0, a.eventMask); });
-            }
-            step("onKill", [&] { host.run(Routine::Kill); });
-            step("onModuleUnload", [&] { host.moduleHook(false); });
-            step("unload: DllMain(process detach)", [&] { host.dllMain(0); });
         } else if (*call) {
             host.bind();
             std::vector<uint32_t> args;

@@ -5,6 +5,7 @@
 
 #include "bench/errors.h"
 #include "frame/record_layout.h"
+#include "panel/panel_rules.h"
 
 namespace bench {
 
@@ -13,30 +14,7 @@ namespace S = layout::service;
 
 namespace {
 
-struct ServiceInfo {
-    uint32_t slot;
-    const char* name;
-    uint16_t arguments;
-};
-constexpr ServiceInfo kServices[] = {
-    {S::QueryElementTree, "QueryElementTree", 1},
-    {S::InstallElementTree, "InstallElementTree", 2},
-    {S::InitializeElementTree, "InitializeElementTree", 1},
-    {S::UpdateElementTree, "UpdateElementTree", 1},
-    {S::GenerateElementTree, "GenerateElementTree", 2},
-    {S::DrawElementTree, "DrawElementTree", 1},
-    {S::KillElementTree, "KillElementTree", 1},
-    {S::InstallMouseAreas, "InstallMouseAreas", 3},
-    {S::RegisterMouseAreas, "RegisterMouseAreas", 2},
-    {S::UnregisterMouseAreas, "UnregisterMouseAreas", 2},
-    {S::SendEvent, "SendEvent", 2},
-};
-
-const ServiceInfo* findService(uint32_t slot) {
-    for (const auto& s : kServices)
-        if (s.slot == slot) return &s;
-    return nullptr;
-}
+using panel::findService;
 
 void forEachElement(const ElementView& e, const std::function<void(const ElementView&)>& f) {
     f(e);
@@ -45,10 +23,10 @@ void forEachElement(const ElementView& e, const std::function<void(const Element
 
 }  // namespace
 
-std::string PanelHost::routineName(Routine r) { return kRoutineNames[int(r)]; }
+std::string PanelHost::routineName(Routine r) { return panel::kRoutineNames[int(r)]; }
 
 std::string PanelHost::serviceName(uint32_t slot) {
-    const ServiceInfo* s = findService(slot);
+    const panel::ServiceInfo* s = findService(slot);
     return s ? s->name : "slot " + std::to_string(slot);
 }
 
@@ -64,7 +42,7 @@ void PanelHost::installServices() {
     serviceTable_ = machine_->allocate(4 * kServiceSlots);
     for (uint32_t slot = 0; slot < kServiceSlots; ++slot) {
         Trap trap;
-        if (const ServiceInfo* s = findService(slot)) {
+        if (const panel::ServiceInfo* s = findService(slot)) {
             trap.name = s->name;
             trap.argumentBytes = uint16_t(4 * s->arguments);
             trap.run = [this, slot](const std::vector<uint32_t>& args) { return service(slot, args); };
@@ -198,14 +176,12 @@ CallResult PanelHost::callValueCallback(uint32_t callback, uint32_t binding, con
 PressResult PanelHost::press(int32_t x, int32_t y, uint32_t eventBits) {
     PressResult r;
     if (!registered_) return r;
-    for (size_t i = 0; i < mouseTable_.size(); ++i) {
-        const MouseAreaView& a = mouseTable_[i];
-        if (a.kind != L::mouseArea::kindArea || !(a.eventMask & eventBits) || !a.contains(x, y)) continue;
-        r.hit = true;
-        r.entry = i;
-        r.result = int32_t(callHandler(a.handler, x - a.x, y - a.y, eventBits).eax);
-        return r;
-    }
+    const int i = panel::hitTest(mouseTable_.size(), [&](size_t k) { return mouseTable_[k].box(); }, x, y, eventBits);
+    if (i < 0) return r;
+    const MouseAreaView& a = mouseTable_[size_t(i)];
+    r.hit = true;
+    r.entry = size_t(i);
+    r.result = int32_t(callHandler(a.handler, x - a.x, y - a.y, eventBits).eax);
     return r;
 }
 
@@ -225,12 +201,11 @@ void PanelHost::setBackgroundSize(int32_t width, int32_t height) {
 void PanelHost::drawElement(Image& canvas, const ElementView& e) {
     if (e.kind == L::element::kindSlider) {
         const int32_t value = int32_t(machine_->read32(e.varAddress + L::varBinding::currentValue));
-        const double y = e.y + double(value) * e.verticalScale;
-        blit(canvas, e.pictures.front(), e.x, int(std::lround(y)), true);
+        blit(canvas, e.pictures.front(), e.x, panel::sliderRow(e.y, value, e.verticalScale), true);
     } else if (e.kind == L::element::kindIcon) {
         const double k = callValueCallback(e.valueCallback, e.varAddress).st0;
-        if (std::isfinite(k) && k == std::floor(k) && k >= 0 && k < double(e.pictures.size()))
-            blit(canvas, e.pictures[size_t(k)], e.x, e.y, true);
+        const int picture = panel::iconPicture(k, uint32_t(e.pictures.size()));
+        if (picture >= 0) blit(canvas, e.pictures[size_t(picture)], e.x, e.y, true);
     }
     for (const auto& child : e.children) drawElement(canvas, child);
 }

@@ -17,10 +17,11 @@
 #include "bench/pe_file.h"
 #include "bench/picture.h"
 #include "bench/simulation.h"
+#include "panel/panel_rules.h"
 
 namespace bench {
 
-enum class Routine { Query, Install, Initialize, Update, Generate, Draw, Kill };
+using panel::Routine;
 
 struct ServiceCall {
     std::string caller;  // the gauge routine during which it was made
@@ -48,7 +49,7 @@ struct HostOptions {
 
 class PanelHost {
 public:
-    static constexpr int kServiceSlots = 64;
+    static constexpr int kServiceSlots = panel::kServiceSlots;
 
     explicit PanelHost(const std::string& path, HostOptions options = {});
 
@@ -88,7 +89,7 @@ public:
 
     std::vector<ServiceCall> calls;
     std::vector<SentCommand> commands;
-    uint32_t sendEventResult = 1;  // what SendEvent answers
+    uint32_t sendEventResult = panel::kSendEventResult;  // what SendEvent answers
     uint32_t mousePoint = 0;       // host memory of the MousePoint handed to handlers
 
     static std::string routineName(Routine r);

@@ -1,29 +1,13 @@
 #include "bench/simulation.h"
 
-#include <algorithm>
-
-#include "frame/record_layout.h"
+#include "panel/panel_rules.h"
 
 namespace bench {
 
 bool Simulation::apply(uint32_t eventId, int32_t value) {
-    constexpr int32_t kFullTravel = 16384;
-    switch (eventId) {
-        case layout::kThrottleLeverCommand:
-            set(layout::kThrottleLeverVariable, std::clamp(value, 0, kFullTravel));
-            return true;
-        case layout::kMixtureLeverCommand:
-            set(layout::kMixtureLeverVariable, std::clamp(value, 0, kFullTravel));
-            return true;
-        case layout::kSelectorLeftCommand:
-            set(layout::kSelectorVariable, 2);
-            return true;
-        case layout::kSelectorRightCommand:
-            set(layout::kSelectorVariable, 3);
-            return true;
-        default:
-            return false;
-    }
+    const panel::Effect e = panel::applyCommand(eventId, value);
+    if (e.known) set(e.token, e.value);
+    return e.known;
 }
 
 }  // namespace bench

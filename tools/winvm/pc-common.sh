@@ -1,0 +1,111 @@
+# Shared by the emulated PC's scripts: messages, host tools, the mirror, the
+# initramfs and one run of the PC over a batch disk.
+cache_root="${GAUGE_WINVM_CACHE:-/var/cache/gauge-winvm}"
+
+step() { echo "winvm: $*" >&2; }
+fail() {
+    echo "winvm: $*" >&2
+    exit 1
+}
+
+need_host_tools() {
+    local t
+    for t in qemu-system-i386 mmdebstrap mke2fs debugfs /sbin/depmod cpio gzip flock timeout sha256sum; do
+        command -v "$t" > /dev/null || fail "$t is missing on this machine, so the emulated PC cannot be built or run (tools/install-deps.sh installs it)"
+    done
+}
+
+# The Debian mirror this machine's own apt uses.
+debian_mirror() {
+    {
+        grep -h '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '{print $2}'
+        grep -h '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | awk '{print $2}'
+    } | grep -E '/debian/?$' | head -n 1 || true
+}
+
+# make_initramfs ROOT VERSION OUT: busybox from the i386 tree, the modules that
+# reach the root disk (virtio PCI and block, ext4) with what they depend on, in
+# load order, and an init that mounts /dev/vda and switches to it.
+make_initramfs() {
+    local root=$1 version=$2 out=$3 dir mods dep m
+    dir=$(mktemp -d)
+    mkdir -p "$dir/bin" "$dir/lib/mod" "$dir/proc" "$dir/sys" "$dir/dev" "$dir/newroot"
+    cp "$root/bin/busybox" "$dir/bin/busybox"
+    ln -s busybox "$dir/bin/sh"
+    dep="$root/lib/modules/$version/modules.dep"
+    local order=()
+    add_module() {
+        local path=$1 d
+        for d in $(grep -E "^$path:" "$dep" | cut -d: -f2); do add_module "$d"; done
+        local seen
+        for seen in "${order[@]:-}"; do [ "$seen" = "$path" ] && return 0; done
+        order+=("$path")
+    }
+    for m in kernel/drivers/virtio/virtio_pci.ko kernel/drivers/block/virtio_blk.ko \
+        kernel/crypto/crc32c_generic.ko kernel/fs/ext4/ext4.ko; do
+        grep -qE "^$m:" "$dep" || fail "the kernel $version has no module $m"
+        add_module "$m"
+    done
+    : > "$dir/modules"
+    for m in "${order[@]}"; do
+        cp "$root/lib/modules/$version/$m" "$dir/lib/mod/"
+        basename "$m" >> "$dir/modules"
+    done
+    cat > "$dir/init" <<'INIT'
+#!/bin/sh
+b=/bin/busybox
+$b mount -t proc proc /proc
+$b mount -t sysfs sys /sys
+$b mount -t devtmpfs dev /dev
+for m in $($b cat /modules); do $b insmod /lib/mod/$m; done
+n=0
+while [ ! -b /dev/vda ] && [ $n -lt 50 ]; do $b sleep 0.1; n=$((n + 1)); done
+$b mount -t ext4 /dev/vda /newroot || { echo "gauge PC: cannot mount the root disk"; $b poweroff -f; }
+$b umount /proc /sys
+$b mount --move /dev /newroot/dev
+exec $b switch_root /newroot /sbin/gauge-pc-init
+INIT
+    chmod +x "$dir/init"
+    (cd "$dir" && find . | cpio -o -H newc --quiet | gzip -9) > "$out"
+    rm -rf "$dir"
+}
+
+# run_pc PC JOBDIR OUTDIR SECONDS [writable-root]: boots the PC with a batch
+# disk holding JOBDIR (which has job.sh), waits at most SECONDS, and copies the
+# disk's out/ folder to OUTDIR. The root image is only written when asked; the
+# cached PC otherwise stays as built, so runs never disturb one another.
+run_pc() {
+    local pc=$1 job=$2 out=$3 limit=$4 mode=${5:-}
+    local tmp snapshot=on status
+    tmp=$(mktemp -d)
+    [ "$mode" = writable-root ] && snapshot=off
+    mkdir -p "$tmp/batch/out"
+    cp -r "$job"/. "$tmp/batch/"
+    local size
+    size=$(( $(du -sm "$tmp/batch" | cut -f1) + 64 ))
+    mke2fs -q -t ext4 -O ^has_journal -d "$tmp/batch" "$tmp/batch.img" "${size}M" ||
+        fail "mke2fs could not write the batch disk"
+    set +e
+    timeout --kill-after=10 "$limit" qemu-system-i386 -accel tcg -m 1024 -smp 2 \
+        -display none -no-reboot -monitor none -serial "file:$tmp/console.log" \
+        -kernel "$pc/vmlinuz" -initrd "$pc/initrd.gz" \
+        -append "console=ttyS0 panic=-1 quiet loglevel=3" \
+        -drive "file=$pc/root.img,format=raw,if=virtio,snapshot=$snapshot" \
+        -drive "file=$tmp/batch.img,format=raw,if=virtio" > "$tmp/qemu.log" 2>&1
+    status=$?
+    set -e
+    if [ $status -eq 124 ] || [ $status -eq 137 ]; then
+        cp "$tmp/console.log" "${out%/}.console.log" 2>/dev/null || true
+        rm -rf "$tmp"
+        fail "the PC did not finish within its time limit of $limit s (console log: ${out%/}.console.log)"
+    fi
+    [ $status -eq 0 ] || fail "qemu-system-i386 failed (status $status): $(tail -n 3 "$tmp/qemu.log" | tr '\n' ' ')"
+    rm -rf "$out"
+    mkdir -p "$tmp/dump"
+    debugfs -R "rdump /out $tmp/dump" "$tmp/batch.img" > /dev/null 2>&1 ||
+        fail "could not read the results back from the batch disk"
+    [ -d "$tmp/dump/out" ] || fail "the PC left no results on its batch disk (did it boot? see the console log)"
+    mv "$tmp/dump/out" "$out"
+    cp "$tmp/console.log" "$out/console.log"
+    rm -rf "$tmp"
+}
