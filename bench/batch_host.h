@@ -51,6 +51,7 @@ public:
     panel::HostObject hostObjectAt(size_t i) const;
 
     void line(const panel::Text& t) { std::cout << t.c_str() << "\n"; }
+    PanelHost& panelHost() { return *host_; }
 
 private:
     template <class F>

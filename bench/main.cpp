@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
             panel::BatchRunner runner(batchHost, batchHost);
             return runner.runAll(text.str().c_str()) ? 1 : 0;
         }
-        if (*trace) {
-            // The life cycle as every host of ours runs it, in the same words.
+        if (*trace || *click) {
+            // The life cycle and clicks as every host of ours runs them, in the same words.
             BatchHost batchHost("");
             panel::Case c;
             std::snprintf(c.path, sizeof c.path, "%s", file.c_str());
@@ -152,8 +152,23 @@ int main(int argc, char** argv) {
             }
             panel::BatchRunner runner(batchHost, batchHost);
             if (!batchHost.load(c)) throw BadFile(batchHost.error());
-            c.kind = panel::CaseKind::Trace;
-            if (!runner.run(c)) return 1;
+            if (*trace) {
+                c.kind = panel::CaseKind::Trace;
+                return runner.run(c) ? 0 : 1;
+            }
+            for (const auto& [token, value] : parseSettings(settings)) {
+                if (c.settings == panel::Case::kMaxSettings) throw CLI::ValidationError("--set", "at most 8 settings");
+                c.tokens[c.settings] = token;
+                c.values[c.settings++] = value;
+            }
+            std::vector<int32_t> xs, ys;
+            for (const auto& text : points) {
+                const Point p = parsePoint(text);
+                xs.push_back(p.x);
+                ys.push_back(p.y);
+            }
+            if (!runner.click(c, xs.data(), ys.data(), xs.size(), eventBits(event))) return 1;
+            if (!out.empty()) writePng(zoomed(batchHost.panelHost().draw(), zoom), out);
             return 0;
         }
         PanelHost host(file, hostOptions(base));
@@ -163,30 +178,6 @@ int main(int argc, char** argv) {
         } else if (*render) {
             host.start(parseSettings(settings));
             writePng(zoomed(host.draw(), zoom), out);
-        } else if (*click) {
-            host.start(parseSettings(settings));
-            const auto before = host.simulation().variables();
-            for (const auto& text : points) {
-                const Point p = parsePoint(text);
-                const size_t sent = host.commands.size();
-                const PressResult r = host.press(p.x, p.y, eventBits(event));
-                std::cout << "at " << p.x << "," << p.y << ": ";
-                if (!r.hit) {
-                    std::cout << "no area takes a " << event << " here\n";
-                    continue;
-                }
-                std::cout << "area entry " << r.entry + 1 << " returned " << r.result << "\n";
-                for (size_t i = sent; i < host.commands.size(); ++i)
-                    std::cout << "  sent " << hex(host.commands[i].eventId) << " value " << host.commands[i].value
-                              << (host.commands[i].known ? "" : " (unknown command, ignored)") << "\n";
-            }
-            for (const auto& [token, value] : host.simulation().variables()) {
-                auto it = before.find(token);
-                if (it == before.end() || it->second != value)
-                    std::cout << "variable " << hex(token) << ": " << (it == before.end() ? 0 : it->second) << " -> "
-                              << value << "\n";
-            }
-            if (!out.empty()) writePng(zoomed(host.draw(), zoom), out);
         } else if (*call) {
             host.bind();
             std::vector<uint32_t> args;

@@ -57,7 +57,7 @@ struct Case {
     static constexpr int kMaxSettings = 8;
     CaseKind kind = CaseKind::None;
     char path[260] = {};
-    char name[64] = {};
+    char name[260] = {};
     LoadMode mode = LoadMode::Preferred;
     uint32_t base = 0;
     int32_t x = 0, y = 0, value = 0;
@@ -387,6 +387,38 @@ public:
             p = *end ? end + 1 : end;
         }
         return failed;
+    }
+
+    // The click command of both hosts: one placement with the case's
+    // settings, then a mouse event at each point in turn, and the variables
+    // that changed.
+    bool click(const Case& settings, const int32_t* xs, const int32_t* ys, size_t points, uint32_t bits) {
+        if (!place(&settings)) return false;
+        const char* event = bits == kDragBits ? "drag" : "press";
+        Variables before;
+        for (const auto& v : kVariables) before.set(v.token, host_.variable(v.token));
+        for (size_t p = 0; p < points; ++p) {
+            start().str("at ").dec(xs[p]).ch(',').dec(ys[p]).str(": ");
+            const size_t n = host_.areaCount();
+            const int i = hitTest(n, [&](size_t k) { return host_.areaAt(k).box(); }, xs[p], ys[p], bits);
+            if (i < 0) {
+                emit(t_.str("no area takes a ").str(event).str(" here"));
+                continue;
+            }
+            const AreaBox a = host_.areaAt(size_t(i)).box();
+            int32_t result = 0;
+            commandsSeen_ = host_.commandCount();
+            if (!host_.callHandler(size_t(i), xs[p] - a.x, ys[p] - a.y, bits, kDefaultControlWord, result))
+                return hostFailed();
+            emit(start().str("at ").dec(xs[p]).ch(',').dec(ys[p]).str(": area entry ").udec(size_t(i) + 1).str(
+                " returned ").dec(result));
+            printCommands();
+        }
+        for (const auto& v : kVariables)
+            if (host_.variable(v.token) != before.get(v.token))
+                emit(start().str("variable ").hex(v.token).str(": ").dec(before.get(v.token)).str(" -> ").dec(
+                    host_.variable(v.token)));
+        return true;
     }
 
 private:

@@ -16,6 +16,9 @@ if $b mount -t ext4 /dev/vdb /batch; then
     $b sh /batch/job.sh > /batch/out/job.log 2>&1
     echo $? > /batch/out/job-status
     cd /
+    # Whatever the job left running (a Wine server) must not hold the disk.
+    $b kill -9 -1 2>/dev/null
+    $b sleep 1
     $b sync
     $b umount /batch
 else

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs gaugehost.exe under Wine in the emulated PC and brings its answers back.
+#
+#   tools/winvm/run-batch.sh OUTDIR COMMANDS FILE...
+#
+# COMMANDS holds one gaugehost command line a line (arguments only, paths
+# relative to the batch folder, e.g. "batch cases.txt --out pictures"). FILE...
+# are copied into the batch folder beside gaugehost.exe (the first FILE must
+# be gaugehost.exe). All commands run in one Wine session, one after another;
+# for line N, OUTDIR gets N.stdout, N.stderr and N.status, and everything the
+# commands wrote into out/ (pictures). The PC is built first if needed.
+#   GAUGE_WINVM_LIMIT=SECONDS  time limit of the PC's run (default 900)
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/pc-common.sh"
+
+[ $# -ge 3 ] || fail "usage: run-batch.sh OUTDIR COMMANDS gaugehost.exe [FILE...]"
+out=$1 commands=$2
+shift 2
+[ -f "$commands" ] || fail "the commands file $commands does not exist"
+for f in "$@"; do [ -e "$f" ] || fail "the batch file $f does not exist"; done
+need_host_tools
+pc=$("$here/build-pc.sh" | tail -n 1)
+[ -f "$pc/ready" ] || fail "the emulated PC could not be built"
+
+job=$(mktemp -d)
+trap 'rm -rf "$job"' EXIT
+cp -r "$@" "$job/"
+cp "$commands" "$job/commands.txt"
+cat > "$job/job.sh" <<'JOB'
+export WINEPREFIX=/root/.wine HOME=/root WINEDEBUG=-all DISPLAY=
+cd /batch
+mkdir -p out
+n=0
+while IFS= read -r line || [ -n "$line" ]; do
+    n=$((n + 1))
+    case "$line" in ''|'#'*) continue ;; esac
+    start=$(date +%s)
+    eval "set -- $line"
+    /usr/lib/wine/wine /batch/gaugehost.exe "$@" > out/$n.stdout 2> out/$n.stderr < /dev/null
+    echo $? > out/$n.status
+    echo "$n $(( $(date +%s) - start ))" >> out/seconds
+done < commands.txt
+/usr/lib/wine/wineserver -k 2> /dev/null
+exit 0
+JOB
+run_pc "$pc" "$job" "$out" "${GAUGE_WINVM_LIMIT:-900}"
+[ -f "$out/job-status" ] || fail "the PC did not finish the batch (see $out/console.log)"

@@ -1,0 +1,52 @@
+// Calls a routine of the library natively and records what the calling
+// convention promises, so the host can check it: the stack pointer restored
+// (stdcall), EBX/ESI/EDI/EBP preserved, the direction flag clear, the x87
+// control word and stack depth as they were. A fault inside the call (or a
+// broken promise the host raises while the library calls it) is caught by a
+// structured exception handler and ends the call instead of the program.
+#pragma once
+
+#include <stdint.h>
+
+struct CallFrame {
+    // Set by the caller.
+    uint32_t target;
+    uint32_t argc;  // at most 4
+    uint32_t args[4];
+    uint32_t controlWord;
+    uint32_t returnsFloat;
+    // Filled by the thunk.
+    uint32_t eax;
+    int32_t espDelta;  // stack pointer after the call minus before it was given arguments
+    uint32_t ebx, esi, edi, ebp;
+    uint32_t eflags;
+    uint32_t fpuEnvironment[7];  // control, status and tag words first
+    double st0;
+    uint32_t faulted;
+    uint32_t exceptionCode, exceptionAddress;
+    uint32_t exceptionInfo[2];  // access violations: read (0) / write (1) / execute (8), and the address
+    // The thunk's own bookkeeping.
+    uint32_t savedEsp, savedEbp, hostControlWord;
+};
+
+// What the thunk loads into the callee-saved registers before the call.
+constexpr uint32_t kMarkerEbx = 0x1B1B1B1B, kMarkerEsi = 0x2C2C2C2C, kMarkerEdi = 0x3D3D3D3D, kMarkerEbp = 0x4E4E4E4E;
+
+// Exception code with which the host stops a call that broke a promise.
+constexpr uint32_t kBrokenPromise = 0xE0474801;
+
+extern "C" void checkedCall(CallFrame* frame);
+
+// The offsets the assembly uses.
+static_assert(__builtin_offsetof(CallFrame, controlWord) == 24);
+static_assert(__builtin_offsetof(CallFrame, returnsFloat) == 28);
+static_assert(__builtin_offsetof(CallFrame, eax) == 32);
+static_assert(__builtin_offsetof(CallFrame, espDelta) == 36);
+static_assert(__builtin_offsetof(CallFrame, ebx) == 40);
+static_assert(__builtin_offsetof(CallFrame, eflags) == 56);
+static_assert(__builtin_offsetof(CallFrame, fpuEnvironment) == 60);
+static_assert(__builtin_offsetof(CallFrame, st0) == 88);
+static_assert(__builtin_offsetof(CallFrame, faulted) == 96);
+static_assert(__builtin_offsetof(CallFrame, savedEsp) == 116);
+static_assert(__builtin_offsetof(CallFrame, savedEbp) == 120);
+static_assert(__builtin_offsetof(CallFrame, hostControlWord) == 124);

@@ -1,0 +1,190 @@
+// gaugehost: the panel host on Windows. Loads a gauge library through the
+// real Windows loader, drives it as the panel system would, checks every call
+// natively and draws it with GDI. Its answers use the bench's words, so the
+// two hosts compare by plain diff.
+#include "panel/batch.h"
+#include "winhost/native_host.h"
+#include "winhost/runtime.h"
+
+using panel::Text;
+
+void* operator new(size_t bytes) { return rt::allocate(bytes); }
+void operator delete(void* p) noexcept { rt::release(p); }
+void operator delete(void* p, size_t) noexcept { rt::release(p); }
+
+namespace {
+
+constexpr int kUsageError = 3;
+
+const char kUsage[] =
+    "usage: gaugehost COMMAND FILE.gau [options]\n"
+    "  inspect FILE [--rebased]                     what the host reads in the library\n"
+    "  trace FILE [--rebased]                       the whole life cycle, every service call\n"
+    "  render FILE [--set TOKEN=V]... -o OUT.bmp    install, initialize, update, draw\n"
+    "  click FILE --at X,Y [--at X,Y]... [--event press|drag] [--set TOKEN=V]...\n"
+    "                                               mouse events and the commands they send\n"
+    "  call FILE ROUTINE [ARG]...                   call one exported routine and check the call\n"
+    "  batch CASES [--out FOLDER]                   run a file of cases (see the README)\n"
+    "Variables: throttle lever 0x80, mixture lever 0x82, fuel selector 0x133.\n"
+    "Exit status: 0 done, 1 the gauge misbehaved, 2 a file the host cannot use, 3 a wrong command line.\n";
+
+int usage(const char* why) {
+    if (why) {
+        Text t;
+        rt::err(t.str("gaugehost: ").str(why));
+    }
+    rt::write(true, kUsage, sizeof kUsage - 1);
+    return kUsageError;
+}
+
+// Ends a command that failed: the sentence on the error stream, and the status.
+int failed(NativeHost& host) {
+    Text t;
+    t.str("gaugehost: ");
+    if (host.failure() == NativeHost::Failure::Fault) {
+        // Name the file, as the bench does for a misbehaving gauge.
+        rt::err(t.str(host.path()).str(": ").str(host.error()));
+        return 1;
+    }
+    rt::err(t.str(host.error()));
+    return 2;
+}
+
+bool parseSetting(const char* text, panel::Case& c) {
+    char token[32] = {};
+    size_t i = 0;
+    for (; text[i] && text[i] != '=' && i + 1 < sizeof token; ++i) token[i] = text[i];
+    int64_t t = 0, v = 0;
+    if (text[i] != '=' || !rt::parseNumber(token, t) || !rt::parseNumber(text + i + 1, v)) return false;
+    if (c.settings == panel::Case::kMaxSettings) return false;
+    c.tokens[c.settings] = uint32_t(t);
+    c.values[c.settings++] = int32_t(v);
+    return true;
+}
+
+bool parsePoint(const char* text, int32_t& x, int32_t& y) {
+    char left[32] = {};
+    size_t i = 0;
+    for (; text[i] && text[i] != ',' && i + 1 < sizeof left; ++i) left[i] = text[i];
+    int64_t a = 0, b = 0;
+    if (text[i] != ',' || !rt::parseNumber(left, a) || !rt::parseNumber(text + i + 1, b)) return false;
+    x = int32_t(a);
+    y = int32_t(b);
+    return true;
+}
+
+int runBatch(int argc, char** argv) {
+    const char* cases = nullptr;
+    const char* outDir = nullptr;
+    for (int i = 2; i < argc; ++i) {
+        if (rt::equal(argv[i], "--out") && i + 1 < argc) outDir = argv[++i];
+        else if (!cases) cases = argv[i];
+        else return usage("batch takes one file of cases");
+    }
+    if (!cases) return usage("batch needs a file of cases");
+    char* text = rt::readFile(cases);
+    if (!text) {
+        Text t;
+        rt::err(t.str("gaugehost: ").str(cases).str(": cannot read the cases file"));
+        return 2;
+    }
+    auto* host = new NativeHost(outDir);
+    panel::BatchRunner<NativeHost, NativeHost> runner(*host, *host);
+    const int failedCases = runner.runAll(text);
+    delete host;
+    rt::release(text);
+    return failedCases ? 1 : 0;
+}
+
+}  // namespace
+
+int hostMain(int argc, char** argv) {
+    if (argc < 2) return usage(nullptr);
+    const char* command = argv[1];
+    if (rt::equal(command, "batch")) return runBatch(argc, argv);
+    if (argc < 3) return usage("the command needs a library file");
+
+    panel::Case c;
+    rt::copy(c.path, argv[2], sizeof c.path);
+    int32_t xs[32], ys[32];
+    size_t points = 0;
+    uint32_t bits = panel::kPressBits;
+    const char* output = nullptr;
+    uint32_t args[4] = {};
+    uint32_t argCount = 0;
+    const char* routine = nullptr;
+    const bool isCall = rt::equal(command, "call");
+    for (int i = 3; i < argc; ++i) {
+        const char* a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (rt::equal(a, "--rebased")) c.mode = panel::LoadMode::Rebased;
+        else if (rt::equal(a, "--set") && hasValue) {
+            if (!parseSetting(argv[++i], c)) return usage("--set takes TOKEN=VALUE (at most 8)");
+        } else if (rt::equal(a, "--at") && hasValue) {
+            if (points == 32 || !parsePoint(argv[++i], xs[points], ys[points])) return usage("--at takes X,Y");
+            ++points;
+        } else if (rt::equal(a, "--event") && hasValue) {
+            ++i;
+            if (rt::equal(argv[i], "drag")) bits = panel::kDragBits;
+            else if (!rt::equal(argv[i], "press")) return usage("--event is press or drag");
+        } else if ((rt::equal(a, "-o") || rt::equal(a, "--output")) && hasValue) {
+            output = argv[++i];
+        } else if (isCall && !routine) {
+            routine = a;
+        } else if (isCall) {
+            int64_t v = 0;
+            if (argCount == 4 || !rt::parseNumber(a, v)) return usage("call takes up to four 32-bit arguments");
+            args[argCount++] = uint32_t(v);
+        } else {
+            Text t;
+            return usage(t.str("'").str(a).str("' is not an option of ").str(command).c_str());
+        }
+    }
+
+    auto* host = new NativeHost();
+    panel::BatchRunner<NativeHost, NativeHost> runner(*host, *host);
+    int status = 0;
+    auto done = [&](bool ok) { status = ok ? 0 : failed(*host); };
+    if (!host->load(c)) {
+        status = failed(*host);
+    } else if (rt::equal(command, "inspect")) {
+        bool ok = true;
+        const panel::CaseKind parts[] = {panel::CaseKind::Library, panel::CaseKind::Exports, panel::CaseKind::Records,
+                                         panel::CaseKind::Bitmaps, panel::CaseKind::Version};
+        for (panel::CaseKind k : parts) {
+            c.kind = k;
+            ok = ok && runner.run(c);
+        }
+        done(ok);
+    } else if (rt::equal(command, "trace")) {
+        c.kind = panel::CaseKind::Trace;
+        done(runner.run(c));
+    } else if (rt::equal(command, "render")) {
+        if (!output) status = usage("render needs -o FILE.bmp");
+        else {
+            c.kind = panel::CaseKind::Render;
+            rt::copy(c.name, output, sizeof c.name);
+            done(runner.run(c));
+        }
+    } else if (rt::equal(command, "click")) {
+        if (!points) status = usage("click needs at least one --at X,Y");
+        else done(runner.click(c, xs, ys, points, bits));
+    } else if (isCall) {
+        if (!routine) status = usage("call needs the name of an exported routine");
+        else {
+            host->bind();
+            uint32_t result = 0;
+            const bool ok = host->callExport(routine, args, argCount, result);
+            if (ok) {
+                Text t;
+                rt::out(t.str(routine).str(" returned ").hex(result));
+            }
+            done(ok);
+        }
+    } else {
+        Text t;
+        status = usage(t.str("'").str(command).str("' is not a command").c_str());
+    }
+    delete host;
+    return status;
+}

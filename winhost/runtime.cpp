@@ -1,0 +1,133 @@
+#include "winhost/runtime.h"
+
+#include <windows.h>
+
+#include "panel/batch.h"
+
+// The compiler may emit calls to these for copies and clears; there is no C
+// runtime to provide them. Written so the optimiser cannot turn them back
+// into calls to themselves.
+extern "C" {
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void* memcpy(void* to, const void* from, size_t n) {
+    auto* d = static_cast<volatile unsigned char*>(to);
+    auto* s = static_cast<const unsigned char*>(from);
+    while (n--) *d++ = *s++;
+    return to;
+}
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void* memmove(void* to, const void* from, size_t n) {
+    auto* d = static_cast<volatile unsigned char*>(to);
+    auto* s = static_cast<const unsigned char*>(from);
+    if (d < s)
+        while (n--) *d++ = *s++;
+    else
+        while (n--) d[n] = s[n];
+    return to;
+}
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void* memset(void* to, int value, size_t n) {
+    auto* d = static_cast<volatile unsigned char*>(to);
+    while (n--) *d++ = static_cast<unsigned char>(value);
+    return to;
+}
+int memcmp(const void* a, const void* b, size_t n) {
+    auto* x = static_cast<const unsigned char*>(a);
+    auto* y = static_cast<const unsigned char*>(b);
+    for (; n; --n, ++x, ++y)
+        if (*x != *y) return *x < *y ? -1 : 1;
+    return 0;
+}
+}
+
+namespace rt {
+
+void write(bool toError, const char* text, size_t length) {
+    HANDLE h = GetStdHandle(toError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    DWORD written = 0;
+    if (h && h != INVALID_HANDLE_VALUE) WriteFile(h, text, DWORD(length), &written, nullptr);
+}
+
+void* allocate(size_t bytes) { return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes); }
+void release(void* p) {
+    if (p) HeapFree(GetProcessHeap(), 0, p);
+}
+
+char* readFile(const char* path, size_t* length) {
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    const DWORD size = GetFileSize(h, nullptr);
+    char* data = size == INVALID_FILE_SIZE ? nullptr : static_cast<char*>(allocate(size_t(size) + 1));
+    DWORD got = 0;
+    if (data && (!ReadFile(h, data, size, &got, nullptr) || got != size)) {
+        release(data);
+        data = nullptr;
+    }
+    CloseHandle(h);
+    if (data && length) *length = size;
+    return data;
+}
+
+bool writeFile(const char* path, const void* data, size_t length) {
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(h, data, DWORD(length), &written, nullptr) && written == length;
+    CloseHandle(h);
+    return ok;
+}
+
+size_t length(const char* s) {
+    size_t n = 0;
+    while (s && s[n]) ++n;
+    return n;
+}
+
+bool equal(const char* a, const char* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+void copy(char* to, const char* from, size_t capacity) {
+    size_t i = 0;
+    for (; from[i] && i + 1 < capacity; ++i) to[i] = from[i];
+    to[i] = 0;
+}
+
+bool parseNumber(const char* s, int64_t& value) { return panel::detail::parseNumber(s, length(s), value); }
+
+}  // namespace rt
+
+namespace {
+
+// Splits the command line as the C runtime would for the usual cases:
+// blanks separate, double quotes group, backslashes are literal (paths).
+int splitCommandLine(char* line, char** argv, int capacity) {
+    int argc = 0;
+    char* p = line;
+    while (*p && argc < capacity) {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (!*p) break;
+        argv[argc++] = p;
+        char* out = p;
+        bool quoted = false;
+        while (*p && (quoted || (*p != ' ' && *p != '\t'))) {
+            if (*p == '"') quoted = !quoted;
+            else *out++ = *p;
+            ++p;
+        }
+        if (*p) ++p;
+        *out = 0;
+    }
+    return argc;
+}
+
+}  // namespace
+
+// The program's entry point: no C runtime runs before it.
+extern "C" void __cdecl gaugehostStart() {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    const char* original = GetCommandLineA();
+    char* line = static_cast<char*>(rt::allocate(rt::length(original) + 1));
+    rt::copy(line, original, rt::length(original) + 1);
+    char* argv[64];
+    const int argc = splitCommandLine(line, argv, 64);
+    ExitProcess(UINT(hostMain(argc, argv)));
+}
