@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
             }
             panel::BatchRunner runner(batchHost, batchHost);
             if (!batchHost.load(c)) throw BadFile(batchHost.error());
+            runner.libraryLoaded();
             if (*trace) {
                 c.kind = panel::CaseKind::Trace;
                 return runner.run(c) ? 0 : 1;

@@ -361,6 +361,9 @@ public:
         }
     }
 
+    // For a command that loaded the library itself rather than by a case.
+    void libraryLoaded() { loaded_ = true; }
+
     // Runs every line of a cases text; returns the number of failed cases.
     int runAll(const char* text) {
         int failed = 0;

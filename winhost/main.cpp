@@ -145,7 +145,9 @@ int hostMain(int argc, char** argv) {
     panel::BatchRunner<NativeHost, NativeHost> runner(*host, *host);
     int status = 0;
     auto done = [&](bool ok) { status = ok ? 0 : failed(*host); };
-    if (!host->load(c)) {
+    const bool loaded = host->load(c);
+    if (loaded) runner.libraryLoaded();
+    if (!loaded) {
         status = failed(*host);
     } else if (rt::equal(command, "inspect")) {
         bool ok = true;

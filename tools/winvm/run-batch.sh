@@ -7,7 +7,7 @@
 # relative to the batch folder, e.g. "batch cases.txt --out pictures"). FILE...
 # are copied into the batch folder beside gaugehost.exe (the first FILE must
 # be gaugehost.exe). All commands run in one Wine session, one after another;
-# for line N, OUTDIR gets N.stdout, N.stderr and N.status, and everything the
+# for the Nth command (blank and # lines do not count), OUTDIR gets N.stdout, N.stderr and N.status, and everything the
 # commands wrote into out/ (pictures). The PC is built first if needed.
 #   GAUGE_WINVM_LIMIT=SECONDS  time limit of the PC's run (default 900)
 set -euo pipefail
@@ -33,8 +33,8 @@ cd /batch
 mkdir -p out
 n=0
 while IFS= read -r line || [ -n "$line" ]; do
-    n=$((n + 1))
     case "$line" in ''|'#'*) continue ;; esac
+    n=$((n + 1))
     start=$(date +%s)
     eval "set -- $line"
     /usr/lib/wine/wine /batch/gaugehost.exe "$@" > out/$n.stdout 2> out/$n.stderr < /dev/null

@@ -1,0 +1,267 @@
+// The libraries under a real Windows API, and the bench proved against it:
+// gaugehost.exe ran every case of tests/windows/cases.txt under Wine in the
+// emulated PC (the windows_pc_run step); here the bench runs the same cases
+// at the same bases, and every answer must be identical. Pictures are compared
+// pixel for pixel, and bad input must end gaugehost with one sentence and the
+// bench's exit status.
+#include <LIEF/PE.hpp>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "test_support.h"
+
+using namespace bench;
+using namespace testing_support;
+
+namespace {
+
+const std::string kResults = WINDOWS_RESULTS;
+const std::string kCases = std::string(TESTS_DIR) + "/windows/cases.txt";
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+// Answers per case: the "> case" line and the lines after it.
+using Answers = std::vector<std::pair<std::string, std::string>>;
+Answers byCase(const std::string& output) {
+    Answers out;
+    for (const auto& l : lines(output)) {
+        if (l.rfind("> ", 0) == 0) out.push_back({l.substr(2), ""});
+        else if (!out.empty()) out.back().second += l + "\n";
+    }
+    return out;
+}
+
+std::string nativeOutput() { return readText(kResults + "/1.stdout"); }
+
+// Where Windows put each library whose preferred base was taken, in case order.
+std::vector<std::string> rebasedBases(const std::string& native) {
+    std::vector<std::string> bases;
+    const std::regex loaded(R"(^library \S+ at (0x[0-9A-F]+), not its preferred base)");
+    for (const auto& l : lines(native)) {
+        std::smatch m;
+        if (std::regex_search(l, m, loaded)) bases.push_back(m[1]);
+    }
+    return bases;
+}
+
+// The bench's answers to the same cases, with each rebased library loaded
+// where Windows loaded it, so that every address compares.
+std::string benchOutput(const std::string& native) {
+    const auto bases = rebasedBases(native);
+    std::string cases;
+    size_t next = 0;
+    for (auto l : lines(readText(kCases))) {
+        if (l.rfind("library ", 0) == 0) {
+            const auto at = l.find(" rebased");
+            const std::string name = l.substr(8, at == std::string::npos ? std::string::npos : at - 8);
+            l = "library " + std::string(GAUGE_DIR) + "/" + name;
+            if (at != std::string::npos)
+                l += " at " + (next < bases.size() ? bases[next++] : std::string("0x10000000"));
+        }
+        cases += l + "\n";
+    }
+    const std::string file = writeTemp("bench_cases.txt", std::vector<uint8_t>(cases.begin(), cases.end()));
+    const auto pictures = std::filesystem::path(file).parent_path() / "pictures";
+    std::filesystem::create_directories(pictures);
+    const auto r = runBench("batch " + file + " --out " + pictures.string());
+    return r.output;
+}
+
+class WindowsHost : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(std::filesystem::exists(kResults + "/1.stdout"))
+            << "the emulated PC left no answers in " << kResults << "; the windows_pc_run step failed";
+    }
+};
+
+TEST_F(WindowsHost, AnswersEveryCaseAsTheBenchDoes) {
+    const std::string native = nativeOutput();
+    const Answers windows = byCase(native), bench = byCase(benchOutput(native));
+    ASSERT_EQ(windows.size(), bench.size()) << "the hosts answered a different number of cases";
+    size_t compared = 0;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        ASSERT_EQ(windows[i].first.substr(0, 8), bench[i].first.substr(0, 8)) << "case " << i + 1;
+        EXPECT_EQ(windows[i].second, bench[i].second) << "case " << i + 1 << ": " << windows[i].first;
+        EXPECT_EQ(windows[i].second.find("error:"), std::string::npos) << windows[i].first << "\n" << windows[i].second;
+        ++compared;
+    }
+    std::cout << "compared " << compared << " cases\n";
+    EXPECT_GT(compared, 200u);
+}
+
+TEST_F(WindowsHost, LoadsEveryLibraryAtItsPreferredBaseAndElsewhere) {
+    const std::string native = nativeOutput();
+    const std::regex loaded(R"(^library (\S+) at (0x[0-9A-F]+)(, not its preferred base (0x[0-9A-F]+))?$)");
+    std::map<std::string, std::set<std::string>> bases;
+    for (const auto& l : lines(native)) {
+        std::smatch m;
+        if (!std::regex_match(l, m, loaded)) continue;
+        bases[m[1]].insert(m[2]);
+        if (m[3].matched) {
+            EXPECT_NE(m[2], m[4]);
+        }
+    }
+    for (const char* name : {"Ostrin.Lark_Throttle.gau", "Varnel_T8_MIX.gau", "Varnel_T8_FSEL.gau"})
+        EXPECT_EQ(bases[name].size(), 2u) << name << " was not loaded at two bases";
+}
+
+// A 32-bit top-down BMP as gaugehost writes it.
+Image readBmp(const std::string& path) {
+    const auto b = readBytes(path);
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return {};
+    int32_t width, height;
+    uint32_t offset;
+    std::memcpy(&offset, &b[10], 4);
+    std::memcpy(&width, &b[18], 4);
+    std::memcpy(&height, &b[22], 4);
+    if (height >= 0 || b.size() < offset + size_t(width) * size_t(-height) * 4) return {};
+    Image image(width, -height);
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = {b[offset + 4 * i + 2], b[offset + 4 * i + 1], b[offset + 4 * i]};
+    return image;
+}
+
+TEST_F(WindowsHost, DrawsEveryPicturePixelForPixelAsTheBench) {
+    const std::regex render(R"(^render (\S+)(?: set (0x[0-9A-Fa-f]+)=(-?\d+))?$)");
+    const std::map<std::string, std::string> libraries = {
+        {"throttle", kThrottle}, {"mixture", kMixture}, {"selector", kSelector}};
+    int pictures = 0;
+    for (const auto& l : lines(readText(kCases))) {
+        std::smatch m;
+        if (!std::regex_match(l, m, render)) continue;
+        const std::string name = m[1];
+        const Image windows = readBmp(kResults + "/" + name + ".bmp");
+        ASSERT_GT(windows.width, 0) << name << ".bmp is missing or not a 32-bit BMP";
+        PanelHost host(libraries.at(name.substr(0, name.find('_'))));
+        std::map<uint32_t, int32_t> settings;
+        if (m[2].matched) settings[uint32_t(std::stoul(m[2], nullptr, 16))] = std::stoi(m[3]);
+        host.start(settings);
+        const Image bench = host.draw();
+        ASSERT_EQ(windows.width, bench.width) << name;
+        ASSERT_EQ(windows.height, bench.height) << name;
+        for (int y = 0; y < bench.height; ++y)
+            for (int x = 0; x < bench.width; ++x)
+                if (!(windows.at(x, y) == bench.at(x, y))) {
+                    const Rgb w = windows.at(x, y), e = bench.at(x, y);
+                    FAIL() << name << ": pixel " << x << "," << y << " is " << int(w.r) << "," << int(w.g) << ","
+                           << int(w.b) << " under Windows and " << int(e.r) << "," << int(e.g) << "," << int(e.b)
+                           << " in the bench";
+                }
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 40);
+}
+
+// Line N of tests/windows/commands.txt, its exit status and what it printed.
+struct NativeRun {
+    int status;
+    std::string out, err;
+};
+NativeRun nativeRun(int line) {
+    const std::string base = kResults + "/" + std::to_string(line);
+    const std::string status = readText(base + ".status");
+    return {status.empty() ? -1 : std::stoi(status), readText(base + ".stdout"), readText(base + ".stderr")};
+}
+
+struct BadInput {
+    int line;
+    int status;
+    std::string says;
+    std::string benchArgs;  // the same in the bench, which must agree on the status
+};
+
+TEST_F(WindowsHost, EndsBadInputWithOneSentenceAndTheBenchStatus) {
+    const std::string misbehaving = fixture("misbehaving");
+    const std::vector<BadInput> table = {
+        {2, 2, "missing.gau: there is no such file", ""},
+        {3, 2, "not_a_library.gau: is not a Windows library", ""},
+        {4, 2, "has no export named Linkage", "inspect " + fixture("no_linkage")},
+        {5, 1, "readsNull faulted: exception 0xC0000005 (access violation reading 0x0)",
+         "call " + misbehaving + " readsNull 0"},
+        {6, 1, "wrongCleanup removed 0 bytes of arguments from the stack", "call " + misbehaving + " wrongCleanup 0"},
+        {7, 1, "clobbersEbx changed EBX", "call " + misbehaving + " clobbersEbx 0"},
+        {8, 1, "changesControlWord changed the x87 control word from 0x27F to 0xE7F",
+         "call " + misbehaving + " changesControlWord 0"},
+        {9, 1, "callsSlot30 called slot 30 of the service table, which the host does not offer",
+         "call " + misbehaving + " callsSlot30 0"},
+        {10, 1, "setsDirectionFlag returned with the direction flag set", "call " + misbehaving + " setsDirectionFlag 0"},
+        {11, 1, "leavesX87Value left 1 values on the x87 stack; expected 0", "call " + misbehaving + " leavesX87Value 0"},
+        {12, 0, "", "call " + misbehaving + " returnsSeven 0"},
+    };
+    for (const auto& c : table) {
+        const NativeRun r = nativeRun(c.line);
+        EXPECT_EQ(r.status, c.status) << "line " << c.line << "\n" << r.out << r.err;
+        if (!c.says.empty()) {
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << "line " << c.line << " said:\n" << r.err;
+            const auto ours = lines(r.err);
+            EXPECT_EQ(std::count_if(ours.begin(), ours.end(),
+                                    [](const std::string& l) { return l.rfind("gaugehost:", 0) == 0; }),
+                      1)
+                << r.err;
+        }
+        if (!c.benchArgs.empty()) {
+            EXPECT_EQ(runBench(c.benchArgs).status, c.status) << c.benchArgs;
+        }
+    }
+    EXPECT_NE(nativeRun(12).out.find("returnsSeven returned 0x7"), std::string::npos);
+}
+
+TEST_F(WindowsHost, CommandsAnswerAsTheBenchCommands) {
+    const NativeRun click = nativeRun(14);
+    EXPECT_EQ(click.status, 0) << click.err;
+    EXPECT_EQ(click.out, runBench("click " + kSelector + " --at 60,30 --at 40,30").output);
+    const NativeRun render = nativeRun(13);
+    EXPECT_EQ(render.status, 0) << render.err;
+    PanelHost host(kMixture);
+    host.start({{0x82, 8192}});
+    const Image bench = host.draw(), windows = readBmp(kResults + "/render_cli.bmp");
+    EXPECT_TRUE(windows.pixels == bench.pixels) << "render -o under Windows differs from the bench";
+}
+
+}  // namespace
+
+// The executable itself, no PC needed: what it imports, and that it can be
+// loaded by the oldest Windows a panel builder may have.
+TEST(WindowsHostImage, ImportsOnlyWhatWindows95AndNT4Have) {
+    const auto bin = LIEF::PE::Parser::parse(std::string(GAUGE_DIR) + "/gaugehost.exe");
+    ASSERT_TRUE(bin);
+    // Every one of these was in Windows 95 and NT 4.0.
+    const std::map<std::string, std::set<std::string>> allowed = {
+        {"kernel32.dll",
+         {"CloseHandle", "CreateFileA", "EnumResourceNamesA", "ExitProcess", "FreeLibrary", "GetCommandLineA",
+          "GetFileAttributesA", "GetFileSize", "GetFullPathNameA", "GetLastError", "GetProcAddress",
+          "GetProcessHeap", "GetStdHandle", "HeapAlloc", "HeapFree", "LoadLibraryA", "RaiseException", "ReadFile",
+          "SetErrorMode", "VirtualAlloc", "VirtualFree", "WriteFile"}},
+        {"user32.dll", {"LoadImageA"}},
+        {"gdi32.dll",
+         {"BitBlt", "CreateBitmap", "CreateCompatibleDC", "CreateDIBSection", "DeleteDC", "DeleteObject", "GdiFlush",
+          "GetDIBits", "GetObjectA", "SelectObject", "SetBkColor", "SetTextColor"}},
+        {"version.dll", {"GetFileVersionInfoA", "GetFileVersionInfoSizeA", "VerQueryValueA"}},
+    };
+    for (const LIEF::PE::Import& import : bin->imports()) {
+        std::string dll = import.name();
+        std::transform(dll.begin(), dll.end(), dll.begin(), ::tolower);
+        ASSERT_TRUE(allowed.count(dll)) << "imports from " << dll;
+        for (const LIEF::PE::ImportEntry& e : import.entries())
+            EXPECT_TRUE(allowed.at(dll).count(e.name())) << dll << "!" << e.name();
+    }
+    const auto& opt = bin->optional_header();
+    EXPECT_EQ(int(opt.subsystem()), 3) << "a console program";
+    EXPECT_EQ(opt.major_subsystem_version(), 4);
+    EXPECT_EQ(opt.major_operating_system_version(), 4);
+    EXPECT_EQ(opt.dll_characteristics() & 0x0400, 0u) << "it needs structured exception handling";
+}
