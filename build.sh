@@ -7,8 +7,9 @@ tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 
+rm -rf dist
 mkdir -p dist/preview
-cp build/win32/out/*.gau dist/
+cp build/win32/out/*.gau build/win32/out/gaugehost.exe dist/
 bench=build/bench/gaugebench
 throttle="dist/Ostrin.Lark_Throttle.gau"
 mixture="dist/Varnel_T8_MIX.gau"
@@ -27,4 +28,5 @@ $bench click "$selector" --at 60,30 --zoom 2 -o dist/preview/selector_right_clic
 if $bench report --help > /dev/null 2>&1; then
     $bench report "$throttle" "$mixture" "$selector" > dist/report.txt
 fi
-echo "Built: $(ls dist/*.gau | tr '\n' ' ')"
+tools/release/make-release.sh dist dist/release > /dev/null
+echo "Built: $(ls dist/*.gau dist/*.exe dist/release/*.zip | tr '\n' ' ')"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test through CTest.
+# Builds everything (as ./build.sh does: libraries, previews, release) and runs
+# every test through CTest. The first run also builds the emulated 32-bit PC
+# for the Windows test and keeps it in /var/cache/gauge-winvm.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+./build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"

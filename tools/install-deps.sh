@@ -6,6 +6,10 @@ packages=(
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     liblief-dev libunicorn-dev libcapstone-dev libpng-dev libcli11-dev nlohmann-json3-dev
     libgtest-dev libbenchmark-dev
+    # The release zip, and the zip and hash libraries its test reads it with.
+    zip libzip-dev libssl-dev
+    # The emulated 32-bit PC in which the Windows test runs gaugehost.exe under Wine.
+    qemu-system-x86 mmdebstrap e2fsprogs kmod cpio gzip util-linux
 )
 missing=()
 for p in "${packages[@]}"; do
