@@ -50,7 +50,13 @@ public:
     size_t hostObjectCount() const { return 3; }
     panel::HostObject hostObjectAt(size_t i) const;
 
-    void line(const panel::Text& t) { std::cout << t.c_str() << "\n"; }
+    void line(const panel::Text& t) {
+        if (capture)
+            *capture += std::string(t.c_str()) + "\n";
+        else
+            std::cout << t.c_str() << "\n";
+    }
+    std::string* capture = nullptr;  // when set, lines go here instead of standard output
     PanelHost& panelHost() { return *host_; }
 
 private:

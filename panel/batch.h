@@ -397,32 +397,51 @@ public:
     // that changed.
     bool click(const Case& settings, const int32_t* xs, const int32_t* ys, size_t points, uint32_t bits) {
         if (!place(&settings)) return false;
-        const char* event = bits == kDragBits ? "drag" : "press";
         Variables before;
         for (const auto& v : kVariables) before.set(v.token, host_.variable(v.token));
-        for (size_t p = 0; p < points; ++p) {
-            start().str("at ").dec(xs[p]).ch(',').dec(ys[p]).str(": ");
-            const size_t n = host_.areaCount();
-            const int i = hitTest(n, [&](size_t k) { return host_.areaAt(k).box(); }, xs[p], ys[p], bits);
-            if (i < 0) {
-                emit(t_.str("no area takes a ").str(event).str(" here"));
-                continue;
-            }
-            const AreaBox a = host_.areaAt(size_t(i)).box();
-            int32_t result = 0;
-            commandsSeen_ = host_.commandCount();
-            if (!host_.callHandler(size_t(i), xs[p] - a.x, ys[p] - a.y, bits, kDefaultControlWord, result))
-                return hostFailed();
-            emit(start().str("at ").dec(xs[p]).ch(',').dec(ys[p]).str(": area entry ").udec(size_t(i) + 1).str(
-                " returned ").dec(result));
-            printCommands();
-        }
+        for (size_t p = 0; p < points; ++p)
+            if (!pointer(xs[p], ys[p], bits)) return false;
         for (const auto& v : kVariables)
             if (host_.variable(v.token) != before.get(v.token))
                 emit(start().str("variable ").hex(v.token).str(": ").dec(before.get(v.token)).str(" -> ").dec(
                     host_.variable(v.token)));
         return true;
     }
+
+    // One mouse event at gauge point x, y on the placed gauge: the area that
+    // takes it, its handler's result and the commands it sent.
+    bool pointer(int32_t x, int32_t y, uint32_t bits) {
+        const char* event = bits == kDragBits ? "drag" : "press";
+        const int i = hitTest(host_.areaCount(), [&](size_t k) { return host_.areaAt(k).box(); }, x, y, bits);
+        if (i < 0) {
+            emit(start().str("at ").dec(x).ch(',').dec(y).str(": no area takes a ").str(event).str(" here"));
+            return true;
+        }
+        const AreaBox a = host_.areaAt(size_t(i)).box();
+        int32_t result = 0;
+        commandsSeen_ = host_.commandCount();
+        if (!host_.callHandler(size_t(i), x - a.x, y - a.y, bits, kDefaultControlWord, result)) return hostFailed();
+        emit(start().str("at ").dec(x).ch(',').dec(y).str(": area entry ").udec(size_t(i) + 1).str(" returned ").dec(
+            result));
+        printCommands();
+        return true;
+    }
+
+    // A fresh placement: the simulation at rest, bound, installed, initialized,
+    // the case's variables set (none without a case), updated.
+    bool place(const Case* c) {
+        host_.resetSimulation();
+        host_.setSendEventResult(c ? c->answer : kSendEventResult);
+        host_.bind();
+        if (!host_.run(Routine::Install, 0) || !host_.run(Routine::Initialize, 0)) return hostFailed();
+        for (int i = 0; c && i < c->settings; ++i) host_.setVariable(c->tokens[i], c->values[i]);
+        if (!host_.run(Routine::Update, 0)) return hostFailed();
+        commandsSeen_ = host_.commandCount();
+        return true;
+    }
+
+    // Ends a placement as the host does when a gauge is removed.
+    bool kill() { return host_.run(Routine::Kill, 0) || hostFailed(); }
 
 private:
     static const char* trimmed(char* line) {
@@ -590,19 +609,6 @@ private:
         return ok;
     }
 
-    // A fresh placement: the simulation at rest, bound, installed, initialized,
-    // the case's variables set, updated.
-    bool place(const Case* c) {
-        host_.resetSimulation();
-        host_.setSendEventResult(c ? c->answer : kSendEventResult);
-        host_.bind();
-        if (!host_.run(Routine::Install, 0) || !host_.run(Routine::Initialize, 0)) return hostFailed();
-        for (int i = 0; c && i < c->settings; ++i) host_.setVariable(c->tokens[i], c->values[i]);
-        if (!host_.run(Routine::Update, 0)) return hostFailed();
-        commandsSeen_ = host_.commandCount();
-        return true;
-    }
-    bool kill() { return host_.run(Routine::Kill, 0) || hostFailed(); }
 
     void printCommands() {
         for (size_t i = commandsSeen_; i < host_.commandCount(); ++i) {

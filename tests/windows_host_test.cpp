@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "bench/batch_host.h"
 #include "test_support.h"
 
 using namespace bench;
@@ -232,6 +233,83 @@ TEST_F(WindowsHost, CommandsAnswerAsTheBenchCommands) {
     EXPECT_TRUE(windows.pixels == bench.pixels) << "render -o under Windows differs from the bench";
 }
 
+// The preview window, worked by the driver under Wine on a virtual display:
+// every step is replayed in the bench; each capture of the gauge's part of the
+// screen must equal the bench's drawing, and the log pane must hold the lines
+// that the bench's click reports for the same points.
+TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
+    const std::string stepsText = readText(kResults + "/window_steps.txt");
+    ASSERT_FALSE(stepsText.empty()) << "the window driver left no steps:\n" << readText(kResults + "/15.stderr");
+    std::unique_ptr<BatchHost> host;
+    std::unique_ptr<panel::BatchRunner<BatchHost, BatchHost>> runner;
+    std::string benchLog;
+    std::vector<uint32_t> tokens;
+    int captures = 0, logs = 0, zoom = 1;
+    auto commandLines = [](const std::string& text) {
+        std::string kept;
+        for (auto l : lines(text)) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            if (l.rfind("at ", 0) == 0 || l.rfind("  sent ", 0) == 0) kept += l + "\n";
+        }
+        return kept;
+    };
+    for (const auto& step : lines(stepsText)) {
+        std::istringstream in(step);
+        std::string verb, arg;
+        in >> verb >> arg;
+        if (verb == "open") {
+            host = std::make_unique<BatchHost>("");
+            zoom = 1;
+            runner = std::make_unique<panel::BatchRunner<BatchHost, BatchHost>>(*host, *host);
+            benchLog.clear();
+            host->capture = &benchLog;
+            panel::Case c;
+            std::snprintf(c.path, sizeof c.path, "%s/%s", GAUGE_DIR, arg.c_str());
+            ASSERT_TRUE(host->load(c)) << host->error();
+            runner->libraryLoaded();
+            ASSERT_TRUE(runner->place(nullptr)) << benchLog;
+            tokens.clear();
+            std::function<void(const ElementView&)> walk = [&](const ElementView& e) {
+                if (e.varAddress && std::find(tokens.begin(), tokens.end(), e.varToken) == tokens.end())
+                    tokens.push_back(e.varToken);
+                for (const auto& c : e.children) walk(c);
+            };
+            walk(host->panelHost().gauge().root);
+        } else if (verb == "track") {
+            int value = 0;
+            in >> value;
+            host->setVariable(tokens.at(std::stoul(arg)), value);
+            ASSERT_TRUE(host->run(panel::Routine::Update, 0));
+        } else if (verb == "press" || verb == "drag") {
+            int y = 0;
+            in >> y;
+            ASSERT_TRUE(runner->pointer(std::stoi(arg), y, verb == "drag" ? panel::kDragBits : panel::kPressBits));
+            ASSERT_TRUE(host->run(panel::Routine::Update, 0));
+        } else if (verb == "zoom") {
+            zoom = std::stoi(arg);
+        } else if (verb == "capture") {
+            const Image windows = readBmp(kResults + "/" + arg), bench = zoomed(host->panelHost().draw(), zoom);
+            ASSERT_EQ(windows.width, bench.width) << arg;
+            ASSERT_EQ(windows.height, bench.height) << arg;
+            int differing = 0;
+            for (size_t i = 0; i < bench.pixels.size(); ++i) differing += !(windows.pixels[i] == bench.pixels[i]);
+            EXPECT_EQ(differing, 0) << arg << ": " << differing << " pixels differ from the bench's drawing";
+            ++captures;
+        } else if (verb == "log") {
+            EXPECT_EQ(commandLines(readText(kResults + "/" + arg)), commandLines(benchLog)) << arg;
+            EXPECT_FALSE(commandLines(benchLog).empty());
+            ++logs;
+        } else if (verb == "closed") {
+            EXPECT_EQ(arg, "0") << "the window did not end cleanly";
+        }
+    }
+    EXPECT_EQ(captures, 13);
+    EXPECT_EQ(logs, 3);
+    const Image screenshot = readBmp(kResults + "/window_screenshot.bmp");
+    ASSERT_GT(screenshot.width, 200);
+    writePng(screenshot, std::string(WINDOWS_RESULTS) + "/window_screenshot.png");
+}
+
 }  // namespace
 
 // The executable itself, no PC needed: what it imports, and that it can be
@@ -239,17 +317,27 @@ TEST_F(WindowsHost, CommandsAnswerAsTheBenchCommands) {
 TEST(WindowsHostImage, ImportsOnlyWhatWindows95AndNT4Have) {
     const auto bin = LIEF::PE::Parser::parse(std::string(GAUGE_DIR) + "/gaugehost.exe");
     ASSERT_TRUE(bin);
-    // Every one of these was in Windows 95 and NT 4.0.
+    // Every one of these was in Windows 95 and NT 4.0 (common controls 4.0).
     const std::map<std::string, std::set<std::string>> allowed = {
         {"kernel32.dll",
          {"CloseHandle", "CreateFileA", "EnumResourceNamesA", "ExitProcess", "FreeLibrary", "GetCommandLineA",
           "GetFileAttributesA", "GetFileSize", "GetFullPathNameA", "GetLastError", "GetProcAddress",
           "GetProcessHeap", "GetStdHandle", "HeapAlloc", "HeapFree", "LoadLibraryA", "RaiseException", "ReadFile",
-          "SetErrorMode", "VirtualAlloc", "VirtualFree", "WriteFile"}},
-        {"user32.dll", {"LoadImageA"}},
+          "SetErrorMode", "VirtualAlloc", "VirtualFree", "WriteFile", "GetModuleHandleA"}},
+        {"user32.dll",
+         {"LoadImageA", "AdjustWindowRect", "AppendMenuA", "BeginPaint", "CheckMenuItem", "CreateAcceleratorTableA",
+          "CreateMenu", "CreatePopupMenu", "CreateWindowExA", "DefWindowProcA", "DestroyAcceleratorTable",
+          "DestroyWindow", "DispatchMessageA", "EndPaint", "FillRect", "GetCapture", "GetClientRect", "GetMenu",
+          "GetMessageA", "GetWindowTextLengthA", "InvalidateRect", "IsDialogMessageA", "LoadCursorA", "MessageBoxA",
+          "MoveWindow", "PostQuitMessage", "RegisterClassA", "ReleaseCapture", "SendMessageA", "SetCapture",
+          "SetFocus", "SetWindowPos", "SetWindowTextA", "ShowWindow", "TranslateAcceleratorA", "TranslateMessage",
+          "UpdateWindow"}},
         {"gdi32.dll",
          {"BitBlt", "CreateBitmap", "CreateCompatibleDC", "CreateDIBSection", "DeleteDC", "DeleteObject", "GdiFlush",
-          "GetDIBits", "GetObjectA", "SelectObject", "SetBkColor", "SetTextColor"}},
+          "GetDIBits", "GetObjectA", "SelectObject", "SetBkColor", "SetTextColor", "GetStockObject",
+          "StretchDIBits"}},
+        {"comctl32.dll", {"InitCommonControls"}},
+        {"comdlg32.dll", {"GetOpenFileNameA"}},
         {"version.dll", {"GetFileVersionInfoA", "GetFileVersionInfoSizeA", "VerQueryValueA"}},
     };
     for (const LIEF::PE::Import& import : bin->imports()) {

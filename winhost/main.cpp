@@ -4,6 +4,7 @@
 // two hosts compare by plain diff.
 #include "panel/batch.h"
 #include "winhost/native_host.h"
+#include "winhost/panel_window.h"
 #include "winhost/runtime.h"
 
 using panel::Text;
@@ -18,6 +19,7 @@ constexpr int kUsageError = 3;
 
 const char kUsage[] =
     "usage: gaugehost COMMAND FILE.gau [options]\n"
+    "  FILE.gau, or window FILE                     open the preview window (no file: choose one)\n"
     "  inspect FILE [--rebased]                     what the host reads in the library\n"
     "  trace FILE [--rebased]                       the whole life cycle, every service call\n"
     "  render FILE [--set TOKEN=V]... -o OUT.bmp    install, initialize, update, draw\n"
@@ -98,9 +100,25 @@ int runBatch(int argc, char** argv) {
 
 }  // namespace
 
+bool endsWith(const char* s, const char* tail) {
+    const size_t n = rt::length(s), m = rt::length(tail);
+    if (n < m) return false;
+    for (size_t i = 0; i < m; ++i) {
+        char a = s[n - m + i], b = tail[i];
+        if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+
 int hostMain(int argc, char** argv) {
-    if (argc < 2) return usage(nullptr);
+    // No command, or a library alone (what dropping a file on the program or
+    // "Open with" gives): the preview window.
+    if (argc < 2) return runWindow(nullptr);
+    if (argc == 2 && endsWith(argv[1], ".gau")) return runWindow(argv[1]);
     const char* command = argv[1];
+    if (rt::equal(command, "window")) return argc == 3 ? runWindow(argv[2]) : usage("window takes one library file");
+    if (rt::equal(command, "help") || rt::equal(command, "--help") || rt::equal(command, "/?")) return usage(nullptr);
     if (rt::equal(command, "batch")) return runBatch(argc, argv);
     if (argc < 3) return usage("the command needs a library file");
 

@@ -92,6 +92,7 @@ NativeHost::NativeHost(const char* outDir) : outDir_(outDir) {
 
 NativeHost::~NativeHost() {
     unload();
+    rt::release(lastPixels_);
     if (g_host == this) g_host = nullptr;
 }
 
@@ -510,6 +511,17 @@ panel::HostObject NativeHost::hostObjectAt(size_t i) const {
     }
 }
 
+size_t NativeHost::boundVariables(uint32_t* tokens, size_t capacity) const {
+    size_t count = 0;
+    for (int i = 0; i < elementCount_; ++i) {
+        if (!elements_[i].varAddress) continue;
+        bool seen = false;
+        for (size_t k = 0; k < count; ++k) seen = seen || tokens[k] == elements_[i].varToken;
+        if (!seen && count < capacity) tokens[count++] = elements_[i].varToken;
+    }
+    return count;
+}
+
 // ---- Running the gauge --------------------------------------------------------
 
 void NativeHost::bind() { *at<uint32_t>(importTable_ + L::importTable::services) = addressOf(services_); }
@@ -801,6 +813,13 @@ bool NativeHost::draw(panel::PictureFacts& facts, const char* saveAs) {
             h.add(px[4 * i]);
         }
         facts = {0, width, height, h.value};
+        if (lastWidth_ != width || lastHeight_ != height) {
+            rt::release(lastPixels_);
+            lastPixels_ = static_cast<uint8_t*>(rt::allocate(size_t(width) * size_t(height) * 4));
+            lastWidth_ = width;
+            lastHeight_ = height;
+        }
+        memcpy(lastPixels_, bits, size_t(width) * size_t(height) * 4);
         if (saveAs) {
             // A 32-bit BMP file: file header, the information header, the pixels.
             Text file;

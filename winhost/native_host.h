@@ -63,6 +63,15 @@ public:
     uint32_t service(uint32_t slot, uint32_t a0, uint32_t a1, uint32_t a2);
     [[noreturn]] void forbidden(uint32_t slot);
 
+    // The last picture draw() made: 32-bit pixels, blue first, top row first.
+    const uint8_t* lastPicture(int& width, int& height) const {
+        width = lastWidth_;
+        height = lastHeight_;
+        return lastPixels_;
+    }
+    // The variables the gauge's elements are bound to, each once, in tree order.
+    size_t boundVariables(uint32_t* tokens, size_t capacity) const;
+
     // Calls an exported routine by name with up to four arguments (the `call` command).
     bool callExport(const char* name, const uint32_t* args, uint32_t argc, uint32_t& result);
 
@@ -129,6 +138,8 @@ private:
     Picture pictures_[kMaxPictures];
     int pictureCount_ = 0;
     void* versionData_ = nullptr;
+    uint8_t* lastPixels_ = nullptr;
+    int lastWidth_ = 0, lastHeight_ = 0;
 
     // The host's own memory, which the library sees.
     uint32_t services_[panel::kServiceSlots] = {};

@@ -8,11 +8,11 @@ win32_out=$1 fixtures=$2 results=$3
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cp "$win32_out/gaugehost.exe" "$win32_out"/*.gau "$stage/"
-cp "$fixtures/misbehaving.gau" "$fixtures/no_linkage.gau" "$stage/"
+cp "$fixtures/misbehaving.gau" "$fixtures/no_linkage.gau" "$fixtures/window_driver.exe" "$stage/"
 cp "$here/cases.txt" "$stage/"
 echo "this is a text file, not a library" > "$stage/not_a_library.gau"
 start=$(date +%s)
 rm -rf "$results"
-"$here/../../tools/winvm/run-batch.sh" "$results" "$here/commands.txt" "$stage"/gaugehost.exe "$stage"/cases.txt \
+"$here/../../tools/winvm/run-batch.sh" "$results" "$here/commands.txt" "$stage"/*.exe "$stage"/cases.txt \
     "$stage"/*.gau
 echo "the Windows run took $(( $(date +%s) - start )) s (the PC's build included when it was new)"

@@ -3,10 +3,11 @@
 #
 #   tools/winvm/run-batch.sh OUTDIR COMMANDS FILE...
 #
-# COMMANDS holds one gaugehost command line a line (arguments only, paths
-# relative to the batch folder, e.g. "batch cases.txt --out pictures"). FILE...
-# are copied into the batch folder beside gaugehost.exe (the first FILE must
-# be gaugehost.exe). All commands run in one Wine session, one after another;
+# COMMANDS holds one Windows command line a line: a program among FILE... and
+# its arguments, paths relative to the batch folder (e.g. "gaugehost.exe batch
+# cases.txt --out out"). A line "@display" starts an X virtual frame buffer,
+# and the commands after it have a display for their windows. FILE... are
+# copied into the batch folder. All commands run in one Wine session, one after another;
 # for the Nth command (blank and # lines do not count), OUTDIR gets N.stdout, N.stderr and N.status, and everything the
 # commands wrote into out/ (pictures). The PC is built first if needed.
 #   GAUGE_WINVM_LIMIT=SECONDS  time limit of the PC's run (default 900)
@@ -14,7 +15,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/pc-common.sh"
 
-[ $# -ge 3 ] || fail "usage: run-batch.sh OUTDIR COMMANDS gaugehost.exe [FILE...]"
+[ $# -ge 3 ] || fail "usage: run-batch.sh OUTDIR COMMANDS FILE..."
 out=$1 commands=$2
 shift 2
 [ -f "$commands" ] || fail "the commands file $commands does not exist"
@@ -34,10 +35,18 @@ mkdir -p out
 n=0
 while IFS= read -r line || [ -n "$line" ]; do
     case "$line" in ''|'#'*) continue ;; esac
+    if [ "$line" = "@display" ]; then
+        Xvfb :1 -screen 0 1024x768x24 -nolisten tcp > out/xvfb.log 2>&1 &
+        sleep 3
+        export DISPLAY=:1
+        continue
+    fi
     n=$((n + 1))
     start=$(date +%s)
     eval "set -- $line"
-    /usr/lib/wine/wine /batch/gaugehost.exe "$@" > out/$n.stdout 2> out/$n.stderr < /dev/null
+    program=$1
+    shift
+    /usr/lib/wine/wine "/batch/$program" "$@" > out/$n.stdout 2> out/$n.stderr < /dev/null
     echo $? > out/$n.status
     echo "$n $(( $(date +%s) - start ))" >> out/seconds
 done < commands.txt
