@@ -72,11 +72,11 @@ void showVariables(PanelWindow& w) {
     }
 }
 
-void layout(PanelWindow& w) {
+// Places the children in a client area of the given size (taken from the
+// resize itself: a window system may report the new size a little later).
+void layout(PanelWindow& w, int clientWidth, int clientHeight) {
     int width = 0, height = 0;
     w.host.lastPicture(width, height);
-    RECT client;
-    GetClientRect(w.main, &client);
     MoveWindow(w.view, kMargin, kMargin, width * w.zoom, height * w.zoom, TRUE);
     const int left = kMargin * 2 + width * w.zoom;
     for (int i = 0; i < w.variables; ++i) {
@@ -87,8 +87,8 @@ void layout(PanelWindow& w) {
     }
     const int logTop = kMargin * 2 + (height * w.zoom > w.variables * 3 * kRowHeight ? height * w.zoom
                                                                                        : w.variables * 3 * kRowHeight);
-    MoveWindow(w.log, kMargin, logTop, client.right - 2 * kMargin > 100 ? client.right - 2 * kMargin : 100,
-               client.bottom - logTop - kMargin > 40 ? client.bottom - logTop - kMargin : 40, TRUE);
+    MoveWindow(w.log, kMargin, logTop, clientWidth - 2 * kMargin > 100 ? clientWidth - 2 * kMargin : 100,
+               clientHeight - logTop - kMargin > 40 ? clientHeight - logTop - kMargin : 40, TRUE);
 }
 
 // Sizes the window to show the gauge, its controls and a log pane.
@@ -96,11 +96,15 @@ void fitWindow(PanelWindow& w) {
     int width = 0, height = 0;
     w.host.lastPicture(width, height);
     const int content = height * w.zoom > w.variables * 3 * kRowHeight ? height * w.zoom : w.variables * 3 * kRowHeight;
-    RECT r = {0, 0, 3 * kMargin + width * w.zoom + kControlWidth, 3 * kMargin + content + kLogHeight};
-    if (r.right < 480) r.right = 480;
+    const int clientWidth = 3 * kMargin + width * w.zoom + kControlWidth < 480
+                                ? 480
+                                : 3 * kMargin + width * w.zoom + kControlWidth,
+              clientHeight = 3 * kMargin + content + kLogHeight;
+    RECT r = {0, 0, clientWidth, clientHeight};
     AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, TRUE);
     SetWindowPos(w.main, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
-    layout(w);
+    layout(w, clientWidth, clientHeight);
+    InvalidateRect(w.main, nullptr, TRUE);
 }
 
 // Redraws the gauge from its own tree, as render does.
@@ -249,7 +253,7 @@ LRESULT CALLBACK mainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     PanelWindow* w = g_window;
     switch (msg) {
         case WM_SIZE:
-            if (w && w->view) layout(*w);
+            if (w && w->view) layout(*w, LOWORD(lp), HIWORD(lp));
             return 0;
         case WM_HSCROLL:
             for (int i = 0; w && i < w->variables; ++i) {
