@@ -112,7 +112,8 @@ bool BatchHost::records(panel::HeaderFacts& h, panel::ElementFacts* out, size_t 
         f.nextList = e.nextList;
         f.failureList = e.failureList;
         f.drawFlags = e.drawFlags;
-        for (size_t k = 0; k < e.failureWords.size() && k < L::failureList::words; ++k) f.failureWords[k] = e.failureWords[k];
+        for (size_t k = 0; k < e.failureWords.size() && k < L::failureList::words; ++k)
+            f.failureWords[k] = e.failureWords[k];
         f.varToken = e.varToken;
         f.scaleBits = e.verticalScaleBits;
         f.valueCallback = e.valueCallback;
@@ -139,9 +140,17 @@ panel::AreaFacts BatchHost::areaAt(size_t i) const {
     const MouseAreaView& a = host_->mouseTable()[i];
     panel::AreaFacts f;
     f.address = a.address;
-    const uint32_t words[] = {a.kind,      uint32_t(a.x),   uint32_t(a.y),       uint32_t(a.width),
-                              uint32_t(a.height), uint32_t(a.cursor), a.textId, a.eventMask,
-                              a.eventId,   a.handler,       a.last};
+    const uint32_t words[] = {a.kind,
+                              uint32_t(a.x),
+                              uint32_t(a.y),
+                              uint32_t(a.width),
+                              uint32_t(a.height),
+                              uint32_t(a.cursor),
+                              a.textId,
+                              a.eventMask,
+                              a.eventId,
+                              a.handler,
+                              a.last};
     for (size_t k = 0; k < 11; ++k) f.words[k] = words[k];
     return f;
 }
@@ -196,9 +205,12 @@ panel::CommandFacts BatchHost::commandAt(size_t i) const {
 
 panel::HostObject BatchHost::hostObjectAt(size_t i) const {
     switch (i) {
-        case 0: return {host_->serviceTable(), 4 * PanelHost::kServiceSlots, "HostServices"};
-        case 1: return {host_->imageInfo(), 16, "ImageInfo"};
-        default: return {host_->mousePoint, L::mousePoint::size, "MousePoint"};
+        case 0:
+            return {host_->serviceTable(), 4 * PanelHost::kServiceSlots, "HostServices"};
+        case 1:
+            return {host_->imageInfo(), 16, "ImageInfo"};
+        default:
+            return {host_->mousePoint, L::mousePoint::size, "MousePoint"};
     }
 }
 

@@ -176,7 +176,8 @@ CallResult PanelHost::callValueCallback(uint32_t callback, uint32_t binding, con
 PressResult PanelHost::press(int32_t x, int32_t y, uint32_t eventBits) {
     PressResult r;
     if (!registered_) return r;
-    const int i = panel::hitTest(mouseTable_.size(), [&](size_t k) { return mouseTable_[k].box(); }, x, y, eventBits);
+    const int i = panel::hitTest(
+        mouseTable_.size(), [&](size_t k) { return mouseTable_[k].box(); }, x, y, eventBits);
     if (i < 0) return r;
     const MouseAreaView& a = mouseTable_[size_t(i)];
     r.hit = true;

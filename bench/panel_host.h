@@ -90,7 +90,7 @@ public:
     std::vector<ServiceCall> calls;
     std::vector<SentCommand> commands;
     uint32_t sendEventResult = panel::kSendEventResult;  // what SendEvent answers
-    uint32_t mousePoint = 0;       // host memory of the MousePoint handed to handlers
+    uint32_t mousePoint = 0;                             // host memory of the MousePoint handed to handlers
 
     static std::string routineName(Routine r);
     static std::string serviceName(uint32_t slot);

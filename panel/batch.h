@@ -113,10 +113,14 @@ inline bool parseNumber(const char* s, size_t n, int64_t& out) {
     for (; i < n; ++i) {
         const char c = s[i];
         unsigned d;
-        if (c >= '0' && c <= '9') d = unsigned(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f') d = unsigned(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F') d = unsigned(c - 'A' + 10);
-        else return false;
+        if (c >= '0' && c <= '9')
+            d = unsigned(c - '0');
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = unsigned(c - 'a' + 10);
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = unsigned(c - 'A' + 10);
+        else
+            return false;
         if (d >= base) return false;
         v = v * base + d;
         if (v > 0xFFFFFFFFull) return false;
@@ -191,7 +195,8 @@ inline bool parseCase(const char* line, Case& c, Text& error) {
     if (w.is(0, "library") && w.count >= 2) {
         c.kind = CaseKind::Library;
         if (!copy(1, c.path, sizeof c.path)) return false;
-        if (w.is(2, "rebased") && w.count == 3) c.mode = LoadMode::Rebased;
+        if (w.is(2, "rebased") && w.count == 3)
+            c.mode = LoadMode::Rebased;
         else if (w.is(2, "at") && w.count == 4) {
             if (!number(3, a)) return false;
             c.mode = LoadMode::At;
@@ -206,8 +211,10 @@ inline bool parseCase(const char* line, Case& c, Text& error) {
         const char* word;
         CaseKind kind;
     };
-    constexpr Simple simple[] = {{"exports", CaseKind::Exports}, {"records", CaseKind::Records},
-                                 {"bitmaps", CaseKind::Bitmaps}, {"version", CaseKind::Version},
+    constexpr Simple simple[] = {{"exports", CaseKind::Exports},
+                                 {"records", CaseKind::Records},
+                                 {"bitmaps", CaseKind::Bitmaps},
+                                 {"version", CaseKind::Version},
                                  {"trace", CaseKind::Trace}};
     for (const auto& s : simple)
         if (w.is(0, s.word) && w.count == 1) {
@@ -219,8 +226,10 @@ inline bool parseCase(const char* line, Case& c, Text& error) {
         if (!number(1, a) || !number(2, b)) return false;
         c.x = int32_t(a);
         c.y = int32_t(b);
-        if (w.is(3, "press")) c.flags = kPressBits;
-        else if (w.is(3, "drag")) c.flags = kDragBits;
+        if (w.is(3, "press"))
+            c.flags = kPressBits;
+        else if (w.is(3, "drag"))
+            c.flags = kDragBits;
         else {
             error.str("the event of a press case is press or drag");
             return false;
@@ -286,8 +295,8 @@ struct VersionFacts {
 
 // The string names a version block may hold that a host can ask for by name.
 inline constexpr const char* kVersionStringNames[] = {
-    "Comments",        "CompanyName",      "FileDescription", "FileVersion",  "InternalName", "LegalCopyright",
-    "LegalTrademarks", "OriginalFilename", "PrivateBuild",    "ProductName",  "ProductVersion", "SpecialBuild"};
+    "Comments",        "CompanyName",      "FileDescription", "FileVersion", "InternalName",   "LegalCopyright",
+    "LegalTrademarks", "OriginalFilename", "PrivateBuild",    "ProductName", "ProductVersion", "SpecialBuild"};
 
 struct HeaderFacts {
     uint32_t address = 0, headerVersion = 0, elementList = 0, defaultSize = 0;
@@ -348,16 +357,26 @@ public:
         if (c.kind == CaseKind::Library) return library(c);
         if (!loaded_) return fail("no library is loaded");
         switch (c.kind) {
-            case CaseKind::Exports: return exports();
-            case CaseKind::Records: return records();
-            case CaseKind::Bitmaps: return bitmaps();
-            case CaseKind::Version: return version();
-            case CaseKind::Trace: return trace();
-            case CaseKind::Press: return press(c);
-            case CaseKind::Handler: return handler(c);
-            case CaseKind::Callback: return callback(c);
-            case CaseKind::Render: return render(c);
-            default: return true;
+            case CaseKind::Exports:
+                return exports();
+            case CaseKind::Records:
+                return records();
+            case CaseKind::Bitmaps:
+                return bitmaps();
+            case CaseKind::Version:
+                return version();
+            case CaseKind::Trace:
+                return trace();
+            case CaseKind::Press:
+                return press(c);
+            case CaseKind::Handler:
+                return handler(c);
+            case CaseKind::Callback:
+                return callback(c);
+            case CaseKind::Render:
+                return render(c);
+            default:
+                return true;
         }
     }
 
@@ -403,8 +422,13 @@ public:
             if (!pointer(xs[p], ys[p], bits)) return false;
         for (const auto& v : kVariables)
             if (host_.variable(v.token) != before.get(v.token))
-                emit(start().str("variable ").hex(v.token).str(": ").dec(before.get(v.token)).str(" -> ").dec(
-                    host_.variable(v.token)));
+                emit(start()
+                         .str("variable ")
+                         .hex(v.token)
+                         .str(": ")
+                         .dec(before.get(v.token))
+                         .str(" -> ")
+                         .dec(host_.variable(v.token)));
         return true;
     }
 
@@ -412,7 +436,8 @@ public:
     // takes it, its handler's result and the commands it sent.
     bool pointer(int32_t x, int32_t y, uint32_t bits) {
         const char* event = bits == kDragBits ? "drag" : "press";
-        const int i = hitTest(host_.areaCount(), [&](size_t k) { return host_.areaAt(k).box(); }, x, y, bits);
+        const int i = hitTest(
+            host_.areaCount(), [&](size_t k) { return host_.areaAt(k).box(); }, x, y, bits);
         if (i < 0) {
             emit(start().str("at ").dec(x).ch(',').dec(y).str(": no area takes a ").str(event).str(" here"));
             return true;
@@ -421,8 +446,15 @@ public:
         int32_t result = 0;
         commandsSeen_ = host_.commandCount();
         if (!host_.callHandler(size_t(i), x - a.x, y - a.y, bits, kDefaultControlWord, result)) return hostFailed();
-        emit(start().str("at ").dec(x).ch(',').dec(y).str(": area entry ").udec(size_t(i) + 1).str(" returned ").dec(
-            result));
+        emit(start()
+                 .str("at ")
+                 .dec(x)
+                 .ch(',')
+                 .dec(y)
+                 .str(": area entry ")
+                 .udec(size_t(i) + 1)
+                 .str(" returned ")
+                 .dec(result));
         printCommands();
         return true;
     }
@@ -474,8 +506,17 @@ private:
     bool exports() {
         for (size_t i = 0; i < host_.exportCount(); ++i) {
             const ExportFacts e = host_.exportAt(i);
-            emit(start().str("export @").udec(e.ordinal).ch(' ').str(e.name).str(" rva ").hex(e.rva).str(
-                ", by name ").hex(e.byName).str(", by ordinal ").hex(e.byOrdinal));
+            emit(start()
+                     .str("export @")
+                     .udec(e.ordinal)
+                     .ch(' ')
+                     .str(e.name)
+                     .str(" rva ")
+                     .hex(e.rva)
+                     .str(", by name ")
+                     .hex(e.byName)
+                     .str(", by ordinal ")
+                     .hex(e.byOrdinal));
         }
         return true;
     }
@@ -503,8 +544,12 @@ private:
             if (e.kind == layout::element::kindSlider)
                 t_.str(", vertical variable ").hex(e.varToken).str(", scale bits ").hex(e.scaleBits);
             if (e.kind == layout::element::kindIcon)
-                t_.str(", value variable ").hex(e.varToken).str(", callback ").hex(e.valueCallback).str(
-                    ", pictures ").udec(e.pictureCount);
+                t_.str(", value variable ")
+                    .hex(e.varToken)
+                    .str(", callback ")
+                    .hex(e.valueCallback)
+                    .str(", pictures ")
+                    .udec(e.pictureCount);
             emit(t_);
         }
         if (!place(nullptr)) return false;
@@ -542,8 +587,13 @@ private:
         }
         version4(start().str("version file "), v.fileVersionMS, v.fileVersionLS).str(", product ");
         version4(t_, v.productVersionMS, v.productVersionLS).str(", flags ").hex(v.fileFlags).str(" of mask ");
-        emit(t_.hex(v.fileFlagsMask).str(", OS ").hex(v.fileOS).str(", type ").udec(v.fileType).str(
-            ", subtype ").udec(v.fileSubtype));
+        emit(t_.hex(v.fileFlagsMask)
+                 .str(", OS ")
+                 .hex(v.fileOS)
+                 .str(", type ")
+                 .udec(v.fileType)
+                 .str(", subtype ")
+                 .udec(v.fileSubtype));
         emit(start().str("version translation ").hex(v.translation & 0xFFFF).ch(' ').hex(v.translation >> 16));
         for (int i = 0; i < v.strings; ++i)
             emit(start().str("version string ").str(v.names[i]).str(" = \"").str(v.values[i]).ch('"'));
@@ -584,10 +634,11 @@ private:
         host_.resetSimulation();
         host_.setSendEventResult(kSendEventResult);
         bool ok = step("load: DllMain(process attach)", [&] { return host_.dllMain(1); }) &&
-                  step("bind: services at HostServices", [&] {
-                      host_.bind();
-                      return true;
-                  }) &&
+                  step("bind: services at HostServices",
+                       [&] {
+                           host_.bind();
+                           return true;
+                       }) &&
                   step("onModuleLoad", [&] { return host_.moduleHook(true); });
         for (int r = 0; ok && r < 5; ++r)  // install, initialize, update, generate, draw
             ok = step(kRoutineNames[r + 1], [&] { return host_.run(Routine(r + 1), 0); });
@@ -599,16 +650,14 @@ private:
             Text what;
             what.str("press in area entry ").udec(i + 1).str(" at its corner, event bits ").hex(a.words[7]);
             int32_t result = 0;
-            ok = step(what.c_str(), [&] {
-                return host_.callHandler(i, 0, 0, a.words[7], kDefaultControlWord, result);
-            });
+            ok =
+                step(what.c_str(), [&] { return host_.callHandler(i, 0, 0, a.words[7], kDefaultControlWord, result); });
         }
         ok = ok && step("onKill", [&] { return host_.run(Routine::Kill, 0); }) &&
              step("onModuleUnload", [&] { return host_.moduleHook(false); }) &&
              step("unload: DllMain(process detach)", [&] { return host_.dllMain(0); });
         return ok;
     }
-
 
     void printCommands() {
         for (size_t i = commandsSeen_; i < host_.commandCount(); ++i) {
@@ -629,7 +678,8 @@ private:
     bool press(const Case& c) {
         if (!place(&c)) return false;
         const size_t n = host_.areaCount();
-        const int i = hitTest(n, [&](size_t k) { return host_.areaAt(k).box(); }, c.x, c.y, c.flags);
+        const int i = hitTest(
+            n, [&](size_t k) { return host_.areaAt(k).box(); }, c.x, c.y, c.flags);
         if (i < 0) {
             emit(start().str("no area takes it"));
         } else {

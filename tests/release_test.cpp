@@ -22,7 +22,8 @@ std::string sha256(const std::string& bytes) {
     unsigned int length = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
     std::ostringstream hex;
-    for (unsigned int i = 0; i < length; ++i) hex << "0123456789abcdef"[digest[i] >> 4] << "0123456789abcdef"[digest[i] & 15];
+    for (unsigned int i = 0; i < length; ++i)
+        hex << "0123456789abcdef"[digest[i] >> 4] << "0123456789abcdef"[digest[i] & 15];
     return hex.str();
 }
 
@@ -60,8 +61,13 @@ protected:
 };
 
 TEST_F(Release, HoldsWhatAPanelBuilderNeedsAndNothingElse) {
-    std::set<std::string> expected = {"Ostrin.Lark_Throttle.gau", "Varnel_T8_MIX.gau", "Varnel_T8_FSEL.gau",
-                                      "gaugehost.exe", "README.txt", "LICENSE", "SHA256SUMS"};
+    std::set<std::string> expected = {"Ostrin.Lark_Throttle.gau",
+                                      "Varnel_T8_MIX.gau",
+                                      "Varnel_T8_FSEL.gau",
+                                      "gaugehost.exe",
+                                      "README.txt",
+                                      "LICENSE",
+                                      "SHA256SUMS"};
     for (const auto& p : std::filesystem::directory_iterator(kDist + "/preview"))
         expected.insert("preview/" + p.path().filename().string());
     std::set<std::string> names;

@@ -39,8 +39,10 @@ using Answers = std::vector<std::pair<std::string, std::string>>;
 Answers byCase(const std::string& output) {
     Answers out;
     for (const auto& l : lines(output)) {
-        if (l.rfind("> ", 0) == 0) out.push_back({l.substr(2), ""});
-        else if (!out.empty()) out.back().second += l + "\n";
+        if (l.rfind("> ", 0) == 0)
+            out.push_back({l.substr(2), ""});
+        else if (!out.empty())
+            out.back().second += l + "\n";
     }
     return out;
 }
@@ -199,8 +201,10 @@ TEST_F(WindowsHost, EndsBadInputWithOneSentenceAndTheBenchStatus) {
          "call " + misbehaving + " changesControlWord 0"},
         {9, 1, "callsSlot30 called slot 30 of the service table, which the host does not offer",
          "call " + misbehaving + " callsSlot30 0"},
-        {10, 1, "setsDirectionFlag returned with the direction flag set", "call " + misbehaving + " setsDirectionFlag 0"},
-        {11, 1, "leavesX87Value left 1 values on the x87 stack; expected 0", "call " + misbehaving + " leavesX87Value 0"},
+        {10, 1, "setsDirectionFlag returned with the direction flag set",
+         "call " + misbehaving + " setsDirectionFlag 0"},
+        {11, 1, "leavesX87Value left 1 values on the x87 stack; expected 0",
+         "call " + misbehaving + " leavesX87Value 0"},
         {12, 0, "", "call " + misbehaving + " returnsSeven 0"},
     };
     for (const auto& c : table) {
@@ -320,22 +324,52 @@ TEST(WindowsHostImage, ImportsOnlyWhatWindows95AndNT4Have) {
     // Every one of these was in Windows 95 and NT 4.0 (common controls 4.0).
     const std::map<std::string, std::set<std::string>> allowed = {
         {"kernel32.dll",
-         {"CloseHandle", "CreateFileA", "EnumResourceNamesA", "ExitProcess", "FreeLibrary", "GetCommandLineA",
-          "GetFileAttributesA", "GetFileSize", "GetFullPathNameA", "GetLastError", "GetProcAddress",
-          "GetProcessHeap", "GetStdHandle", "HeapAlloc", "HeapFree", "LoadLibraryA", "RaiseException", "ReadFile",
-          "SetErrorMode", "VirtualAlloc", "VirtualFree", "WriteFile", "GetModuleHandleA"}},
+         {"CloseHandle",     "CreateFileA",        "EnumResourceNamesA", "ExitProcess",      "FreeLibrary",
+          "GetCommandLineA", "GetFileAttributesA", "GetFileSize",        "GetFullPathNameA", "GetLastError",
+          "GetProcAddress",  "GetProcessHeap",     "GetStdHandle",       "HeapAlloc",        "HeapFree",
+          "LoadLibraryA",    "RaiseException",     "ReadFile",           "SetErrorMode",     "VirtualAlloc",
+          "VirtualFree",     "WriteFile",          "GetModuleHandleA"}},
         {"user32.dll",
-         {"LoadImageA", "AdjustWindowRect", "AppendMenuA", "BeginPaint", "CheckMenuItem", "CreateAcceleratorTableA",
-          "CreateMenu", "CreatePopupMenu", "CreateWindowExA", "DefWindowProcA", "DestroyAcceleratorTable",
-          "DestroyWindow", "DispatchMessageA", "EndPaint", "FillRect", "GetCapture", "GetClientRect", "GetMenu",
-          "GetMessageA", "GetWindowTextLengthA", "InvalidateRect", "IsDialogMessageA", "LoadCursorA", "MessageBoxA",
-          "MoveWindow", "PostQuitMessage", "RegisterClassA", "ReleaseCapture", "SendMessageA", "SetCapture",
-          "SetFocus", "SetWindowPos", "SetWindowTextA", "ShowWindow", "TranslateAcceleratorA", "TranslateMessage",
+         {"LoadImageA",
+          "AdjustWindowRect",
+          "AppendMenuA",
+          "BeginPaint",
+          "CheckMenuItem",
+          "CreateAcceleratorTableA",
+          "CreateMenu",
+          "CreatePopupMenu",
+          "CreateWindowExA",
+          "DefWindowProcA",
+          "DestroyAcceleratorTable",
+          "DestroyWindow",
+          "DispatchMessageA",
+          "EndPaint",
+          "FillRect",
+          "GetCapture",
+          "GetClientRect",
+          "GetMenu",
+          "GetMessageA",
+          "GetWindowTextLengthA",
+          "InvalidateRect",
+          "IsDialogMessageA",
+          "LoadCursorA",
+          "MessageBoxA",
+          "MoveWindow",
+          "PostQuitMessage",
+          "RegisterClassA",
+          "ReleaseCapture",
+          "SendMessageA",
+          "SetCapture",
+          "SetFocus",
+          "SetWindowPos",
+          "SetWindowTextA",
+          "ShowWindow",
+          "TranslateAcceleratorA",
+          "TranslateMessage",
           "UpdateWindow"}},
         {"gdi32.dll",
          {"BitBlt", "CreateBitmap", "CreateCompatibleDC", "CreateDIBSection", "DeleteDC", "DeleteObject", "GdiFlush",
-          "GetDIBits", "GetObjectA", "SelectObject", "SetBkColor", "SetTextColor", "GetStockObject",
-          "StretchDIBits"}},
+          "GetDIBits", "GetObjectA", "SelectObject", "SetBkColor", "SetTextColor", "GetStockObject", "StretchDIBits"}},
         {"comctl32.dll", {"InitCommonControls"}},
         {"comdlg32.dll", {"GetOpenFileNameA"}},
         {"version.dll", {"GetFileVersionInfoA", "GetFileVersionInfoSizeA", "VerQueryValueA"}},

@@ -16,7 +16,7 @@ struct Registration {
 // kept in the frame and execution resumes at the thunk's recovery path with
 // the stack as the thunk left it before pushing the arguments.
 extern "C" EXCEPTION_DISPOSITION __cdecl checkedCallHandler(EXCEPTION_RECORD* record, void* establisher,
-                                                             CONTEXT* context, void*) {
+                                                            CONTEXT* context, void*) {
     if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) return ExceptionContinueSearch;
     Registration* r = static_cast<Registration*>(establisher);
     CallFrame* f = r->frame;

@@ -79,9 +79,12 @@ int runBatch(int argc, char** argv) {
     const char* cases = nullptr;
     const char* outDir = nullptr;
     for (int i = 2; i < argc; ++i) {
-        if (rt::equal(argv[i], "--out") && i + 1 < argc) outDir = argv[++i];
-        else if (!cases) cases = argv[i];
-        else return usage("batch takes one file of cases");
+        if (rt::equal(argv[i], "--out") && i + 1 < argc)
+            outDir = argv[++i];
+        else if (!cases)
+            cases = argv[i];
+        else
+            return usage("batch takes one file of cases");
     }
     if (!cases) return usage("batch needs a file of cases");
     char* text = rt::readFile(cases);
@@ -135,7 +138,8 @@ int hostMain(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
         const char* a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (rt::equal(a, "--rebased")) c.mode = panel::LoadMode::Rebased;
+        if (rt::equal(a, "--rebased"))
+            c.mode = panel::LoadMode::Rebased;
         else if (rt::equal(a, "--set") && hasValue) {
             if (!parseSetting(argv[++i], c)) return usage("--set takes TOKEN=VALUE (at most 8)");
         } else if (rt::equal(a, "--at") && hasValue) {
@@ -143,8 +147,10 @@ int hostMain(int argc, char** argv) {
             ++points;
         } else if (rt::equal(a, "--event") && hasValue) {
             ++i;
-            if (rt::equal(argv[i], "drag")) bits = panel::kDragBits;
-            else if (!rt::equal(argv[i], "press")) return usage("--event is press or drag");
+            if (rt::equal(argv[i], "drag"))
+                bits = panel::kDragBits;
+            else if (!rt::equal(argv[i], "press"))
+                return usage("--event is press or drag");
         } else if ((rt::equal(a, "-o") || rt::equal(a, "--output")) && hasValue) {
             output = argv[++i];
         } else if (isCall && !routine) {
@@ -180,17 +186,21 @@ int hostMain(int argc, char** argv) {
         c.kind = panel::CaseKind::Trace;
         done(runner.run(c));
     } else if (rt::equal(command, "render")) {
-        if (!output) status = usage("render needs -o FILE.bmp");
+        if (!output)
+            status = usage("render needs -o FILE.bmp");
         else {
             c.kind = panel::CaseKind::Render;
             rt::copy(c.name, output, sizeof c.name);
             done(runner.run(c));
         }
     } else if (rt::equal(command, "click")) {
-        if (!points) status = usage("click needs at least one --at X,Y");
-        else done(runner.click(c, xs, ys, points, bits));
+        if (!points)
+            status = usage("click needs at least one --at X,Y");
+        else
+            done(runner.click(c, xs, ys, points, bits));
     } else if (isCall) {
-        if (!routine) status = usage("call needs the name of an exported routine");
+        if (!routine)
+            status = usage("call needs the name of an exported routine");
         else {
             host->bind();
             uint32_t result = 0;

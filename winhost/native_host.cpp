@@ -1,5 +1,6 @@
 #include "winhost/native_host.h"
 
+#include "winhost/dib.h"
 #include "winhost/runtime.h"
 
 namespace L = layout;
@@ -163,7 +164,8 @@ bool NativeHost::load(const panel::Case& c) {
     if (c.mode == panel::LoadMode::Rebased) {
         reservation_ = VirtualAlloc(reinterpret_cast<void*>(uintptr_t(preferredBase_)), nt->OptionalHeader.SizeOfImage,
                                     MEM_RESERVE, PAGE_NOACCESS);
-        if (!reservation_) return badFile(why.str("its preferred base ").hex(preferredBase_).str(" could not be taken"));
+        if (!reservation_)
+            return badFile(why.str("its preferred base ").hex(preferredBase_).str(" could not be taken"));
     } else if (c.mode == panel::LoadMode::At) {
         return badFile(why.str("Windows chooses where a library goes; ask for 'rebased' instead of a base"));
     }
@@ -196,8 +198,8 @@ bool NativeHost::pointer(uint32_t address, uint32_t& value, const char* what, bo
     if (!word(address, value, what)) return false;
     if ((value == 0 && mayBeNull) || inImage(value, 4)) return true;
     Text why;
-    return badFile(why.str("the ").str(what).str(" at ").hex(address).str(" points to ").hex(value).str(
-        ", outside the library"));
+    return badFile(
+        why.str("the ").str(what).str(" at ").hex(address).str(" points to ").hex(value).str(", outside the library"));
 }
 
 bool NativeHost::readExports() {
@@ -343,8 +345,13 @@ bool NativeHost::loadPicture(uint32_t id, Picture& p) {
     p.bitmap = static_cast<HBITMAP>(
         LoadImageA(module_, MAKEINTRESOURCEA(id & 0xFFFF), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (!p.bitmap)
-        return badFile(why.str("bitmap ").udec(id).str(" (").hex(id).str(") cannot be loaded (Windows error ").udec(
-            GetLastError()).ch(')'));
+        return badFile(why.str("bitmap ")
+                           .udec(id)
+                           .str(" (")
+                           .hex(id)
+                           .str(") cannot be loaded (Windows error ")
+                           .udec(GetLastError())
+                           .ch(')'));
     DIBSECTION ds;
     if (GetObjectA(p.bitmap, sizeof ds, &ds) != sizeof ds || ds.dsBm.bmBitsPixel != 8 || !ds.dsBm.bmBits)
         return badFile(why.str("bitmap ").udec(id).str(" (").hex(id).str(") is not an 8-bit picture"));
@@ -370,8 +377,11 @@ bool NativeHost::readMouseTable(uint32_t address) {
     areaCount_ = 0;
     for (uint32_t i = 0;; ++i) {
         if (i == panel::kMaxMouseEntries || i == kMaxAreas)
-            return badFile(why.str("the mouse-area table at ").hex(address).str(" has no EndOfTable entry within ").udec(
-                i).str(" entries"));
+            return badFile(why.str("the mouse-area table at ")
+                               .hex(address)
+                               .str(" has no EndOfTable entry within ")
+                               .udec(i)
+                               .str(" entries"));
         const uint32_t a = address + i * L::mouseArea::size;
         if (!inImage(a, L::mouseArea::size))
             return badFile(why.str("the mouse-area table at ").hex(address).str(" runs outside the library"));
@@ -424,13 +434,7 @@ BOOL CALLBACK collectBitmap(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
 
 // The picture's pixels as 32-bit RGB through GDI, fingerprinted.
 uint64_t rgbFingerprint(HBITMAP bitmap, int width, int height) {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = topDown32(width, height);
     auto* pixels = static_cast<uint8_t*>(rt::allocate(size_t(width) * size_t(height) * 4));
     HDC dc = CreateCompatibleDC(nullptr);
     const int rows = GetDIBits(dc, bitmap, 0, UINT(height), pixels, &bi, DIB_RGB_COLORS);
@@ -505,9 +509,12 @@ bool NativeHost::version(panel::VersionFacts& v) {
 
 panel::HostObject NativeHost::hostObjectAt(size_t i) const {
     switch (i) {
-        case 0: return {addressOf(services_), sizeof services_, "HostServices"};
-        case 1: return {addressOf(imageInfo_), sizeof imageInfo_, "ImageInfo"};
-        default: return {addressOf(mousePoint_), sizeof mousePoint_, "MousePoint"};
+        case 0:
+            return {addressOf(services_), sizeof services_, "HostServices"};
+        case 1:
+            return {addressOf(imageInfo_), sizeof imageInfo_, "ImageInfo"};
+        default:
+            return {addressOf(mousePoint_), sizeof mousePoint_, "MousePoint"};
     }
 }
 
@@ -546,17 +553,27 @@ bool NativeHost::call(const char* name, uint32_t target, const uint32_t* args, u
     }
     const int32_t removed = int32_t(4 * argc) + f.espDelta;
     if (removed != int32_t(4 * argc))
-        return fault(why.str("removed ").dec(removed).str(" bytes of arguments from the stack; its ").udec(argc).str(
-            " arguments are ").udec(4 * argc).str(" bytes"));
+        return fault(why.str("removed ")
+                         .dec(removed)
+                         .str(" bytes of arguments from the stack; its ")
+                         .udec(argc)
+                         .str(" arguments are ")
+                         .udec(4 * argc)
+                         .str(" bytes"));
     const struct {
         const char* name;
         uint32_t marker, now;
-    } saved[] = {{"EBX", kMarkerEbx, f.ebx}, {"ESI", kMarkerEsi, f.esi}, {"EDI", kMarkerEdi, f.edi},
-                 {"EBP", kMarkerEbp, f.ebp}};
+    } saved[] = {
+        {"EBX", kMarkerEbx, f.ebx}, {"ESI", kMarkerEsi, f.esi}, {"EDI", kMarkerEdi, f.edi}, {"EBP", kMarkerEbp, f.ebp}};
     for (const auto& r : saved)
         if (r.now != r.marker)
-            return fault(why.str("changed ").str(r.name).str(" (").hex(r.marker).str(" became ").hex(r.now).str(
-                "), which a routine must preserve"));
+            return fault(why.str("changed ")
+                             .str(r.name)
+                             .str(" (")
+                             .hex(r.marker)
+                             .str(" became ")
+                             .hex(r.now)
+                             .str("), which a routine must preserve"));
     if (f.eflags & 0x400) return fault(why.str("returned with the direction flag set"));
     const uint16_t cwAfter = uint16_t(f.fpuEnvironment[0]);
     if (cwAfter != cw) return fault(why.str("changed the x87 control word from ").hex(cw).str(" to ").hex(cwAfter));
@@ -663,25 +680,40 @@ void NativeHost::brokenPromise(const Text& why) {
 
 void NativeHost::forbidden(uint32_t slot) {
     Text why;
-    brokenPromise(why.str(caller_).str(" called slot ").udec(slot).str(
-        " of the service table, which the host does not offer"));
+    brokenPromise(
+        why.str(caller_).str(" called slot ").udec(slot).str(" of the service table, which the host does not offer"));
 }
 
 void NativeHost::expectRoot(const char* service, uint32_t element) {
     if (element == elements_[0].address) return;
     Text why;
-    brokenPromise(why.str(caller_).str(" handed ").str(service).str(" the element at ").hex(element).str(
-        ", not the gauge's root element at ").hex(elements_[0].address));
+    brokenPromise(why.str(caller_)
+                      .str(" handed ")
+                      .str(service)
+                      .str(" the element at ")
+                      .hex(element)
+                      .str(", not the gauge's root element at ")
+                      .hex(elements_[0].address));
 }
 
 void NativeHost::expectTable(const char* service, uint32_t table, uint32_t header) {
     Text why;
     if (header != header_)
-        brokenPromise(why.str(caller_).str(" handed ").str(service).str(" the header at ").hex(header).str(
-            ", not the gauge's header at ").hex(header_));
+        brokenPromise(why.str(caller_)
+                          .str(" handed ")
+                          .str(service)
+                          .str(" the header at ")
+                          .hex(header)
+                          .str(", not the gauge's header at ")
+                          .hex(header_));
     if (tableAddress_ && table != tableAddress_)
-        brokenPromise(why.str(caller_).str(" handed ").str(service).str(" the table at ").hex(table).str(
-            ", not the installed one at ").hex(tableAddress_));
+        brokenPromise(why.str(caller_)
+                          .str(" handed ")
+                          .str(service)
+                          .str(" the table at ")
+                          .hex(table)
+                          .str(", not the installed one at ")
+                          .hex(tableAddress_));
 }
 
 uint32_t NativeHost::service(uint32_t slot, uint32_t a0, uint32_t a1, uint32_t a2) {
@@ -783,18 +815,12 @@ bool NativeHost::draw(panel::PictureFacts& facts, const char* saveAs) {
     const Element& root = elements_[0];
     const Picture& background = pictures_[root.firstPicture];
     const int width = background.width, height = background.height;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;  // top row first
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = topDown32(width, height);
     void* bits = nullptr;
     HBITMAP canvasBitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     Text why;
-    if (!canvasBitmap) return fault(why.str("the host could not make a drawing surface (Windows error ").udec(
-        GetLastError()).ch(')'));
+    if (!canvasBitmap)
+        return fault(why.str("the host could not make a drawing surface (Windows error ").udec(GetLastError()).ch(')'));
     HDC canvas = CreateCompatibleDC(nullptr), source = CreateCompatibleDC(nullptr);
     HGDIOBJ oldCanvas = SelectObject(canvas, canvasBitmap), oldSource = SelectObject(source, background.bitmap);
     SetTextColor(canvas, RGB(0, 0, 0));

@@ -7,6 +7,7 @@
 // clang-format on
 
 #include "panel/batch.h"
+#include "winhost/dib.h"
 #include "winhost/native_host.h"
 #include "winhost/runtime.h"
 
@@ -85,8 +86,8 @@ void layout(PanelWindow& w, int clientWidth, int clientHeight) {
         MoveWindow(w.tracks[i], left, top + kRowHeight, kControlWidth - 70, kRowHeight + 6, TRUE);
         MoveWindow(w.readouts[i], left + kControlWidth - 66, top + kRowHeight + 4, 66, kRowHeight - 4, TRUE);
     }
-    const int logTop = kMargin * 2 + (height * w.zoom > w.variables * 3 * kRowHeight ? height * w.zoom
-                                                                                       : w.variables * 3 * kRowHeight);
+    const int logTop =
+        kMargin * 2 + (height * w.zoom > w.variables * 3 * kRowHeight ? height * w.zoom : w.variables * 3 * kRowHeight);
     MoveWindow(w.log, kMargin, logTop, clientWidth - 2 * kMargin > 100 ? clientWidth - 2 * kMargin : 100,
                clientHeight - logTop - kMargin > 40 ? clientHeight - logTop - kMargin : 40, TRUE);
 }
@@ -211,13 +212,7 @@ LRESULT CALLBACK viewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             int width = 0, height = 0;
             const uint8_t* pixels = w.host.lastPicture(width, height);
             if (pixels && w.placed) {
-                BITMAPINFO bi = {};
-                bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-                bi.bmiHeader.biWidth = width;
-                bi.bmiHeader.biHeight = -height;
-                bi.bmiHeader.biPlanes = 1;
-                bi.bmiHeader.biBitCount = 32;
-                bi.bmiHeader.biCompression = BI_RGB;
+                BITMAPINFO bi = topDown32(width, height);
                 StretchDIBits(dc, 0, 0, width * w.zoom, height * w.zoom, 0, 0, width, height, pixels, &bi,
                               DIB_RGB_COLORS, SRCCOPY);
             } else {
@@ -312,10 +307,10 @@ HMENU makeMenu() {
 
 HACCEL makeAccelerators() {
     ACCEL keys[] = {
-        {FVIRTKEY | FCONTROL, 'O', kMenuOpen},        {FVIRTKEY, '1', kMenuZoomFirst},
-        {FVIRTKEY, '2', kMenuZoomFirst + 1},          {FVIRTKEY, '3', kMenuZoomFirst + 2},
-        {FVIRTKEY, '4', kMenuZoomFirst + 3},          {FVIRTKEY, VK_ADD, kMenuZoomIn},
-        {FVIRTKEY, VK_OEM_PLUS, kMenuZoomIn},         {FVIRTKEY, VK_SUBTRACT, kMenuZoomOut},
+        {FVIRTKEY | FCONTROL, 'O', kMenuOpen},  {FVIRTKEY, '1', kMenuZoomFirst},
+        {FVIRTKEY, '2', kMenuZoomFirst + 1},    {FVIRTKEY, '3', kMenuZoomFirst + 2},
+        {FVIRTKEY, '4', kMenuZoomFirst + 3},    {FVIRTKEY, VK_ADD, kMenuZoomIn},
+        {FVIRTKEY, VK_OEM_PLUS, kMenuZoomIn},   {FVIRTKEY, VK_SUBTRACT, kMenuZoomOut},
         {FVIRTKEY, VK_OEM_MINUS, kMenuZoomOut},
     };
     return CreateAcceleratorTableA(keys, sizeof keys / sizeof keys[0]);
@@ -351,8 +346,8 @@ int runWindow(const char* path) {
                               nullptr, makeMenu(), instance, nullptr);
     w->view = CreateWindowExA(0, kViewClass, "", WS_CHILD | WS_VISIBLE, kMargin, kMargin, 10, 10, w->main,
                               reinterpret_cast<HMENU>(static_cast<uintptr_t>(kIdView)), instance, nullptr);
-    w->log = child(*w, "EDIT", "",
-                   WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, kIdLog);
+    w->log = child(*w, "EDIT", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+                   kIdLog);
     setZoom(*w, 1);
     openGauge(*w, path);
     ShowWindow(w->main, SW_SHOWNORMAL);

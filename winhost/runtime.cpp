@@ -109,8 +109,10 @@ int splitCommandLine(char* line, char** argv, int capacity) {
         char* out = p;
         bool quoted = false;
         while (*p && (quoted || (*p != ' ' && *p != '\t'))) {
-            if (*p == '"') quoted = !quoted;
-            else *out++ = *p;
+            if (*p == '"')
+                quoted = !quoted;
+            else
+                *out++ = *p;
             ++p;
         }
         if (*p) ++p;

@@ -6,13 +6,16 @@
 // bench and compare the pictures and the log.
 //
 //   window_driver.exe GAUGEHOST OUT
+// clang-format off
 #include <windows.h>
 #include <commctrl.h>
+// clang-format on
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "winhost/dib.h"
 #include "winhost/panel_window.h"
 
 namespace {
@@ -27,13 +30,7 @@ void note(const std::string& line) {
 
 bool saveScreen(const RECT& r, const std::string& name) {
     const int w = r.right - r.left, h = r.bottom - r.top;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = topDown32(w, h);
     void* bits = nullptr;
     HDC screen = GetDC(nullptr), mem = CreateCompatibleDC(screen);
     HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -99,9 +96,7 @@ struct Session {
         note("zoom " + std::to_string(factor));
     }
 
-    void mouse(UINT message, WPARAM keys, int x, int y) {
-        SendMessageA(view, message, keys, MAKELPARAM(x, y));
-    }
+    void mouse(UINT message, WPARAM keys, int x, int y) { SendMessageA(view, message, keys, MAKELPARAM(x, y)); }
     void press(int x, int y) {
         mouse(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
         note("press " + std::to_string(x) + " " + std::to_string(y));
