@@ -1,6 +1,11 @@
 # Shared by the emulated PC's scripts: messages, host tools, the mirror, the
 # initramfs and one run of the PC over a batch disk.
+# Settings, for the tests of these scripts and for unusual machines:
+#   GAUGE_WINVM_CACHE   where built PCs are kept (default /var/cache/gauge-winvm)
+#   GAUGE_WINVM_MIRROR  the Debian mirror (default: the one this machine's apt uses)
+#   GAUGE_WINVM_QEMU    the emulator (default qemu-system-i386)
 cache_root="${GAUGE_WINVM_CACHE:-/var/cache/gauge-winvm}"
+qemu="${GAUGE_WINVM_QEMU:-qemu-system-i386}"
 
 step() { echo "winvm: $*" >&2; }
 fail() {
@@ -10,13 +15,14 @@ fail() {
 
 need_host_tools() {
     local t
-    for t in qemu-system-i386 mmdebstrap mke2fs debugfs /sbin/depmod cpio gzip flock timeout sha256sum; do
+    for t in "$qemu" mmdebstrap mke2fs debugfs /sbin/depmod cpio gzip flock timeout sha256sum; do
         command -v "$t" > /dev/null || fail "$t is missing on this machine, so the emulated PC cannot be built or run (tools/install-deps.sh installs it)"
     done
 }
 
 # The Debian mirror this machine's own apt uses.
 debian_mirror() {
+    [ -n "${GAUGE_WINVM_MIRROR:-}" ] && { echo "$GAUGE_WINVM_MIRROR"; return; }
     {
         grep -h '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '{print $2}'
         grep -h '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | awk '{print $2}'
@@ -86,7 +92,7 @@ run_pc() {
     mke2fs -q -t ext4 -O ^has_journal -d "$tmp/batch" "$tmp/batch.img" "${size}M" ||
         fail "mke2fs could not write the batch disk"
     set +e
-    timeout --kill-after=10 "$limit" qemu-system-i386 -accel tcg -m 1024 -smp 2 \
+    timeout --kill-after=10 "$limit" "$qemu" -accel tcg -m 1024 -smp 2 \
         -display none -no-reboot -monitor none -serial "file:$tmp/console.log" \
         -kernel "$pc/vmlinuz" -initrd "$pc/initrd.gz" \
         -append "console=ttyS0 panic=-1 quiet loglevel=3" \
@@ -99,7 +105,7 @@ run_pc() {
         rm -rf "$tmp"
         fail "the PC did not finish within its time limit of $limit s (console log: ${out%/}.console.log)"
     fi
-    [ $status -eq 0 ] || fail "qemu-system-i386 failed (status $status): $(tail -n 3 "$tmp/qemu.log" | tr '\n' ' ')"
+    [ $status -eq 0 ] || fail "$qemu failed (status $status): $(tail -n 3 "$tmp/qemu.log" | tr '\n' ' ')"
     rm -rf "$out"
     mkdir -p "$tmp/dump"
     debugfs -R "rdump /out $tmp/dump" "$tmp/batch.img" > /dev/null 2>&1 ||

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The emulated PC's scripts end a failing step with one sentence that names it
+# and why, exit non-zero, and never run past their time limit.
+set -u
+here="$(cd "$(dirname "$0")" && pwd)"
+winvm="$here/../../tools/winvm"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+passed=0 failed=0
+
+# expect NAME PHRASE SECONDS COMMAND...: COMMAND fails within SECONDS and says PHRASE.
+expect() {
+    local name=$1 phrase=$2 seconds=$3
+    shift 3
+    local start out status took
+    start=$(date +%s)
+    out=$("$@" 2>&1)
+    status=$?
+    took=$(($(date +%s) - start))
+    if [ $status -ne 0 ] && grep -qF -- "$phrase" <<< "$out" && [ $took -le "$seconds" ]; then
+        echo "ok: $name ($took s): $(tail -n 1 <<< "$out")"
+        passed=$((passed + 1))
+    else
+        echo "FAILED: $name: status $status after $took s; it said:"
+        echo "$out" | tail -n 5
+        failed=$((failed + 1))
+    fi
+}
+
+echo "gaugehost.exe batch none.txt" > "$scratch/commands.txt"
+touch "$scratch/gaugehost.exe"
+
+expect "no emulator" "no-such-qemu is missing on this machine" 10 \
+    env GAUGE_WINVM_QEMU=no-such-qemu "$winvm/build-pc.sh"
+expect "mirror unreachable" "could not fetch the i386 packages from http://127.0.0.1:9/debian" 300 \
+    env GAUGE_WINVM_CACHE="$scratch/cache" GAUGE_WINVM_MIRROR=http://127.0.0.1:9/debian "$winvm/build-pc.sh"
+expect "no commands file" "the commands file $scratch/missing.txt does not exist" 10 \
+    "$winvm/run-batch.sh" "$scratch/out" "$scratch/missing.txt" "$scratch/gaugehost.exe"
+# The cached PC boots, but cannot finish a Wine session in 4 seconds.
+expect "time limit" "the PC did not finish within its time limit of 4 s" 30 \
+    env GAUGE_WINVM_LIMIT=4 "$winvm/run-batch.sh" "$scratch/out" "$scratch/commands.txt" "$scratch/gaugehost.exe"
+
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]
