@@ -6,6 +6,7 @@
 #include "bench/errors.h"
 #include "frame/record_layout.h"
 #include "panel/panel_rules.h"
+#include "panel/services.h"
 
 namespace bench {
 
@@ -56,70 +57,35 @@ void PanelHost::installServices() {
 void PanelHost::bind() { machine_->write32(gauge_.importTable + L::importTable::services, serviceTable_); }
 void PanelHost::unbind() { machine_->write32(gauge_.importTable + L::importTable::services, 0); }
 
-void PanelHost::expectRoot(const std::string& name, uint32_t element) const {
-    if (element != gauge_.root.address)
-        throw GaugeFault(caller_ + " handed " + name + " the element at " + hex(element) +
-                         ", not the gauge's root element at " + hex(gauge_.root.address));
-}
-
-void PanelHost::expectTable(const std::string& name, uint32_t table, uint32_t header) {
-    if (header != gauge_.header)
-        throw GaugeFault(caller_ + " handed " + name + " the header at " + hex(header) +
-                         ", not the gauge's header at " + hex(gauge_.header));
-    if (tableAddress_ && table != tableAddress_)
-        throw GaugeFault(caller_ + " handed " + name + " the table at " + hex(table) + ", not the installed one at " +
-                         hex(tableAddress_));
-}
+// How the bench reaches the gauge for the services every host serves alike.
+struct ServiceAdapter {
+    PanelHost& h;
+    uint32_t rootElement() const { return h.gauge_.root.address; }
+    uint32_t gaugeHeader() const { return h.gauge_.header; }
+    void attachBackground() {
+        if (!h.options_.attachPictures) return;  // a host that breaks its promise, for the tests
+        Machine& m = *h.machine_;
+        if (!h.imageInfo_) h.imageInfo_ = m.allocate(16);
+        const Picture& background = h.gauge_.root.pictures.front();
+        m.write32(h.imageInfo_ + L::imageInfo::width, uint32_t(background.width));
+        m.write32(h.imageInfo_ + L::imageInfo::height, uint32_t(background.height));
+        m.write32(h.gauge_.root.address + L::staticImage::image, h.imageInfo_);
+    }
+    void refreshBindings() { h.refreshBindings(); }
+    void installMouseTable(uint32_t table) { h.mouseTable_ = readMouseTable(*h.machine_, h.module_, table); }
+    uint32_t sendEvent(uint32_t eventId, int32_t value) {
+        h.commands.push_back({eventId, value, h.simulation_.apply(eventId, value)});
+        return h.sendEventResult;
+    }
+    [[noreturn]] void brokenPromise(const panel::Text& why) { throw GaugeFault(why.c_str()); }
+};
 
 uint32_t PanelHost::service(uint32_t slot, const std::vector<uint32_t>& args) {
-    const std::string name = serviceName(slot);
-    calls.push_back({caller_, name, slot, args});
-    switch (slot) {
-        case S::InstallElementTree:
-            expectRoot(name, args[0]);
-            // The host loads the pictures and links the background's ImageInfo.
-            if (options_.attachPictures) {
-                if (!imageInfo_) imageInfo_ = machine_->allocate(16);
-                const Picture& background = gauge_.root.pictures.front();
-                machine_->write32(imageInfo_ + L::imageInfo::width, uint32_t(background.width));
-                machine_->write32(imageInfo_ + L::imageInfo::height, uint32_t(background.height));
-                machine_->write32(gauge_.root.address + L::staticImage::image, imageInfo_);
-            }
-            refreshBindings();
-            return 1;
-        case S::QueryElementTree:
-        case S::GenerateElementTree:
-        case S::DrawElementTree:
-        case S::KillElementTree:
-            expectRoot(name, args[0]);
-            return 1;
-        case S::InitializeElementTree:
-        case S::UpdateElementTree:
-            expectRoot(name, args[0]);
-            refreshBindings();
-            return 1;
-        case S::InstallMouseAreas:
-            expectTable(name, args[0], args[1]);
-            mouseTable_ = readMouseTable(*machine_, module_, args[0]);
-            tableAddress_ = args[0];
-            return 1;
-        case S::RegisterMouseAreas:
-            if (!tableAddress_) throw GaugeFault(caller_ + " registered mouse areas that were never installed");
-            expectTable(name, args[0], args[1]);
-            registered_ = true;
-            return 1;
-        case S::UnregisterMouseAreas:
-            expectTable(name, args[0], args[1]);
-            registered_ = false;
-            return 1;
-        case S::SendEvent: {
-            const int32_t value = int32_t(args[1]);
-            commands.push_back({args[0], value, simulation_.apply(args[0], value)});
-            return sendEventResult;
-        }
-        default:
-            throw GaugeFault(caller_ + " called " + name);
-    }
+    calls.push_back({caller_, serviceName(slot), slot, args});
+    ServiceAdapter adapter{*this};
+    uint32_t a[3] = {};
+    for (size_t i = 0; i < args.size() && i < 3; ++i) a[i] = args[i];
+    return panel::serve(adapter, services_, caller_.c_str(), slot, a);
 }
 
 CallResult PanelHost::dllMain(uint32_t reason) {
@@ -175,7 +141,7 @@ CallResult PanelHost::callValueCallback(uint32_t callback, uint32_t binding, con
 
 PressResult PanelHost::press(int32_t x, int32_t y, uint32_t eventBits) {
     PressResult r;
-    if (!registered_) return r;
+    if (!services_.registered) return r;
     const int i = panel::hitTest(
         mouseTable_.size(), [&](size_t k) { return mouseTable_[k].box(); }, x, y, eventBits);
     if (i < 0) return r;

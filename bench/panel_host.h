@@ -18,6 +18,7 @@
 #include "bench/picture.h"
 #include "bench/simulation.h"
 #include "panel/panel_rules.h"
+#include "panel/services.h"
 
 namespace bench {
 
@@ -83,7 +84,7 @@ public:
     Image draw();
 
     const std::vector<MouseAreaView>& mouseTable() const { return mouseTable_; }
-    bool mouseAreasRegistered() const { return registered_; }
+    bool mouseAreasRegistered() const { return services_.registered; }
     uint32_t imageInfo() const { return imageInfo_; }
     void setBackgroundSize(int32_t width, int32_t height);
 
@@ -99,8 +100,7 @@ public:
 private:
     void installServices();
     uint32_t service(uint32_t slot, const std::vector<uint32_t>& args);
-    void expectRoot(const std::string& service, uint32_t element) const;
-    void expectTable(const std::string& service, uint32_t table, uint32_t header);
+    friend struct ServiceAdapter;
     void drawElement(Image& canvas, const ElementView& element);
 
     HostOptions options_;
@@ -109,9 +109,9 @@ private:
     LoadedModule module_;
     GaugeView gauge_;
     Simulation simulation_;
-    uint32_t serviceTable_ = 0, imageInfo_ = 0, tableAddress_ = 0;
+    uint32_t serviceTable_ = 0, imageInfo_ = 0;
     std::vector<MouseAreaView> mouseTable_;
-    bool registered_ = false;
+    panel::ServiceState services_;
     std::string caller_;
 };
 

@@ -1,6 +1,7 @@
 #include "winhost/native_host.h"
 
 #include "winhost/dib.h"
+#include "panel/services.h"
 #include "winhost/runtime.h"
 
 namespace L = layout;
@@ -121,8 +122,7 @@ void NativeHost::unload() {
     }
     pictureCount_ = elementCount_ = 0;
     exportCount_ = areaCount_ = callCount_ = commandCount_ = 0;
-    tableAddress_ = 0;
-    registered_ = false;
+    serviceState_ = panel::ServiceState{};
     rt::release(versionData_);
     versionData_ = nullptr;
     if (module_) FreeLibrary(module_);
@@ -684,37 +684,28 @@ void NativeHost::forbidden(uint32_t slot) {
         why.str(caller_).str(" called slot ").udec(slot).str(" of the service table, which the host does not offer"));
 }
 
-void NativeHost::expectRoot(const char* service, uint32_t element) {
-    if (element == elements_[0].address) return;
-    Text why;
-    brokenPromise(why.str(caller_)
-                      .str(" handed ")
-                      .str(service)
-                      .str(" the element at ")
-                      .hex(element)
-                      .str(", not the gauge's root element at ")
-                      .hex(elements_[0].address));
-}
-
-void NativeHost::expectTable(const char* service, uint32_t table, uint32_t header) {
-    Text why;
-    if (header != header_)
-        brokenPromise(why.str(caller_)
-                          .str(" handed ")
-                          .str(service)
-                          .str(" the header at ")
-                          .hex(header)
-                          .str(", not the gauge's header at ")
-                          .hex(header_));
-    if (tableAddress_ && table != tableAddress_)
-        brokenPromise(why.str(caller_)
-                          .str(" handed ")
-                          .str(service)
-                          .str(" the table at ")
-                          .hex(table)
-                          .str(", not the installed one at ")
-                          .hex(tableAddress_));
-}
+// How the native host reaches the gauge for the services every host serves alike.
+struct NativeServices {
+    NativeHost& h;
+    uint32_t rootElement() const { return h.elements_[0].address; }
+    uint32_t gaugeHeader() const { return h.header_; }
+    void attachBackground() {
+        const NativeHost::Picture& background = h.pictures_[h.elements_[0].firstPicture];
+        h.imageInfo_[1] = uint32_t(background.width);
+        h.imageInfo_[2] = uint32_t(background.height);
+        *at<uint32_t>(h.elements_[0].address + L::staticImage::image) = addressOf(h.imageInfo_);
+    }
+    void refreshBindings() { h.refreshBindings(); }
+    void installMouseTable(uint32_t table) {
+        if (!h.readMouseTable(table)) h.brokenPromise(h.error_);  // a bad file, reported as one
+    }
+    uint32_t sendEvent(uint32_t eventId, int32_t value) {
+        const bool known = h.variables_.apply(eventId, value);
+        if (h.commandCount_ < NativeHost::kMaxCommands) h.commands_[h.commandCount_++] = {eventId, value, known};
+        return h.sendEventResult_;
+    }
+    [[noreturn]] void brokenPromise(const Text& why) { h.brokenPromise(why); }
+};
 
 uint32_t NativeHost::service(uint32_t slot, uint32_t a0, uint32_t a1, uint32_t a2) {
     const panel::ServiceInfo* info = panel::findService(slot);
@@ -729,53 +720,9 @@ uint32_t NativeHost::service(uint32_t slot, uint32_t a0, uint32_t a1, uint32_t a
         c.args[2] = a2;
         ++callCount_;
     }
-    switch (slot) {
-        case S::InstallElementTree: {
-            expectRoot(info->name, a0);
-            // The pictures are loaded; the background's ImageInfo goes into its element.
-            const Picture& background = pictures_[elements_[0].firstPicture];
-            imageInfo_[1] = uint32_t(background.width);
-            imageInfo_[2] = uint32_t(background.height);
-            *at<uint32_t>(elements_[0].address + L::staticImage::image) = addressOf(imageInfo_);
-            refreshBindings();
-            return 1;
-        }
-        case S::QueryElementTree:
-        case S::GenerateElementTree:
-        case S::DrawElementTree:
-        case S::KillElementTree:
-            expectRoot(info->name, a0);
-            return 1;
-        case S::InitializeElementTree:
-        case S::UpdateElementTree:
-            expectRoot(info->name, a0);
-            refreshBindings();
-            return 1;
-        case S::InstallMouseAreas:
-            expectTable(info->name, a0, a1);
-            if (!readMouseTable(a0)) brokenPromise(error_);  // a bad file, reported as one
-            tableAddress_ = a0;
-            return 1;
-        case S::RegisterMouseAreas:
-            if (!tableAddress_) {
-                Text why;
-                brokenPromise(why.str(caller_).str(" registered mouse areas that were never installed"));
-            }
-            expectTable(info->name, a0, a1);
-            registered_ = true;
-            return 1;
-        case S::UnregisterMouseAreas:
-            expectTable(info->name, a0, a1);
-            registered_ = false;
-            return 1;
-        case S::SendEvent: {
-            const bool known = variables_.apply(a0, int32_t(a1));
-            if (commandCount_ < kMaxCommands) commands_[commandCount_++] = {a0, int32_t(a1), known};
-            return sendEventResult_;
-        }
-        default:
-            return 0;
-    }
+    NativeServices adapter{*this};
+    const uint32_t args[3] = {a0, a1, a2};
+    return panel::serve(adapter, serviceState_, caller_, slot, args);
 }
 
 // ---- Drawing ---------------------------------------------------------------------

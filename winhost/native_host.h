@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "panel/batch.h"
+#include "panel/services.h"
 #include "winhost/checked_call.h"
 
 class NativeHost {
@@ -112,8 +113,7 @@ private:
               CallFrame& frame);
     void refreshBindings();
     [[noreturn]] void brokenPromise(const panel::Text& why);
-    void expectRoot(const char* service, uint32_t element);
-    void expectTable(const char* service, uint32_t table, uint32_t header);
+    friend struct NativeServices;
     const char* handlerName(uint32_t handler);
     bool drawElement(HDC canvas, HDC source, int index);
 
@@ -149,8 +149,7 @@ private:
     // The state of a run.
     panel::Variables variables_;
     uint32_t sendEventResult_ = panel::kSendEventResult;
-    uint32_t tableAddress_ = 0;
-    bool registered_ = false;
+    panel::ServiceState serviceState_;
     panel::AreaFacts areas_[kMaxAreas];
     size_t areaCount_ = 0;
     panel::CallFacts calls_[kMaxCalls];
