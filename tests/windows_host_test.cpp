@@ -206,6 +206,8 @@ TEST_F(WindowsHost, EndsBadInputWithOneSentenceAndTheBenchStatus) {
         {11, 1, "leavesX87Value left 1 values on the x87 stack; expected 0",
          "call " + misbehaving + " leavesX87Value 0"},
         {12, 0, "", "call " + misbehaving + " returnsSeven 0"},
+        {15, 1, "loopsForever ran away: it had not returned after 5 seconds, at ",
+         "call " + misbehaving + " loopsForever 0"},
     };
     for (const auto& c : table) {
         const NativeRun r = nativeRun(c.line);
@@ -243,7 +245,7 @@ TEST_F(WindowsHost, CommandsAnswerAsTheBenchCommands) {
 // that the bench's click reports for the same points.
 TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
     const std::string stepsText = readText(kResults + "/window_steps.txt");
-    ASSERT_FALSE(stepsText.empty()) << "the window driver left no steps:\n" << readText(kResults + "/15.stderr");
+    ASSERT_FALSE(stepsText.empty()) << "the window driver left no steps:\n" << readText(kResults + "/16.stderr");
     std::unique_ptr<BatchHost> host;
     std::unique_ptr<panel::BatchRunner<BatchHost, BatchHost>> runner;
     std::string benchLog;
@@ -323,12 +325,15 @@ TEST(WindowsHostImage, ImportsOnlyWhatWindows95AndNT4Have) {
     ASSERT_TRUE(bin);
     // Every one of these was in Windows 95 and NT 4.0 (common controls 4.0).
     const std::map<std::string, std::set<std::string>> allowed = {
-        {"kernel32.dll",
-         {"CloseHandle",     "CreateFileA",        "EnumResourceNamesA", "ExitProcess",      "FreeLibrary",
-          "GetCommandLineA", "GetFileAttributesA", "GetFileSize",        "GetFullPathNameA", "GetLastError",
-          "GetProcAddress",  "GetProcessHeap",     "GetStdHandle",       "HeapAlloc",        "HeapFree",
-          "LoadLibraryA",    "RaiseException",     "ReadFile",           "SetErrorMode",     "VirtualAlloc",
-          "VirtualFree",     "WriteFile",          "GetModuleHandleA"}},
+        {"kernel32.dll", {"CloseHandle",      "CreateFileA",       "EnumResourceNamesA", "ExitProcess",
+                          "FreeLibrary",      "GetCommandLineA",   "GetFileAttributesA", "GetFileSize",
+                          "GetFullPathNameA", "GetLastError",      "GetProcAddress",     "GetProcessHeap",
+                          "GetStdHandle",     "HeapAlloc",         "HeapFree",           "LoadLibraryA",
+                          "RaiseException",   "ReadFile",          "SetErrorMode",       "VirtualAlloc",
+                          "VirtualFree",      "WriteFile",         "GetModuleHandleA",   "CreateThread",
+                          "DuplicateHandle",  "GetCurrentProcess", "GetCurrentThread",   "GetThreadContext",
+                          "GetTickCount",     "ResumeThread",      "SetThreadContext",   "Sleep",
+                          "SuspendThread"}},
         {"user32.dll",
          {"LoadImageA",
           "AdjustWindowRect",

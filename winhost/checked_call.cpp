@@ -30,3 +30,47 @@ extern "C" EXCEPTION_DISPOSITION __cdecl checkedCallHandler(EXCEPTION_RECORD* re
     context->EFlags &= ~0x400u;  // the direction flag
     return ExceptionContinueExecution;
 }
+
+namespace {
+
+volatile LONG g_callStarted = 0;  // GetTickCount() | 1 while a call runs, else 0
+volatile LONG g_interruptedAt = 0;
+HANDLE g_caller = nullptr;
+
+extern "C" void __cdecl raiseRunaway() { RaiseException(kRunaway, 0, 0, nullptr); }
+
+DWORD WINAPI watchdog(void*) {
+    for (;;) {
+        Sleep(100);
+        const LONG started = g_callStarted;
+        if (!started || GetTickCount() - DWORD(started) < kRunawayMilliseconds) continue;
+        SuspendThread(g_caller);
+        CONTEXT c = {};
+        c.ContextFlags = CONTEXT_CONTROL;
+        // Only the call that was too long: it may have returned meanwhile.
+        if (g_callStarted == started && GetThreadContext(g_caller, &c)) {
+            g_interruptedAt = LONG(c.Eip);
+            c.Eip = DWORD(reinterpret_cast<uintptr_t>(&raiseRunaway));
+            c.EFlags &= ~0x400u;  // the host's code runs with the direction flag clear
+            SetThreadContext(g_caller, &c);
+            g_callStarted = 0;
+        }
+        ResumeThread(g_caller);
+    }
+}
+
+}  // namespace
+
+void watchedCall(CallFrame* frame) {
+    if (!g_caller) {
+        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_caller, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
+        DWORD id = 0;
+        CloseHandle(CreateThread(nullptr, 0, &watchdog, nullptr, 0, &id));
+    }
+    g_callStarted = LONG(GetTickCount() | 1);
+    checkedCall(frame);
+    g_callStarted = 0;
+}
+
+uint32_t runawayInterruptedAt() { return uint32_t(g_interruptedAt); }

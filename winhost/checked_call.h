@@ -50,3 +50,12 @@ static_assert(__builtin_offsetof(CallFrame, faulted) == 96);
 static_assert(__builtin_offsetof(CallFrame, savedEsp) == 116);
 static_assert(__builtin_offsetof(CallFrame, savedEbp) == 120);
 static_assert(__builtin_offsetof(CallFrame, hostControlWord) == 124);
+
+// A routine that has not returned after this long is stopped as a runaway:
+// a watchdog thread moves the caller's thread to code that raises kRunaway.
+constexpr uint32_t kRunaway = 0xE0474802;
+constexpr uint32_t kRunawayMilliseconds = 5000;
+
+// Calls with the watchdog armed; the frame tells whether it had to step in.
+void watchedCall(CallFrame* frame);
+uint32_t runawayInterruptedAt();  // where the runaway was when it was stopped

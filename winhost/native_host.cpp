@@ -1,7 +1,7 @@
 #include "winhost/native_host.h"
 
-#include "winhost/dib.h"
 #include "panel/services.h"
+#include "winhost/dib.h"
 #include "winhost/runtime.h"
 
 namespace L = layout;
@@ -542,12 +542,19 @@ bool NativeHost::call(const char* name, uint32_t target, const uint32_t* args, u
     f.controlWord = cw;
     f.returnsFloat = returnsFloat;
     failure_ = Failure::None;
-    checkedCall(&f);
+    watchedCall(&f);
     Text why;
     why.str(name).ch(' ');
     if (f.faulted) {
         // A broken promise raised by the host keeps its own sentence.
         if (f.exceptionCode == kBrokenPromise) return false;
+        if (f.exceptionCode == kRunaway) {
+            const uint32_t at = runawayInterruptedAt();
+            why.str("ran away: it had not returned after ").udec(kRunawayMilliseconds / 1000).str(" seconds, at ");
+            why.hex(at);
+            if (at >= base_ && at - base_ < sizeOfImage_) why.str(" (library offset ").hex(at - base_).ch(')');
+            return fault(why);
+        }
         describeException(why.str("faulted: "), f, base_, sizeOfImage_);
         return fault(why);
     }
