@@ -301,6 +301,16 @@ TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
             for (size_t i = 0; i < bench.pixels.size(); ++i) differing += !(windows.pixels[i] == bench.pixels[i]);
             EXPECT_EQ(differing, 0) << arg << ": " << differing << " pixels differ from the bench's drawing";
             ++captures;
+        } else if (verb == "refuse") {
+            host.reset();
+        } else if (verb == "message") {
+            EXPECT_NE(step.find("no_linkage.gau: has no export named Linkage"), std::string::npos) << step;
+        } else if (verb == "log" && !host) {
+            const std::string log = readText(kResults + "/" + arg);
+            const size_t first = log.find("error: ");
+            EXPECT_NE(first, std::string::npos) << "the refused library is not in the log";
+            EXPECT_EQ(log.find("error: ", first + 1), std::string::npos) << "reported twice:\n" << log;
+            ++logs;
         } else if (verb == "log") {
             EXPECT_EQ(commandLines(readText(kResults + "/" + arg)), commandLines(benchLog)) << arg;
             EXPECT_FALSE(commandLines(benchLog).empty());
@@ -310,7 +320,7 @@ TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
         }
     }
     EXPECT_EQ(captures, 13);
-    EXPECT_EQ(logs, 3);
+    EXPECT_EQ(logs, 4);
     const Image screenshot = readBmp(kResults + "/window_screenshot.bmp");
     ASSERT_GT(screenshot.width, 200);
     writePng(screenshot, std::string(WINDOWS_RESULTS) + "/window_screenshot.png");

@@ -45,14 +45,15 @@ struct PanelWindow {
     }
 };
 
-// A failure of the gauge: the log gets the report, and a message box shows it,
-// as the console commands would print it.
-void reportFailure(PanelWindow& w) {
+// A failure of the gauge: a message box shows the report as the console
+// commands print it, and the log keeps it (the runner logs its own failures).
+enum class Logged { No, ByRunner };
+void reportFailure(PanelWindow& w, Logged logged) {
     Text t;
     if (w.host.failure() == NativeHost::Failure::Fault) t.str(w.host.path()).str(": ");
     t.str(w.host.error());
     Text l;
-    w.line(l.str("error: ").str(t.c_str()));
+    if (logged == Logged::No) w.line(l.str("error: ").str(t.c_str()));
     MessageBoxA(w.main, t.c_str(), "gaugehost", MB_OK | MB_ICONERROR);
 }
 
@@ -112,7 +113,7 @@ void fitWindow(PanelWindow& w) {
 void redraw(PanelWindow& w) {
     if (!w.placed) return;
     panel::PictureFacts facts;
-    if (!w.host.draw(facts, nullptr)) reportFailure(w);
+    if (!w.host.draw(facts, nullptr)) reportFailure(w, Logged::No);
     showVariables(w);
     InvalidateRect(w.view, nullptr, FALSE);
     UpdateWindow(w.view);
@@ -120,7 +121,7 @@ void redraw(PanelWindow& w) {
 
 // After the simulation changed: the host updates the gauge, then draws it.
 void update(PanelWindow& w) {
-    if (w.placed && !w.host.run(panel::Routine::Update, 0)) reportFailure(w);
+    if (w.placed && !w.host.run(panel::Routine::Update, 0)) reportFailure(w, Logged::No);
     redraw(w);
 }
 
@@ -141,11 +142,11 @@ void openGauge(PanelWindow& w, const char* path) {
     c.kind = panel::CaseKind::Library;
     rt::copy(c.path, path, sizeof c.path);
     if (!w.runner.run(c)) {
-        reportFailure(w);
+        reportFailure(w, Logged::ByRunner);
         return;
     }
     if (!w.runner.place(nullptr)) {
-        reportFailure(w);
+        reportFailure(w, Logged::ByRunner);
         return;
     }
     w.placed = true;
@@ -199,7 +200,7 @@ void mouse(PanelWindow& w, LPARAM lp, uint32_t bits) {
     if (!w.placed) return;
     // Client pixels to gauge pixels; the coordinates are signed while captured.
     const int32_t x = int16_t(LOWORD(lp)) / w.zoom, y = int16_t(HIWORD(lp)) / w.zoom;
-    if (!w.runner.pointer(x, y, bits)) reportFailure(w);
+    if (!w.runner.pointer(x, y, bits)) reportFailure(w, Logged::ByRunner);
     update(w);
 }
 

@@ -116,6 +116,35 @@ struct Session {
         note("capture " + name);
     }
 
+    // A library the host cannot use: the window reports it in a message box,
+    // and once that is answered, the window is there for the next gauge.
+    bool openRefused(const std::string& gaugehost, const std::string& library) {
+        stem = "refused";
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        std::string line = "\"" + gaugehost + "\" window " + library;
+        std::vector<char> buffer(line.begin(), line.end());
+        buffer.push_back(0);
+        if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &process))
+            return false;
+        note("refuse " + library);
+        HWND box = nullptr;
+        for (int i = 0; i < 300 && !box; ++i) {
+            Sleep(100);
+            box = FindWindowA("#32770", "gaugehost");
+        }
+        if (!box) return false;
+        char text[512] = {};
+        SendMessageA(GetDlgItem(box, 0xFFFF), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+        note(std::string("message ") + text);
+        SendMessageA(box, WM_COMMAND, IDOK, 0);
+        for (int i = 0; i < 100 && !(main && IsWindowVisible(main)); ++i) {
+            Sleep(100);
+            main = FindWindowA(kMainClass, nullptr);
+        }
+        return main != nullptr;
+    }
+
     void close(bool screenshot) {
         if (screenshot) {
             // The client area with the menu bar above it: no window manager
@@ -209,6 +238,10 @@ int main(int argc, char** argv) {
     selector.zoom(2);
     selector.capture();
     selector.close(true);
+
+    Session refused;
+    if (!refused.openRefused(gaugehost, "no_linkage.gau")) return 1;
+    refused.close(false);
     std::fclose(steps);
     return 0;
 }
