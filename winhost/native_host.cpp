@@ -399,25 +399,7 @@ bool NativeHost::readMouseTable(uint32_t address) {
 bool NativeHost::records(panel::HeaderFacts& h, panel::ElementFacts* out, size_t capacity, size_t& count) {
     h = headerFacts_;
     count = 0;
-    for (int i = 0; i < elementCount_ && count < capacity; ++i) {
-        const Element& e = elements_[i];
-        panel::ElementFacts& f = out[count++];
-        f.depth = e.depth;
-        f.address = e.address;
-        f.kind = e.kind;
-        f.resourceId = e.resourceId;
-        f.x = e.x;
-        f.y = e.y;
-        f.gauge = e.gauge;
-        f.nextList = e.nextList;
-        f.failureList = e.failureList;
-        f.drawFlags = e.drawFlags;
-        memcpy(f.failureWords, e.failureWords, sizeof f.failureWords);
-        f.varToken = e.varToken;
-        f.scaleBits = e.scaleBits;
-        f.valueCallback = e.valueCallback;
-        f.pictureCount = e.pictureCount;
-    }
+    for (int i = 0; i < elementCount_ && count < capacity; ++i) out[count++] = elements_[i];
     return true;
 }
 

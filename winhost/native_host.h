@@ -82,16 +82,11 @@ private:
         int32_t width = 0, height = 0;
         HBITMAP bitmap = nullptr, mask = nullptr;
     };
-    struct Element {
-        int depth = 0;
-        uint32_t address = 0, kind = 0, resourceId = 0;
-        int32_t x = 0, y = 0;
-        uint32_t gauge = 0, nextList = 0, failureList = 0, drawFlags = 0;
-        uint32_t failureWords[layout::failureList::words] = {};
-        uint32_t varAddress = 0, varToken = 0;
+    // An element as the host reads it: what a records case reports, and
+    // what the host needs to draw and bind it.
+    struct Element : panel::ElementFacts {
+        uint32_t varAddress = 0;
         double verticalScale = 0;
-        uint64_t scaleBits = 0;
-        uint32_t valueCallback = 0, pictureCount = 0;
         int firstPicture = 0, pictures = 0;
         int parent = -1;
     };
