@@ -3,7 +3,8 @@
 // native one (gaugehost.exe under a real Windows API) compare by plain diff.
 //
 // One case a line; '#' starts a comment. Numbers may be decimal or 0x hex.
-//   library PATH [rebased | at BASE]   load a library (rebased: its preferred base is taken first)
+//   library PATH [rebased | at BASE]   load a library (PATH without blanks; rebased: its preferred
+//                                      base is taken first, so the loader must move it)
 //   exports                            every export, found by name and by ordinal
 //   records                            header, element tree and mouse table as the host reads them
 //   bitmaps                            every bitmap resource as the host loads it
