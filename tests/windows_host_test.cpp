@@ -189,6 +189,9 @@ struct BadInput {
 
 TEST_F(WindowsHost, EndsBadInputWithOneSentenceAndTheBenchStatus) {
     const std::string misbehaving = fixture("misbehaving");
+    const auto mixture = readBytes(kMixture);
+    const std::string truncated =
+        writeTemp("truncated.gau", std::vector<uint8_t>(mixture.begin(), mixture.begin() + 2048));
     const std::vector<BadInput> table = {
         {2, 2, "missing.gau: there is no such file", ""},
         {3, 2, "not_a_library.gau: is not a Windows library", ""},
@@ -208,6 +211,7 @@ TEST_F(WindowsHost, EndsBadInputWithOneSentenceAndTheBenchStatus) {
         {12, 0, "", "call " + misbehaving + " returnsSeven 0"},
         {15, 1, "loopsForever ran away: it had not returned after 5 seconds, at ",
          "call " + misbehaving + " loopsForever 0"},
+        {16, 2, "truncated.gau: Windows will not load it (error ", "inspect " + truncated},
     };
     for (const auto& c : table) {
         const NativeRun r = nativeRun(c.line);
@@ -245,7 +249,7 @@ TEST_F(WindowsHost, CommandsAnswerAsTheBenchCommands) {
 // that the bench's click reports for the same points.
 TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
     const std::string stepsText = readText(kResults + "/window_steps.txt");
-    ASSERT_FALSE(stepsText.empty()) << "the window driver left no steps:\n" << readText(kResults + "/16.stderr");
+    ASSERT_FALSE(stepsText.empty()) << "the window driver left no steps:\n" << readText(kResults + "/17.stderr");
     std::unique_ptr<BatchHost> host;
     std::unique_ptr<panel::BatchRunner<BatchHost, BatchHost>> runner;
     std::string benchLog;

@@ -11,6 +11,8 @@ cp "$win32_out/gaugehost.exe" "$win32_out"/*.gau "$stage/"
 cp "$fixtures/misbehaving.gau" "$fixtures/no_linkage.gau" "$fixtures/window_driver.exe" "$stage/"
 cp "$here/cases.txt" "$stage/"
 echo "this is a text file, not a library" > "$stage/not_a_library.gau"
+# Headers intact, sections cut off: only the loader itself can refuse it.
+head -c 2048 "$win32_out/Varnel_T8_MIX.gau" > "$stage/truncated.gau"
 start=$(date +%s)
 rm -rf "$results"
 "$here/../../tools/winvm/run-batch.sh" "$results" "$here/commands.txt" "$stage"/*.exe "$stage"/cases.txt \
