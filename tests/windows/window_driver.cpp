@@ -61,21 +61,28 @@ struct Session {
     std::string stem;
     int captures = 0;
 
-    bool open(const std::string& gaugehost, const std::string& library, const std::string& name) {
+    // Starts "gaugehost window LIBRARY".
+    bool start(const std::string& gaugehost, const std::string& library, const std::string& name) {
         stem = name;
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         std::string line = "\"" + gaugehost + "\" window " + library;
         std::vector<char> buffer(line.begin(), line.end());
         buffer.push_back(0);
-        if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &process))
-            return false;
-        // The window is ready once it is shown; its children exist by then.
-        for (int i = 0; i < 300 && !(main && IsWindowVisible(main)); ++i) {
+        return CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &process);
+    }
+
+    // The window is ready once it is shown; its children exist by then.
+    bool waitForWindow(int tenthsOfSeconds) {
+        for (int i = 0; i < tenthsOfSeconds && !(main && IsWindowVisible(main)); ++i) {
             Sleep(100);
             main = FindWindowA(kMainClass, nullptr);
         }
-        if (!main) return false;
+        return main != nullptr;
+    }
+
+    bool open(const std::string& gaugehost, const std::string& library, const std::string& name) {
+        if (!start(gaugehost, library, name) || !waitForWindow(300)) return false;
         view = GetDlgItem(main, kIdView);
         SetForegroundWindow(main);
         Sleep(500);
@@ -119,14 +126,7 @@ struct Session {
     // A library the host cannot use: the window reports it in a message box,
     // and once that is answered, the window is there for the next gauge.
     bool openRefused(const std::string& gaugehost, const std::string& library) {
-        stem = "refused";
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        std::string line = "\"" + gaugehost + "\" window " + library;
-        std::vector<char> buffer(line.begin(), line.end());
-        buffer.push_back(0);
-        if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &process))
-            return false;
+        if (!start(gaugehost, library, "refused")) return false;
         note("refuse " + library);
         HWND box = nullptr;
         for (int i = 0; i < 300 && !box; ++i) {
@@ -138,11 +138,7 @@ struct Session {
         SendMessageA(GetDlgItem(box, 0xFFFF), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
         note(std::string("message ") + text);
         SendMessageA(box, WM_COMMAND, IDOK, 0);
-        for (int i = 0; i < 100 && !(main && IsWindowVisible(main)); ++i) {
-            Sleep(100);
-            main = FindWindowA(kMainClass, nullptr);
-        }
-        return main != nullptr;
+        return waitForWindow(100);
     }
 
     void close(bool screenshot) {
