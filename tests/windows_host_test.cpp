@@ -49,10 +49,12 @@ Answers byCase(const std::string& output) {
 
 std::string nativeOutput() { return readText(kResults + "/1.stdout"); }
 
-// Where Windows put each library whose preferred base was taken, in case order.
-std::vector<std::string> rebasedBases(const std::string& native) {
+// Where Windows put each library, in case order. Not always at its preferred
+// base even when that was free to Windows: Wine leaves the range the gauges
+// prefer to Linux, whose own mappings there move from run to run.
+std::vector<std::string> loadBases(const std::string& native) {
     std::vector<std::string> bases;
-    const std::regex loaded(R"(^library \S+ at (0x[0-9A-F]+), not its preferred base)");
+    const std::regex loaded(R"(^library \S+ at (0x[0-9A-F]+))");
     for (const auto& l : lines(native)) {
         std::smatch m;
         if (std::regex_search(l, m, loaded)) bases.push_back(m[1]);
@@ -60,10 +62,10 @@ std::vector<std::string> rebasedBases(const std::string& native) {
     return bases;
 }
 
-// The bench's answers to the same cases, with each rebased library loaded
-// where Windows loaded it, so that every address compares.
+// The bench's answers to the same cases, with each library loaded where
+// Windows loaded it, so that every address compares.
 std::string benchOutput(const std::string& native) {
-    const auto bases = rebasedBases(native);
+    const auto bases = loadBases(native);
     std::string cases;
     size_t next = 0;
     for (auto l : lines(readText(kCases))) {
@@ -71,8 +73,7 @@ std::string benchOutput(const std::string& native) {
             const auto at = l.find(" rebased");
             const std::string name = l.substr(8, at == std::string::npos ? std::string::npos : at - 8);
             l = "library " + std::string(GAUGE_DIR) + "/" + name;
-            if (at != std::string::npos)
-                l += " at " + (next < bases.size() ? bases[next++] : std::string("0x10000000"));
+            if (next < bases.size()) l += " at " + bases[next++];
         }
         cases += l + "\n";
     }
@@ -106,20 +107,21 @@ TEST_F(WindowsHost, AnswersEveryCaseAsTheBenchDoes) {
     EXPECT_GT(compared, 200u);
 }
 
-TEST_F(WindowsHost, LoadsEveryLibraryAtItsPreferredBaseAndElsewhere) {
-    const std::string native = nativeOutput();
-    const std::regex loaded(R"(^library (\S+) at (0x[0-9A-F]+)(, not its preferred base (0x[0-9A-F]+))?$)");
-    std::map<std::string, std::set<std::string>> bases;
-    for (const auto& l : lines(native)) {
+// With its preferred base taken, Windows must move each library, and every
+// answer above then came from a relocated copy.
+TEST_F(WindowsHost, LoadsEveryLibraryAgainWithItsPreferredBaseTaken) {
+    const std::regex moved(R"(^library (\S+) at (0x[0-9A-F]+), not its preferred base (0x[0-9A-F]+)$)");
+    std::set<std::string> relocated;
+    for (const auto& [line, answer] : byCase(nativeOutput())) {
+        if (line.rfind("library ", 0) != 0 || line.find(" rebased") == std::string::npos) continue;
         std::smatch m;
-        if (!std::regex_match(l, m, loaded)) continue;
-        bases[m[1]].insert(m[2]);
-        if (m[3].matched) {
-            EXPECT_NE(m[2], m[4]);
-        }
+        const std::string first = answer.substr(0, answer.find('\n'));
+        ASSERT_TRUE(std::regex_match(first, m, moved)) << line << ": " << answer;
+        EXPECT_NE(m[2], m[3]);
+        relocated.insert(m[1]);
     }
-    for (const char* name : {"Ostrin.Lark_Throttle.gau", "Varnel_T8_MIX.gau", "Varnel_T8_FSEL.gau"})
-        EXPECT_EQ(bases[name].size(), 2u) << name << " was not loaded at two bases";
+    EXPECT_EQ(relocated,
+              (std::set<std::string>{"Ostrin.Lark_Throttle.gau", "Varnel_T8_MIX.gau", "Varnel_T8_FSEL.gau"}));
 }
 
 // A 32-bit top-down BMP as gaugehost writes it.
