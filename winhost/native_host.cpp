@@ -162,10 +162,11 @@ bool NativeHost::load(const panel::Case& c) {
     preferredBase_ = nt->OptionalHeader.ImageBase;
 
     if (c.mode == panel::LoadMode::Rebased) {
+        // Take the preferred base so that the loader must move the library.
+        // Where something holds part of that range already, the loader must
+        // move it anyway.
         reservation_ = VirtualAlloc(reinterpret_cast<void*>(uintptr_t(preferredBase_)), nt->OptionalHeader.SizeOfImage,
                                     MEM_RESERVE, PAGE_NOACCESS);
-        if (!reservation_)
-            return badFile(why.str("its preferred base ").hex(preferredBase_).str(" could not be taken"));
     } else if (c.mode == panel::LoadMode::At) {
         return badFile(why.str("Windows chooses where a library goes; ask for 'rebased' instead of a base"));
     }
