@@ -16,11 +16,13 @@
 #include "bench/machine.h"
 #include "bench/pe_file.h"
 #include "bench/picture.h"
-#include "bench/simulation.h"
 #include "panel/panel_rules.h"
 #include "panel/services.h"
 
 namespace bench {
+
+// The little flight simulation behind SendEvent, as every host of ours keeps it.
+using Simulation = panel::Variables;
 
 using panel::Routine;
 

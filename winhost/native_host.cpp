@@ -415,6 +415,17 @@ BOOL CALLBACK collectBitmap(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
     return TRUE;
 }
 
+// The fingerprint of 32-bit pixels (blue first), over their red, green, blue.
+uint64_t fingerprintBgra(const uint8_t* pixels, size_t count) {
+    panel::Fnv1a h;
+    for (size_t i = 0; i < count; ++i) {
+        h.add(pixels[4 * i + 2]);
+        h.add(pixels[4 * i + 1]);
+        h.add(pixels[4 * i]);
+    }
+    return h.value;
+}
+
 // The picture's pixels as 32-bit RGB through GDI, fingerprinted.
 uint64_t rgbFingerprint(HBITMAP bitmap, int width, int height) {
     BITMAPINFO bi = topDown32(width, height);
@@ -422,14 +433,9 @@ uint64_t rgbFingerprint(HBITMAP bitmap, int width, int height) {
     HDC dc = CreateCompatibleDC(nullptr);
     const int rows = GetDIBits(dc, bitmap, 0, UINT(height), pixels, &bi, DIB_RGB_COLORS);
     DeleteDC(dc);
-    panel::Fnv1a h;
-    for (size_t i = 0; rows == height && i < size_t(width) * size_t(height); ++i) {
-        h.add(pixels[4 * i + 2]);
-        h.add(pixels[4 * i + 1]);
-        h.add(pixels[4 * i]);
-    }
+    const uint64_t fingerprint = rows == height ? fingerprintBgra(pixels, size_t(width) * size_t(height)) : 0;
     rt::release(pixels);
-    return rows == height ? h.value : 0;
+    return fingerprint;
 }
 }  // namespace
 
@@ -622,20 +628,24 @@ bool NativeHost::callHandler(size_t index, int32_t x, int32_t y, uint32_t flags,
     return true;
 }
 
+bool NativeHost::callValueCallback(const Element& e, uint16_t cw, double& result) {
+    Text name;
+    name.str("the value callback at ").hex(e.valueCallback);
+    rt::copy(callerText_, name.c_str(), sizeof callerText_);
+    caller_ = callerText_;
+    CallFrame f;
+    if (!call(caller_, e.valueCallback, &e.varAddress, 1, cw, true, f)) return false;
+    result = f.st0;
+    return true;
+}
+
 bool NativeHost::callCallback(int32_t value, uint16_t cw, double& result) {
     for (int i = 0; i < elementCount_; ++i) {
         const Element& e = elements_[i];
         if (e.kind != L::element::kindIcon) continue;
         variables_.set(e.varToken, value);
         refreshBindings();
-        Text name;
-        name.str("the value callback at ").hex(e.valueCallback);
-        rt::copy(callerText_, name.c_str(), sizeof callerText_);
-        caller_ = callerText_;
-        CallFrame f;
-        if (!call(caller_, e.valueCallback, &e.varAddress, 1, cw, true, f)) return false;
-        result = f.st0;
-        return true;
+        return callValueCallback(e, cw, result);
     }
     Text why;
     return fault(why.str("the gauge has no icon, so it has no value callback"));
@@ -724,13 +734,9 @@ bool NativeHost::drawElement(HDC canvas, HDC source, int index) {
         picture = e.firstPicture;
         y = panel::sliderRow(e.y, *at<const int32_t>(e.varAddress + L::varBinding::currentValue), e.verticalScale);
     } else if (e.kind == L::element::kindIcon) {
-        Text name;
-        name.str("the value callback at ").hex(e.valueCallback);
-        rt::copy(callerText_, name.c_str(), sizeof callerText_);
-        caller_ = callerText_;
-        CallFrame f;
-        if (!call(caller_, e.valueCallback, &e.varAddress, 1, panel::kDefaultControlWord, true, f)) return false;
-        const int k = panel::iconPicture(f.st0, uint32_t(e.pictures));
+        double result = 0;
+        if (!callValueCallback(e, panel::kDefaultControlWord, result)) return false;
+        const int k = panel::iconPicture(result, uint32_t(e.pictures));
         if (k >= 0) picture = e.firstPicture + k;
     }
     if (picture >= 0) {
@@ -768,14 +774,7 @@ bool NativeHost::draw(panel::PictureFacts& facts, const char* saveAs) {
         if (elements_[i].parent == 0) ok = drawElement(canvas, source, i);
     GdiFlush();
     if (ok) {
-        panel::Fnv1a h;
-        const auto* px = static_cast<const uint8_t*>(bits);
-        for (int i = 0; i < width * height; ++i) {
-            h.add(px[4 * i + 2]);
-            h.add(px[4 * i + 1]);
-            h.add(px[4 * i]);
-        }
-        facts = {0, width, height, h.value};
+        facts = {0, width, height, fingerprintBgra(static_cast<const uint8_t*>(bits), size_t(width) * size_t(height))};
         if (lastWidth_ != width || lastHeight_ != height) {
             rt::release(lastPixels_);
             lastPixels_ = static_cast<uint8_t*>(rt::allocate(size_t(width) * size_t(height) * 4));

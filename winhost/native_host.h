@@ -111,6 +111,7 @@ private:
     friend struct NativeServices;
     const char* handlerName(uint32_t handler);
     bool drawElement(HDC canvas, HDC source, int index);
+    bool callValueCallback(const Element& icon, uint16_t cw, double& result);
 
     const char* outDir_;
     panel::Text error_;
