@@ -214,6 +214,10 @@ TEST_F(WindowsHost, EndsBadInputWithOneSentenceAndTheBenchStatus) {
         {15, 1, "loopsForever ran away: it had not returned after 5 seconds, at ",
          "call " + misbehaving + " loopsForever 0"},
         {16, 2, "truncated.gau: Windows will not load it (error ", "inspect " + truncated},
+        // An entry point that never returns, stopped inside the loader.
+        {17, 1, "DllMain (called by the Windows loader at load) ran away: it had not returned after 5 seconds", ""},
+        {18, 1, "DllMain (called by the Windows loader at load) ran away: it had not returned after 5 seconds",
+         "trace " + fixture("hangs_at_load")},
     };
     for (const auto& c : table) {
         const NativeRun r = nativeRun(c.line);
@@ -231,6 +235,59 @@ TEST_F(WindowsHost, EndsBadInputWithOneSentenceAndTheBenchStatus) {
         }
     }
     EXPECT_NE(nativeRun(12).out.find("returnsSeven returned 0x7"), std::string::npos);
+}
+
+// The command lines as they ran in the PC, by number (blank, comment and @
+// lines do not count), from the copy the run keeps beside its answers.
+std::vector<std::string> commandLines() {
+    std::vector<std::string> out;
+    for (const auto& l : lines(readText(kResults + "/commands.txt")))
+        if (!l.empty() && l[0] != '#' && l[0] != '@') out.push_back(l);
+    return out;
+}
+
+// Whatever a line expects, gaugehost itself must end: never by a signal (a
+// crash) and never by the PC's per-command limit (a hang).
+TEST_F(WindowsHost, EveryCommandLineEndsByItself) {
+    const auto commands = commandLines();
+    ASSERT_GT(commands.size(), 60u) << "the run kept no list of its command lines";
+    for (size_t n = 1; n <= commands.size(); ++n) {
+        const NativeRun r = nativeRun(int(n));
+        EXPECT_NE(r.status, -1) << "line " << n << " left no status: " << commands[n - 1];
+        EXPECT_NE(r.status, 124) << "line " << n << " hung and was stopped at its limit: " << commands[n - 1] << "\n"
+                                 << r.err;
+        EXPECT_LE(r.status, 128) << "line " << n << " crashed (status " << r.status << "): " << commands[n - 1]
+                                 << "\n"
+                                 << r.out << r.err;
+    }
+}
+
+// Seeded damaged copies: gaugehost runs the gauge, or says in one sentence
+// that the file is unusable (2) or the gauge misbehaved (1); and the command
+// line that once died after its answer now always ends cleanly.
+TEST_F(WindowsHost, DamagedCopiesEndWithOneSentenceAndTheRepeatedLineNeverCrashes) {
+    const auto commands = commandLines();
+    int damaged = 0, repeated = 0;
+    for (size_t n = 1; n <= commands.size(); ++n) {
+        const NativeRun r = nativeRun(int(n));
+        if (commands[n - 1].find(" damaged_") != std::string::npos) {
+            ++damaged;
+            EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 2)
+                << "line " << n << " ended with " << r.status << ": " << commands[n - 1] << "\n"
+                << r.err;
+            if (r.status != 0) {
+                const auto said = lines(r.err);
+                EXPECT_EQ(said.size(), 1u) << "line " << n << ": " << commands[n - 1] << "\n" << r.err;
+                EXPECT_TRUE(!said.empty() && said[0].rfind("gaugehost: ", 0) == 0) << r.err;
+            }
+        } else if (commands[n - 1] == "gaugehost.exe call misbehaving.gau returnsSeven 0") {
+            ++repeated;
+            EXPECT_EQ(r.status, 0) << "line " << n << "\n" << r.err;
+            EXPECT_EQ(r.out, "returnsSeven returned 0x7\n") << "line " << n;
+        }
+    }
+    EXPECT_EQ(damaged, 20);
+    EXPECT_GE(repeated, 30);
 }
 
 TEST_F(WindowsHost, CommandsAnswerAsTheBenchCommands) {
@@ -251,12 +308,13 @@ TEST_F(WindowsHost, CommandsAnswerAsTheBenchCommands) {
 // that the bench's click reports for the same points.
 TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
     const std::string stepsText = readText(kResults + "/window_steps.txt");
-    ASSERT_FALSE(stepsText.empty()) << "the window driver left no steps:\n" << readText(kResults + "/17.stderr");
+    ASSERT_FALSE(stepsText.empty()) << "the window driver left no steps:\n" << readText(kResults + "/19.stderr");
     std::unique_ptr<BatchHost> host;
     std::unique_ptr<panel::BatchRunner<BatchHost, BatchHost>> runner;
     std::string benchLog;
     std::vector<uint32_t> tokens;
     int captures = 0, logs = 0, zoom = 1;
+    std::string refused;
     auto commandLines = [](const std::string& text) {
         std::string kept;
         for (auto l : lines(text)) {
@@ -309,8 +367,15 @@ TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
             ++captures;
         } else if (verb == "refuse") {
             host.reset();
+            refused = arg;
         } else if (verb == "message") {
-            EXPECT_NE(step.find("no_linkage.gau: has no export named Linkage"), std::string::npos) << step;
+            const std::map<std::string, std::string> says = {
+                {"no_linkage.gau", "no_linkage.gau: has no export named Linkage"},
+                {"hangs_at_load.gau",
+                 "hangs_at_load.gau: DllMain (called by the Windows loader at load) ran away: it had not returned "
+                 "after 5 seconds"}};
+            ASSERT_TRUE(says.count(refused)) << step;
+            EXPECT_NE(step.find(says.at(refused)), std::string::npos) << step;
         } else if (verb == "log" && !host) {
             const std::string log = readText(kResults + "/" + arg);
             const size_t first = log.find("error: ");
@@ -326,7 +391,7 @@ TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
         }
     }
     EXPECT_EQ(captures, 13);
-    EXPECT_EQ(logs, 4);
+    EXPECT_EQ(logs, 5);
     const Image screenshot = readBmp(kResults + "/window_screenshot.bmp");
     ASSERT_GT(screenshot.width, 200);
     writePng(screenshot, std::string(WINDOWS_RESULTS) + "/window_screenshot.png");
@@ -349,7 +414,8 @@ TEST(WindowsHostImage, ImportsOnlyWhatWindows95AndNT4Have) {
                           "VirtualFree",      "WriteFile",         "GetModuleHandleA",   "CreateThread",
                           "DuplicateHandle",  "GetCurrentProcess", "GetCurrentThread",   "GetThreadContext",
                           "GetTickCount",     "ResumeThread",      "SetThreadContext",   "Sleep",
-                          "SuspendThread"}},
+                          "SuspendThread",    "CreateEventA",      "SetEvent",           "WaitForSingleObject",
+                          "TerminateThread",  "VirtualQuery",      "DisableThreadLibraryCalls"}},
         {"user32.dll",
          {"LoadImageA",
           "AdjustWindowRect",

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 extern "C" void checkedCallRecover();
+extern "C" CallFrame* volatile currentCallFrame;  // the call the thunk is in
 
 // The registration record the thunk pushes: next, handler, frame, thunk EBP.
 struct Registration {
@@ -33,44 +34,88 @@ extern "C" EXCEPTION_DISPOSITION __cdecl checkedCallHandler(EXCEPTION_RECORD* re
 
 namespace {
 
+// The watchdog: one thread, started before any library is loaded and stopped
+// after the last one is freed, so that no library ever sees it attach or
+// detach, and the program ends with its own thread alone. Exiting while a
+// thread of ours was still starting up is what made gaugehost die now and
+// then after its answer under Wine.
 volatile LONG g_callStarted = 0;  // GetTickCount() | 1 while a call runs, else 0
-volatile LONG g_interruptedAt = 0;
-HANDLE g_caller = nullptr;
+volatile LONG g_interruptedAt = 0, g_interruptions = 0;
+HANDLE g_caller = nullptr, g_thread = nullptr, g_running = nullptr, g_stop = nullptr;
 
 extern "C" void __cdecl raiseRunaway() { RaiseException(kRunaway, 0, 0, nullptr); }
 
-DWORD WINAPI watchdog(void*) {
-    for (;;) {
-        Sleep(100);
-        const LONG started = g_callStarted;
-        if (!started || GetTickCount() - DWORD(started) < kRunawayMilliseconds) continue;
-        SuspendThread(g_caller);
-        CONTEXT c = {};
-        c.ContextFlags = CONTEXT_CONTROL;
-        // Only the call that was too long: it may have returned meanwhile.
-        if (g_callStarted == started && GetThreadContext(g_caller, &c)) {
-            g_interruptedAt = LONG(c.Eip);
-            c.Eip = DWORD(reinterpret_cast<uintptr_t>(&raiseRunaway));
-            c.EFlags &= ~0x400u;  // the host's code runs with the direction flag clear
-            SetThreadContext(g_caller, &c);
-            g_callStarted = 0;
-        }
-        ResumeThread(g_caller);
+// Moves the caller to code that raises, when it is still inside the checked
+// call whose handler will catch it: its stack below the thunk's registration
+// record. Just after the call returned there is nothing to stop.
+void interrupt(LONG started) {
+    SuspendThread(g_caller);
+    CONTEXT c = {};
+    c.ContextFlags = CONTEXT_CONTROL;
+    const CallFrame* frame = currentCallFrame;
+    if (g_callStarted == started && frame && GetThreadContext(g_caller, &c) && c.Esp <= frame->savedEsp) {
+        // The caller is suspended: nothing else writes these now.
+        if (g_interruptions == 0) g_interruptedAt = LONG(c.Eip);
+        g_interruptions = g_interruptions + 1;
+        c.Eip = DWORD(reinterpret_cast<uintptr_t>(&raiseRunaway));
+        c.EFlags &= ~0x400u;  // the host's code runs with the direction flag clear
+        SetThreadContext(g_caller, &c);
+        // Armed again: code that catches the exception and loops on (a loader
+        // calling the entry point once more to detach) is stopped as well.
+        g_callStarted = LONG(GetTickCount() | 1);
     }
+    ResumeThread(g_caller);
+}
+
+DWORD WINAPI watchdog(void*) {
+    SetEvent(g_running);
+    while (WaitForSingleObject(g_stop, 100) == WAIT_TIMEOUT) {
+        const LONG started = g_callStarted;
+        if (started && GetTickCount() - DWORD(started) >= kRunawayMilliseconds) interrupt(started);
+    }
+    return 0;
 }
 
 }  // namespace
 
-void watchedCall(CallFrame* frame) {
-    if (!g_caller) {
-        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_caller, 0, FALSE,
-                        DUPLICATE_SAME_ACCESS);
-        DWORD id = 0;
-        CloseHandle(CreateThread(nullptr, 0, &watchdog, nullptr, 0, &id));
+bool startWatchdog() {
+    if (g_thread) return true;
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_caller, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return false;
+    g_running = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    g_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    DWORD id = 0;
+    if (g_running && g_stop) g_thread = CreateThread(nullptr, 0, &watchdog, nullptr, 0, &id);
+    // Running, not merely created: a thread still starting when the program
+    // ends, or waiting for the loader while a library's entry point runs, is
+    // what must never happen.
+    if (g_thread) WaitForSingleObject(g_running, INFINITE);
+    return g_thread != nullptr;
+}
+
+void stopWatchdog() {
+    if (g_thread) {
+        SetEvent(g_stop);
+        // A library stopped inside the loader may leave the loader's lock
+        // taken, and a thread cannot end without it: then it is ended by force.
+        if (WaitForSingleObject(g_thread, 2000) != WAIT_OBJECT_0) TerminateThread(g_thread, 0);
     }
+    HANDLE* const handles[] = {&g_thread, &g_running, &g_stop, &g_caller};
+    for (HANDLE* h : handles) {
+        if (*h) CloseHandle(*h);
+        *h = nullptr;
+    }
+}
+
+void watchedCall(CallFrame* frame) {
+    if (!g_thread) startWatchdog();
+    g_interruptions = 0;
+    g_interruptedAt = 0;
     g_callStarted = LONG(GetTickCount() | 1);
     checkedCall(frame);
     g_callStarted = 0;
+    if (g_interruptions) frame->runaway = 1;
 }
 
 uint32_t runawayInterruptedAt() { return uint32_t(g_interruptedAt); }

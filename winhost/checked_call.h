@@ -27,6 +27,9 @@ struct CallFrame {
     uint32_t exceptionInfo[2];  // access violations: read (0) / write (1) / execute (8), and the address
     // The thunk's own bookkeeping.
     uint32_t savedEsp, savedEbp, hostControlWord;
+    // Set by watchedCall: the watchdog had to stop the call at least once
+    // (whoever caught the exception it raised: the thunk, or the loader).
+    uint32_t runaway;
 };
 
 // What the thunk loads into the callee-saved registers before the call.
@@ -57,5 +60,10 @@ constexpr uint32_t kRunaway = 0xE0474802;
 constexpr uint32_t kRunawayMilliseconds = 5000;
 
 // Calls with the watchdog armed; the frame tells whether it had to step in.
+// The watchdog thread is started by the first call, or before it with
+// startWatchdog (it must be running before any library is loaded), and
+// stopWatchdog ends it once every library is freed.
+bool startWatchdog();
+void stopWatchdog();
 void watchedCall(CallFrame* frame);
 uint32_t runawayInterruptedAt();  // where the runaway was when it was stopped

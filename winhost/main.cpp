@@ -215,6 +215,8 @@ int hostMain(int argc, char** argv) {
         Text t;
         status = usage(t.str("'").str(command).str("' is not a command").c_str());
     }
+    // Freeing the library runs its code once more; that is checked too.
+    if (!host->unload() && status == 0) status = failed(*host);
     delete host;
     return status;
 }

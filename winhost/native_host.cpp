@@ -58,7 +58,7 @@ T* at(uint32_t address) {
     return reinterpret_cast<T*>(uintptr_t(address));
 }
 
-void describeException(Text& t, const CallFrame& f, uint32_t base, uint32_t size) {
+Text& describeException(Text& t, const CallFrame& f, uint32_t base, uint32_t size) {
     t.str("exception ").hex(f.exceptionCode);
     if (f.exceptionCode == EXCEPTION_ACCESS_VIOLATION) {
         const uint32_t how = f.exceptionInfo[0];
@@ -72,6 +72,7 @@ void describeException(Text& t, const CallFrame& f, uint32_t base, uint32_t size
     t.str(" at ").hex(f.exceptionAddress);
     if (f.exceptionAddress >= base && f.exceptionAddress - base < size)
         t.str(" (library offset ").hex(f.exceptionAddress - base).ch(')');
+    return t;
 }
 
 int x87Depth(uint32_t tagWord) {
@@ -114,7 +115,7 @@ bool NativeHost::fault(const Text& why) {
     return false;
 }
 
-void NativeHost::unload() {
+bool NativeHost::unload() {
     for (int i = 0; i < pictureCount_; ++i) {
         if (pictures_[i].bitmap) DeleteObject(pictures_[i].bitmap);
         if (pictures_[i].mask) DeleteObject(pictures_[i].mask);
@@ -125,10 +126,24 @@ void NativeHost::unload() {
     serviceState_ = panel::ServiceState{};
     rt::release(versionData_);
     versionData_ = nullptr;
-    if (module_) FreeLibrary(module_);
+    bool ok = true;
+    if (module_) {
+        // Freeing runs the entry point too. A failure before this one keeps
+        // its report: the first thing that went wrong is the one to tell.
+        const Failure before = failure_;
+        const Text earlier = error_;
+        uint32_t freed = 0;
+        ok = loaderCall("DllMain (called by the Windows loader at unload)", reinterpret_cast<void*>(&FreeLibrary),
+                        addressOf(module_), freed);
+        if (!ok && before != Failure::None) {
+            failure_ = before;
+            error_ = earlier;
+        }
+    }
     module_ = nullptr;
     if (reservation_) VirtualFree(reservation_, 0, MEM_RELEASE);
     reservation_ = nullptr;
+    return ok;
 }
 
 // ---- Loading -----------------------------------------------------------------
@@ -170,11 +185,21 @@ bool NativeHost::load(const panel::Case& c) {
     } else if (c.mode == panel::LoadMode::At) {
         return badFile(why.str("Windows chooses where a library goes; ask for 'rebased' instead of a base"));
     }
-    module_ = LoadLibraryA(path_);
+    // Loading runs the library's entry point, so the loader is watched like
+    // any routine of the library: an entry point that never returns must not
+    // hang the host.
+    uint32_t loaded = 0;
+    if (!loaderCall("DllMain (called by the Windows loader at load)", reinterpret_cast<void*>(&LoadLibraryA),
+                    addressOf(path_), loaded))
+        return false;
+    module_ = reinterpret_cast<HMODULE>(uintptr_t(loaded));
     if (!module_) {
         const DWORD code = GetLastError();
         return badFile(why.str("Windows will not load it (error ").udec(code).ch(')'));
     }
+    // The host's own threads (a dialog's helpers) are none of the gauge's
+    // business; without this its entry point would run on them unwatched.
+    DisableThreadLibraryCalls(module_);
     base_ = addressOf(module_);
     const auto* mapped = at<IMAGE_NT_HEADERS32>(base_ + uint32_t(at<IMAGE_DOS_HEADER>(base_)->e_lfanew));
     sizeOfImage_ = mapped->OptionalHeader.SizeOfImage;
@@ -534,16 +559,10 @@ bool NativeHost::call(const char* name, uint32_t target, const uint32_t* args, u
     watchedCall(&f);
     Text why;
     why.str(name).ch(' ');
+    if (f.runaway) return fault(runawaySentence(why, runawayInterruptedAt()));
     if (f.faulted) {
         // A broken promise raised by the host keeps its own sentence.
         if (f.exceptionCode == kBrokenPromise) return false;
-        if (f.exceptionCode == kRunaway) {
-            const uint32_t at = runawayInterruptedAt();
-            why.str("ran away: it had not returned after ").udec(kRunawayMilliseconds / 1000).str(" seconds, at ");
-            why.hex(at);
-            if (at >= base_ && at - base_ < sizeOfImage_) why.str(" (library offset ").hex(at - base_).ch(')');
-            return fault(why);
-        }
         describeException(why.str("faulted: "), f, base_, sizeOfImage_);
         return fault(why);
     }
@@ -578,6 +597,39 @@ bool NativeHost::call(const char* name, uint32_t target, const uint32_t* args, u
     const uint32_t top = (f.fpuEnvironment[1] >> 11) & 7;
     if (depth != expected || (depth == 1 && top != 7))
         return fault(why.str("left ").dec(depth).str(" values on the x87 stack; expected ").dec(expected));
+    return true;
+}
+
+// The report of a routine the watchdog stopped, in the bench's words.
+Text& NativeHost::runawaySentence(Text& why, uint32_t where) {
+    why.str("ran away: it had not returned after ").udec(kRunawayMilliseconds / 1000).str(" seconds, at ");
+    why.hex(where);
+    uint32_t base = base_, size = sizeOfImage_;
+    if (!module_) {
+        // Still inside the loader: the library's place is the mapping the address lies in.
+        MEMORY_BASIC_INFORMATION m = {};
+        if (VirtualQuery(at<void>(where), &m, sizeof m) && m.Type == MEM_IMAGE &&
+            m.AllocationBase != GetModuleHandleA(nullptr)) {
+            base = addressOf(m.AllocationBase);
+            size = where - base + 1;
+        }
+    }
+    if (where >= base && where - base < size) why.str(" (library offset ").hex(where - base).ch(')');
+    return why;
+}
+
+bool NativeHost::loaderCall(const char* who, void* routine, uint32_t argument, uint32_t& result) {
+    CallFrame f = {};
+    f.target = addressOf(routine);
+    f.argc = 1;
+    f.args[0] = argument;
+    f.controlWord = panel::kDefaultControlWord;
+    watchedCall(&f);
+    result = f.eax;
+    Text why;
+    why.str(who).ch(' ');
+    if (f.runaway) return fault(runawaySentence(why, runawayInterruptedAt()));
+    if (f.faulted) return fault(describeException(why.str("faulted: "), f, base_, sizeOfImage_));
     return true;
 }
 

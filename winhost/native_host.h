@@ -21,6 +21,10 @@ public:
     NativeHost(const NativeHost&) = delete;
     NativeHost& operator=(const NativeHost&) = delete;
 
+    // Frees the library (running its entry point, watched); false, with the
+    // report in error(), when that misbehaved.
+    bool unload();
+
     // ---- The case runner's host -------------------------------------------
     bool load(const panel::Case& c);
     const char* error() const { return error_.c_str(); }
@@ -93,7 +97,8 @@ private:
     static constexpr int kMaxElements = 16, kMaxPictures = 64, kMaxCalls = 256, kMaxCommands = 256, kMaxAreas = 256;
     static constexpr int kMaxExports = 16;
 
-    void unload();
+    bool loaderCall(const char* who, void* routine, uint32_t argument, uint32_t& result);
+    panel::Text& runawaySentence(panel::Text& why, uint32_t where);
     bool badFile(const panel::Text& why);
     bool fault(const panel::Text& why);
     bool inImage(uint32_t address, uint32_t length) const;

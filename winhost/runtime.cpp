@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "panel/batch.h"
+#include "winhost/checked_call.h"
 
 // The compiler may emit calls to these for copies and clears; there is no C
 // runtime to provide them. Written so the optimiser cannot turn them back
@@ -131,5 +132,10 @@ extern "C" void __cdecl gaugehostStart() {
     rt::copy(line, original, rt::length(original) + 1);
     char* argv[64];
     const int argc = splitCommandLine(line, argv, 64);
-    ExitProcess(UINT(hostMain(argc, argv)));
+    // The watchdog runs before any library is loaded and is stopped once
+    // hostMain has freed them all, so the program ends with its own thread.
+    startWatchdog();
+    const int status = hostMain(argc, argv);
+    stopWatchdog();
+    ExitProcess(UINT(status));
 }

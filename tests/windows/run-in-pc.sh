@@ -1,20 +1,42 @@
 #!/usr/bin/env bash
 # Test step: stages gaugehost.exe, the gauge libraries, the fixtures and the
 # cases, and runs them under Wine in the emulated PC (built on first use).
-#   run-in-pc.sh WIN32_OUT FIXTURES RESULTS
+#   run-in-pc.sh WIN32_OUT FIXTURES RESULTS DAMAGE_LIBRARY
+# After the fixed command lines of commands.txt come generated ones: seeded
+# damaged copies of the libraries through inspect, trace, render and click,
+# and the command line that once crashed after its answer, many times over.
+# The command lines as run are kept in RESULTS/commands.txt.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-win32_out=$1 fixtures=$2 results=$3
+win32_out=$1 fixtures=$2 results=$3 damager=$4
+damaged_copies=20 repeats=30
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cp "$win32_out/gaugehost.exe" "$win32_out"/*.gau "$stage/"
-cp "$fixtures/misbehaving.gau" "$fixtures/no_linkage.gau" "$fixtures/window_driver.exe" "$stage/"
+cp "$fixtures/misbehaving.gau" "$fixtures/no_linkage.gau" "$fixtures/hangs_at_load.gau" "$fixtures/window_driver.exe" \
+    "$stage/"
 cp "$here/cases.txt" "$stage/"
 echo "this is a text file, not a library" > "$stage/not_a_library.gau"
 # Headers intact, sections cut off: only the loader itself can refuse it.
 head -c 2048 "$win32_out/Varnel_T8_MIX.gau" > "$stage/truncated.gau"
+"$damager" 20261214 "$damaged_copies" "$stage" "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_MIX.gau" \
+    "$win32_out/Varnel_T8_FSEL.gau" > "$stage/damage.txt"
+commands="$stage/commands.txt"
+{
+    cat "$here/commands.txt"
+    echo "# Generated: damaged copies, then the repeated command line."
+    verbs=(inspect trace "render --set 0x82=8192 -o out/damaged.bmp" "click --at 20,30 --at 60,30")
+    i=0
+    while read -r name _; do
+        set -- ${verbs[$((i % 4))]}
+        echo "gaugehost.exe $1 $name ${*:2}"
+        i=$((i + 1))
+    done < "$stage/damage.txt"
+    for ((r = 0; r < repeats; ++r)); do echo "gaugehost.exe call misbehaving.gau returnsSeven 0"; done
+} > "$commands.new"
+mv "$commands.new" "$commands"
 start=$(date +%s)
 rm -rf "$results"
-"$here/../../tools/winvm/run-batch.sh" "$results" "$here/commands.txt" "$stage"/*.exe "$stage"/cases.txt \
-    "$stage"/*.gau
+"$here/../../tools/winvm/run-batch.sh" "$results" "$commands" "$stage"/*.exe "$stage"/cases.txt "$stage"/*.gau
+cp "$commands" "$stage/damage.txt" "$results/"
 echo "the Windows run took $(( $(date +%s) - start )) s (the PC's build included when it was new)"

@@ -125,8 +125,8 @@ struct Session {
 
     // A library the host cannot use: the window reports it in a message box,
     // and once that is answered, the window is there for the next gauge.
-    bool openRefused(const std::string& gaugehost, const std::string& library) {
-        if (!start(gaugehost, library, "refused")) return false;
+    bool openRefused(const std::string& gaugehost, const std::string& library, const std::string& name) {
+        if (!start(gaugehost, library, name)) return false;
         note("refuse " + library);
         HWND box = nullptr;
         for (int i = 0; i < 300 && !box; ++i) {
@@ -236,8 +236,13 @@ int main(int argc, char** argv) {
     selector.close(true);
 
     Session refused;
-    if (!refused.openRefused(gaugehost, "no_linkage.gau")) return 1;
+    if (!refused.openRefused(gaugehost, "no_linkage.gau", "refused")) return 1;
     refused.close(false);
+    // A library whose entry point never returns: stopped inside the loader
+    // after the runaway limit, reported, and the window goes on.
+    Session runaway;
+    if (!runaway.openRefused(gaugehost, "hangs_at_load.gau", "runaway")) return 1;
+    runaway.close(false);
     std::fclose(steps);
     return 0;
 }

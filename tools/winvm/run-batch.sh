@@ -10,7 +10,11 @@
 # copied into the batch folder. All commands run in one Wine session, one after another;
 # for the Nth command (blank and # lines do not count), OUTDIR gets N.stdout, N.stderr and N.status, and everything the
 # commands wrote into out/ (pictures). The PC is built first if needed.
-#   GAUGE_WINVM_LIMIT=SECONDS  time limit of the PC's run (default 900)
+# Each command has a time limit of its own: one that has not ended by then is
+# stopped, its status is 124 and its stderr ends with a sentence saying so, and
+# the commands after it still run. The PC's limit is only the last guard.
+#   GAUGE_WINVM_LIMIT=SECONDS          time limit of the PC's run (default 900)
+#   GAUGE_WINVM_COMMAND_LIMIT=SECONDS  time limit of one command (default 180)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/pc-common.sh"
@@ -28,7 +32,10 @@ job=$(mktemp -d)
 trap 'rm -rf "$job"' EXIT
 cp -r "$@" "$job/"
 cp "$commands" "$job/commands.txt"
-cat > "$job/job.sh" <<'JOB'
+command_limit=${GAUGE_WINVM_COMMAND_LIMIT:-180}
+[[ "$command_limit" =~ ^[1-9][0-9]*$ ]] || fail "GAUGE_WINVM_COMMAND_LIMIT must be a whole number of seconds"
+echo "limit=$command_limit" > "$job/job.sh"
+cat >> "$job/job.sh" <<'JOB'
 export WINEPREFIX=/root/.wine HOME=/root WINEDEBUG=-all DISPLAY=
 cd /batch
 mkdir -p out
@@ -46,8 +53,29 @@ while IFS= read -r line || [ -n "$line" ]; do
     eval "set -- $line"
     program=$1
     shift
-    /usr/lib/wine/wine "/batch/$program" "$@" > out/$n.stdout 2> out/$n.stderr < /dev/null
-    echo $? > out/$n.status
+    /usr/lib/wine/wine "/batch/$program" "$@" > out/$n.stdout 2> out/$n.stderr < /dev/null &
+    pid=$!
+    rm -f out/limit-hit
+    (
+        sleep "$limit"
+        : > out/limit-hit
+        kill -TERM $pid 2> /dev/null
+        sleep 5
+        kill -KILL $pid 2> /dev/null
+    ) > /dev/null 2>&1 &
+    watcher=$!
+    wait $pid
+    status=$?
+    kill $watcher 2> /dev/null
+    wait $watcher 2> /dev/null
+    if [ -f out/limit-hit ]; then
+        status=124
+        echo "winvm: command $n did not end within its limit of $limit s and was stopped" >> out/$n.stderr
+        rm -f out/limit-hit
+        # Whatever it left behind in Wine must not hold up the next command.
+        /usr/lib/wine/wineserver -k 2> /dev/null
+    fi
+    echo $status > out/$n.status
     echo "$n $(( $(date +%s) - start ))" >> out/seconds
 done < commands.txt
 /usr/lib/wine/wineserver -k 2> /dev/null
