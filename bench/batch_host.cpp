@@ -14,6 +14,7 @@ constexpr uint32_t kRebasedBase = 0x10000000;
 
 template <class F>
 bool BatchHost::guarded(F&& f) {
+    faulted_ = false;
     try {
         f();
         return true;
@@ -21,6 +22,7 @@ bool BatchHost::guarded(F&& f) {
         error_ = e.what();
     } catch (const GaugeFault& e) {
         error_ = e.what();
+        faulted_ = true;
     } catch (const std::exception& e) {
         error_ = e.what();
     }
@@ -33,7 +35,7 @@ bool BatchHost::load(const panel::Case& c) {
         HostOptions o;
         if (c.mode == panel::LoadMode::At) o.base = c.base;
         if (c.mode == panel::LoadMode::Rebased) o.base = kRebasedBase;
-        host_ = std::make_unique<PanelHost>(c.path, o);
+        host_ = std::make_unique<GaugeHost>(c.path, o);
     });
 }
 
@@ -184,6 +186,13 @@ bool BatchHost::draw(panel::PictureFacts& p, const char* saveAs) {
     return guarded([&] {
         const Image image = host_->draw();
         p = facts(image, 0);
+        lastWidth_ = image.width;
+        lastHeight_ = image.height;
+        lastPixels_.resize(image.pixels.size());
+        for (size_t i = 0; i < image.pixels.size(); ++i) {
+            const Rgb& px = image.pixels[i];
+            lastPixels_[i] = uint32_t(px.r) << 16 | uint32_t(px.g) << 8 | px.b;
+        }
         if (saveAs && !outDir_.empty()) writePng(image, outDir_ + "/" + saveAs + ".png");
     });
 }
@@ -206,7 +215,7 @@ panel::CommandFacts BatchHost::commandAt(size_t i) const {
 panel::HostObject BatchHost::hostObjectAt(size_t i) const {
     switch (i) {
         case 0:
-            return {host_->serviceTable(), 4 * PanelHost::kServiceSlots, "HostServices"};
+            return {host_->serviceTable(), 4 * GaugeHost::kServiceSlots, "HostServices"};
         case 1:
             return {host_->imageInfo(), 16, "ImageInfo"};
         default:

@@ -5,8 +5,9 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "bench/panel_host.h"
+#include "bench/gauge_host.h"
 #include "panel/batch.h"
 
 namespace bench {
@@ -57,14 +58,29 @@ public:
             std::cout << t.c_str() << "\n";
     }
     std::string* capture = nullptr;  // when set, lines go here instead of standard output
-    PanelHost& panelHost() { return *host_; }
+
+    // ---- As a gauge of a panel ----------------------------------------------
+    bool faulted() const { return faulted_; }
+    void useSimulation(Simulation* shared) { host_->useSimulation(shared); }
+    // What Windows' loader does at load: the entry point, attaching.
+    bool attach() { return dllMain(1); }
+    // The last drawing, 0x00RRGGBB, top row first.
+    const uint32_t* pixels(int32_t& width, int32_t& height) const {
+        width = lastWidth_;
+        height = lastHeight_;
+        return lastPixels_.data();
+    }
+    GaugeHost& gaugeHost() { return *host_; }
 
 private:
     template <class F>
     bool guarded(F&& f);
 
     std::string outDir_, error_;
-    std::unique_ptr<PanelHost> host_;
+    bool faulted_ = false;
+    std::vector<uint32_t> lastPixels_;
+    int32_t lastWidth_ = 0, lastHeight_ = 0;
+    std::unique_ptr<GaugeHost> host_;
 };
 
 }  // namespace bench

@@ -2,7 +2,7 @@
 
 #include "bench/errors.h"
 #include "bench/instruction_audit.h"
-#include "bench/panel_host.h"
+#include "bench/gauge_host.h"
 #include "frame/record_layout.h"
 
 namespace bench {
@@ -12,7 +12,7 @@ std::string yesNo(bool v) { return v ? "yes" : "no"; }
 }  // namespace
 
 Json costReport(const std::string& path) {
-    PanelHost host(path);
+    GaugeHost host(path);
     const PeFile& f = host.file();
     Json j;
     j["file"] = f.path;
@@ -39,7 +39,7 @@ Json costReport(const std::string& path) {
     counts["onModuleLoad"] = host.moduleHook(true).instructions;
     for (Routine r :
          {Routine::Query, Routine::Install, Routine::Initialize, Routine::Update, Routine::Generate, Routine::Draw})
-        counts[PanelHost::routineName(r)] = host.run(r).instructions;
+        counts[GaugeHost::routineName(r)] = host.run(r).instructions;
     const ElementView& moving = host.gauge().root.children.at(0);
     if (moving.valueCallback)
         counts["valueCallback"] = host.callValueCallback(moving.valueCallback, moving.varAddress).instructions;

@@ -70,7 +70,7 @@ Json describeBitmap(const PeFile& file, const BitmapResource& b) {
 
 }  // namespace
 
-Json describeLibrary(PanelHost& host) {
+Json describeLibrary(GaugeHost& host) {
     const PeFile& f = host.file();
     const GaugeView& g = host.gauge();
     Json j;

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "bench/panel_host.h"
+#include "bench/gauge_host.h"
 
 namespace bench {
 
@@ -13,7 +13,7 @@ using Json = nlohmann::ordered_json;
 
 // Exports, Linkage, ImportTable, header, element tree, mouse table (the host
 // installs the gauge to learn it), bitmaps and the version block.
-Json describeLibrary(PanelHost& host);
+Json describeLibrary(GaugeHost& host);
 
 std::string toText(const Json& json);
 

@@ -1,6 +1,7 @@
 // gaugebench: inspect, run and preview a gauge library in the emulated host.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -11,6 +12,7 @@
 #include "bench/cost_report.h"
 #include "bench/describe.h"
 #include "bench/errors.h"
+#include "bench/gauge_host.h"
 #include "bench/panel_host.h"
 #include "frame/record_layout.h"
 
@@ -57,13 +59,53 @@ std::map<uint32_t, int32_t> parseSettings(const std::vector<std::string>& settin
     return variables;
 }
 
-void printCalls(const PanelHost& host, size_t from) {
+void printCalls(const GaugeHost& host, size_t from) {
     for (size_t i = from; i < host.calls.size(); ++i) {
         const auto& c = host.calls[i];
         std::cout << "  " << c.caller << " -> " << c.service << "(";
         for (size_t a = 0; a < c.args.size(); ++a) std::cout << (a ? ", " : "") << hex(c.args[a]);
         std::cout << ")\n";
     }
+}
+
+// The panel command, in the words every host of ours uses.
+int runPanel(const std::string& path, const std::string& gaugesDir, int window,
+             const std::map<uint32_t, int32_t>& settings, const std::vector<std::string>& points,
+             const std::string& event, int zoom, const std::string& out) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw BadFile(path + ": there is no such file");
+    if (std::filesystem::file_size(path, ec) > panel::PanelConfig::kMaxFileBytes)
+        throw BadFile(path + ": is larger than 1 MiB, too large for a panel configuration");
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    panel::Case c;
+    for (const auto& [token, value] : settings) {
+        if (c.settings == panel::Case::kMaxSettings) throw CLI::ValidationError("--set", "at most 8 settings");
+        c.tokens[c.settings] = token;
+        c.values[c.settings++] = value;
+    }
+    std::vector<int32_t> xs, ys;
+    for (const auto& p : points) {
+        const Point pt = parsePoint(p);
+        xs.push_back(pt.x);
+        ys.push_back(pt.y);
+    }
+    const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+    const std::string gauges =
+        gaugesDir.empty() ? "" : std::filesystem::absolute(gaugesDir).lexically_normal().string();
+    panel::PanelRequest r;
+    r.configPath = absolute.c_str();
+    r.text = text.data();
+    r.length = text.size();
+    r.gaugesFolder = gauges.empty() ? nullptr : gauges.c_str();
+    r.window = window;
+    PanelHost host;
+    auto config = std::make_unique<panel::PanelConfig>();
+    auto runner = std::make_unique<PanelRunner>(host, *config);
+    const int status =
+        runner->command(r, c, xs.data(), ys.data(), xs.size(), eventBits(event), zoom, out.empty() ? nullptr : out.c_str());
+    if (status == 2) std::cerr << "gaugebench: " << runner->error() << "\n";
+    return status;
 }
 
 }  // namespace
@@ -120,6 +162,19 @@ int main(int argc, char** argv) {
     report->add_option("FILES", reportFiles, "gauge libraries")->required();
     report->add_flag("--json", json, "print JSON");
 
+    auto* panelCommand = app.add_subcommand(
+        "panel", "show a window of a panel configuration with its gauges on it, and work them with the mouse");
+    std::string gaugesDir;
+    int window = 0;
+    panelCommand->add_option("PANEL", file, "the panel configuration (panel.cfg)")->required();
+    panelCommand->add_option("--gauges", gaugesDir, "the folder of the gauge libraries");
+    panelCommand->add_option("--window", window, "the window to show (00 unless given)")->check(CLI::Range(0, 99));
+    panelCommand->add_option("--set", settings, "simulation variable TOKEN=VALUE before the points");
+    panelCommand->add_option("--at", points, "point X,Y in panel coordinates");
+    panelCommand->add_option("--event", event, "mouse event")->check(CLI::IsMember({"press", "drag"}));
+    panelCommand->add_option("--zoom", zoom, "integer zoom")->check(CLI::Range(1, 16));
+    panelCommand->add_option("-o,--output", out, "PNG to write");
+
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -132,6 +187,7 @@ int main(int argc, char** argv) {
             std::cout << (json ? all.dump(2) + "\n" : toText(all));
             return 0;
         }
+        if (*panelCommand) return runPanel(file, gaugesDir, window, parseSettings(settings), points, event, zoom, out);
         if (*batch) {
             std::ifstream in(casesFile);
             if (!in) throw BadFile(casesFile + ": cannot read the cases file");
@@ -169,10 +225,10 @@ int main(int argc, char** argv) {
                 ys.push_back(p.y);
             }
             if (!runner.click(c, xs.data(), ys.data(), xs.size(), eventBits(event))) return 1;
-            if (!out.empty()) writePng(zoomed(batchHost.panelHost().draw(), zoom), out);
+            if (!out.empty()) writePng(zoomed(batchHost.gaugeHost().draw(), zoom), out);
             return 0;
         }
-        PanelHost host(file, hostOptions(base));
+        GaugeHost host(file, hostOptions(base));
         if (*inspect) {
             const Json j = describeLibrary(host);
             std::cout << (json ? j.dump(2) + "\n" : toText(j));

@@ -1,189 +1,116 @@
 #include "bench/panel_host.h"
 
-#include <cmath>
-#include <functional>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 
+#include "bench/bytes.h"
 #include "bench/errors.h"
-#include "frame/record_layout.h"
-#include "panel/panel_rules.h"
-#include "panel/services.h"
+#include "panel/gauge_lookup.h"
 
 namespace bench {
 
-namespace L = layout;
-namespace S = layout::service;
-
 namespace {
 
-using panel::findService;
-
-void forEachElement(const ElementView& e, const std::function<void(const ElementView&)>& f) {
-    f(e);
-    for (const auto& c : e.children) forEachElement(c, f);
+std::vector<uint8_t> readAll(const char* path, size_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes;
+    if (!in) return bytes;
+    in.seekg(0, std::ios::end);
+    const auto size = in.tellg();
+    if (size <= 0 || size_t(size) > limit) return bytes;
+    in.seekg(0);
+    bytes.resize(size_t(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    return bytes;
 }
 
 }  // namespace
 
-std::string PanelHost::routineName(Routine r) { return panel::kRoutineNames[int(r)]; }
-
-std::string PanelHost::serviceName(uint32_t slot) {
-    const panel::ServiceInfo* s = findService(slot);
-    return s ? s->name : "slot " + std::to_string(slot);
+bool PanelHost::gaugeName(const char* path, char* out, size_t capacity) {
+    const auto bytes = readAll(path, 16u << 20);
+    return panel::gaugeNameInFile(bytes.data(), bytes.size(), out, capacity);
 }
 
-PanelHost::PanelHost(const std::string& path, HostOptions options)
-    : options_(options), machine_(std::make_unique<Machine>()), file_(std::make_unique<PeFile>(readPeFile(path))) {
-    module_ = loadModule(*machine_, *file_, options_.base);
-    gauge_ = readGaugeView(*machine_, module_);
-    installServices();
-    mousePoint = machine_->allocate(L::mousePoint::size);
+void PanelHost::join(const char* folder, const char* name, char* out, size_t capacity) {
+    std::string joined = folder;
+    if (!joined.empty() && joined.back() != '/') joined += '/';
+    joined += name;
+    std::snprintf(out, capacity, "%s", joined.c_str());
 }
 
-void PanelHost::installServices() {
-    serviceTable_ = machine_->allocate(4 * kServiceSlots);
-    for (uint32_t slot = 0; slot < kServiceSlots; ++slot) {
-        Trap trap;
-        if (const panel::ServiceInfo* s = findService(slot)) {
-            trap.name = s->name;
-            trap.argumentBytes = uint16_t(4 * s->arguments);
-            trap.run = [this, slot](const std::vector<uint32_t>& args) { return service(slot, args); };
-        } else {
-            trap.name = "slot " + std::to_string(slot) + " of the service table, which the host does not offer";
+// A background as Windows reads a BMP file: 8-bit palettised or 24-bit,
+// uncompressed, bottom-up or top-down. Its size is told before any pixel is
+// read, so that a panel too large to show is refused without reading it.
+bool PanelHost::loadBackground(const char* path, int32_t& width, int32_t& height, panel::Text& why) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const auto b = readAll(path, 256u << 20);
+    if (b.empty()) {
+        why.str("there is no file ").str(name.c_str());
+        return false;
+    }
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || le32(b, 14) < 40) {
+        why.str(name.c_str()).str(" is not a BMP picture");
+        return false;
+    }
+    const uint32_t offBits = le32(b, 10);
+    const int32_t w = int32_t(le32(b, 18)), h = int32_t(le32(b, 22));
+    const uint16_t bits = le16(b, 28);
+    const uint32_t compression = le32(b, 30), used = le32(b, 46);
+    if (w <= 0 || h == 0 || h == INT32_MIN) {
+        why.str(name.c_str()).str(" has an unusable size");
+        return false;
+    }
+    width = w;
+    height = h < 0 ? -h : h;
+    if (width > panel::kMaxPanelPixels || height > panel::kMaxPanelPixels) return true;
+    if ((bits != 8 && bits != 24) || compression != 0) {
+        why.str(name.c_str()).str(" is not an uncompressed 8-bit or 24-bit BMP picture");
+        return false;
+    }
+    const size_t stride = (size_t(width) * bits / 8 + 3) & ~size_t(3);
+    const size_t paletteAt = 14 + le32(b, 14), colours = bits == 8 ? (used ? used : 256) : 0;
+    if (colours > 256 || paletteAt + 4 * colours > b.size() || offBits > b.size() ||
+        b.size() - offBits < stride * size_t(height)) {
+        why.str(name.c_str()).str(" is truncated");
+        return false;
+    }
+    background_.assign(size_t(width) * size_t(height), 0);
+    for (int32_t row = 0; row < height; ++row) {
+        const int32_t y = h > 0 ? height - 1 - row : row;
+        const uint8_t* src = &b[offBits + stride * size_t(row)];
+        for (int32_t x = 0; x < width; ++x) {
+            if (bits == 8 && src[x] >= colours) continue;  // outside the palette: black
+            const uint8_t* px = bits == 24 ? src + 3 * x : &b[paletteAt + 4 * size_t(src[x])];
+            background_[size_t(y) * size_t(width) + size_t(x)] = uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
         }
-        machine_->write32(serviceTable_ + 4 * slot, machine_->addTrap(std::move(trap)));
+    }
+    return true;
+}
+
+Image PanelHost::image(const panel::Canvas& c) {
+    Image image(c.width, c.height);
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = {uint8_t(c.pixels[i] >> 16), uint8_t(c.pixels[i] >> 8), uint8_t(c.pixels[i])};
+    return image;
+}
+
+bool PanelHost::savePicture(const panel::Canvas& c, int zoom, const char* path, panel::Text& why) {
+    try {
+        writePng(zoomed(image(c), zoom), path);
+        return true;
+    } catch (const std::exception& e) {
+        why.str(e.what());
+        return false;
     }
 }
 
-void PanelHost::bind() { machine_->write32(gauge_.importTable + L::importTable::services, serviceTable_); }
-void PanelHost::unbind() { machine_->write32(gauge_.importTable + L::importTable::services, 0); }
-
-// How the bench reaches the gauge for the services every host serves alike.
-struct ServiceAdapter {
-    PanelHost& h;
-    uint32_t rootElement() const { return h.gauge_.root.address; }
-    uint32_t gaugeHeader() const { return h.gauge_.header; }
-    void attachBackground() {
-        if (!h.options_.attachPictures) return;  // a host that breaks its promise, for the tests
-        Machine& m = *h.machine_;
-        if (!h.imageInfo_) h.imageInfo_ = m.allocate(16);
-        const Picture& background = h.gauge_.root.pictures.front();
-        m.write32(h.imageInfo_ + L::imageInfo::width, uint32_t(background.width));
-        m.write32(h.imageInfo_ + L::imageInfo::height, uint32_t(background.height));
-        m.write32(h.gauge_.root.address + L::staticImage::image, h.imageInfo_);
-    }
-    void refreshBindings() { h.refreshBindings(); }
-    void installMouseTable(uint32_t table) { h.mouseTable_ = readMouseTable(*h.machine_, h.module_, table); }
-    uint32_t sendEvent(uint32_t eventId, int32_t value) {
-        h.commands.push_back({eventId, value, h.simulation_.apply(eventId, value)});
-        return h.sendEventResult;
-    }
-    [[noreturn]] void brokenPromise(const panel::Text& why) { throw GaugeFault(why.c_str()); }
-};
-
-uint32_t PanelHost::service(uint32_t slot, const std::vector<uint32_t>& args) {
-    calls.push_back({caller_, serviceName(slot), slot, args});
-    ServiceAdapter adapter{*this};
-    uint32_t a[3] = {};
-    for (size_t i = 0; i < args.size() && i < 3; ++i) a[i] = args[i];
-    return panel::serve(adapter, services_, caller_.c_str(), slot, a);
-}
-
-CallResult PanelHost::dllMain(uint32_t reason) {
-    caller_ = "DllMain";
-    return machine_->call("DllMain (through the entry point)", module_.address(file_->entryRva),
-                          {module_.base, reason, 0});
-}
-
-CallResult PanelHost::moduleHook(bool load) {
-    caller_ = load ? "onModuleLoad" : "onModuleUnload";
-    return machine_->call(caller_, load ? gauge_.loadHook : gauge_.unloadHook, {}, {.returns = Returns::Nothing});
-}
-
-CallResult PanelHost::run(Routine routine, uint32_t argument, const CallOptions& options) {
-    caller_ = routineName(routine);
-    std::vector<uint32_t> args;
-    if (routine == Routine::Install || routine == Routine::Generate) args.push_back(argument);
-    CallOptions o = options;
-    o.returns = Returns::Nothing;
-    return machine_->call(caller_, gauge_.routines[int(routine)], args, o);
-}
-
-void PanelHost::start(const std::map<uint32_t, int32_t>& variables) {
-    bind();
-    run(Routine::Install);
-    run(Routine::Initialize);
-    for (const auto& [token, value] : variables) simulation_.set(token, value);
-    run(Routine::Update);
-}
-
-std::string PanelHost::handlerName(uint32_t handler) const {
-    for (size_t i = 0; i < mouseTable_.size(); ++i)
-        if (mouseTable_[i].handler == handler)
-            return "the mouse handler of area entry " + std::to_string(i + 1) + " (" + hex(handler) + ")";
-    return "the mouse handler at " + hex(handler);
-}
-
-CallResult PanelHost::callHandler(uint32_t handler, int32_t x, int32_t y, uint32_t flags, const CallOptions& options) {
-    caller_ = handlerName(handler);
-    machine_->write32(mousePoint + L::mousePoint::x, uint32_t(x));
-    machine_->write32(mousePoint + L::mousePoint::y, uint32_t(y));
-    CallOptions o = options;
-    o.returns = Returns::Integer;
-    return machine_->call(caller_, handler, {mousePoint, flags}, o);
-}
-
-CallResult PanelHost::callValueCallback(uint32_t callback, uint32_t binding, const CallOptions& options) {
-    caller_ = "the value callback at " + hex(callback);
-    CallOptions o = options;
-    o.returns = Returns::Float64;
-    return machine_->call(caller_, callback, {binding}, o);
-}
-
-PressResult PanelHost::press(int32_t x, int32_t y, uint32_t eventBits) {
-    PressResult r;
-    if (!services_.registered) return r;
-    const int i = panel::hitTest(
-        mouseTable_.size(), [&](size_t k) { return mouseTable_[k].box(); }, x, y, eventBits);
-    if (i < 0) return r;
-    const MouseAreaView& a = mouseTable_[size_t(i)];
-    r.hit = true;
-    r.entry = size_t(i);
-    r.result = int32_t(callHandler(a.handler, x - a.x, y - a.y, eventBits).eax);
-    return r;
-}
-
-void PanelHost::refreshBindings() {
-    forEachElement(gauge_.root, [&](const ElementView& e) {
-        if (e.varAddress)
-            machine_->write32(e.varAddress + L::varBinding::currentValue, uint32_t(simulation_.get(e.varToken)));
-    });
-}
-
-void PanelHost::setBackgroundSize(int32_t width, int32_t height) {
-    if (!imageInfo_) throw std::logic_error("the background picture is not installed");
-    machine_->write32(imageInfo_ + L::imageInfo::width, uint32_t(width));
-    machine_->write32(imageInfo_ + L::imageInfo::height, uint32_t(height));
-}
-
-void PanelHost::drawElement(Image& canvas, const ElementView& e) {
-    if (e.kind == L::element::kindSlider) {
-        const int32_t value = int32_t(machine_->read32(e.varAddress + L::varBinding::currentValue));
-        blit(canvas, e.pictures.front(), e.x, panel::sliderRow(e.y, value, e.verticalScale), true);
-    } else if (e.kind == L::element::kindIcon) {
-        const double k = callValueCallback(e.valueCallback, e.varAddress).st0;
-        const int picture = panel::iconPicture(k, uint32_t(e.pictures.size()));
-        if (picture >= 0) blit(canvas, e.pictures[size_t(picture)], e.x, e.y, true);
-    }
-    for (const auto& child : e.children) drawElement(canvas, child);
-}
-
-Image PanelHost::draw() {
-    refreshBindings();
-    const Picture& background = gauge_.root.pictures.front();
-    Image canvas(background.width, background.height);
-    blit(canvas, background, gauge_.root.x, gauge_.root.y, false);
-    for (const auto& child : gauge_.root.children) drawElement(canvas, child);
-    return canvas;
+void PanelHost::line(const panel::Text& t) {
+    if (capture_)
+        *capture_ += std::string(t.c_str()) + "\n";
+    else
+        std::cout << t.c_str() << "\n";
 }
 
 }  // namespace bench

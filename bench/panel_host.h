@@ -1,120 +1,61 @@
-// The emulated panel host: loads a gauge library, binds its import table to
-// a service table of traps, drives its routines, hit-tests its mouse areas,
-// keeps its variable bindings current and draws it. Every service call is
-// recorded; any call the host does not offer stops the run.
+// The bench's host of a whole panel: what the shared panel runner asks of a
+// host (folders, files, the background picture, the canvas and where it is
+// saved), with each gauge of the panel an emulated batch host of its own.
 #pragma once
 
-#include <cstdint>
-#include <map>
+#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "bench/gauge_view.h"
-#include "bench/loader.h"
-#include "bench/machine.h"
-#include "bench/pe_file.h"
+#include "bench/batch_host.h"
 #include "bench/picture.h"
-#include "panel/panel_rules.h"
-#include "panel/services.h"
+#include "panel/panel_runner.h"
 
 namespace bench {
 
-// The little flight simulation behind SendEvent, as every host of ours keeps it.
-using Simulation = panel::Variables;
-
-using panel::Routine;
-
-struct ServiceCall {
-    std::string caller;  // the gauge routine during which it was made
-    std::string service;
-    uint32_t slot = 0;
-    std::vector<uint32_t> args;
-};
-
-struct SentCommand {
-    uint32_t eventId = 0;
-    int32_t value = 0;
-    bool known = false;
-};
-
-struct PressResult {
-    bool hit = false;
-    size_t entry = 0;  // index of the area in its table
-    int32_t result = 0;
-};
-
-struct HostOptions {
-    std::optional<uint32_t> base;  // default: the library's preferred base
-    bool attachPictures = true;    // false: a host that breaks its promise to set `image`
-};
-
 class PanelHost {
 public:
-    static constexpr int kServiceSlots = panel::kServiceSlots;
+    // Lines go to `capture` when given, else to standard output.
+    explicit PanelHost(std::string* capture = nullptr) : capture_(capture) {}
 
-    explicit PanelHost(const std::string& path, HostOptions options = {});
+    BatchHost* newGauge() {
+        auto* g = new BatchHost("");
+        g->capture = capture_;
+        return g;
+    }
+    void deleteGauge(BatchHost* g) { delete g; }
 
-    const PeFile& file() const { return *file_; }
-    const LoadedModule& module() const { return module_; }
-    const GaugeView& gauge() const { return gauge_; }
-    Machine& machine() { return *machine_; }
-    Simulation& simulation() { return simulation_; }
+    template <class F>
+    void forEachFile(const char* folder, F f) {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec)) f(it->path().filename().string().c_str());
+    }
+    bool gaugeName(const char* path, char* out, size_t capacity);
+    void join(const char* folder, const char* name, char* out, size_t capacity);
+    bool isFolder(const char* path) {
+        std::error_code ec;
+        return std::filesystem::is_directory(path, ec);
+    }
 
-    // Writes the service table's address into the import table (0 unbinds).
-    void bind();
-    void unbind();
-    uint32_t serviceTable() const { return serviceTable_; }
+    bool loadBackground(const char* path, int32_t& width, int32_t& height, panel::Text& why);
+    const uint32_t* background() const { return background_.data(); }
+    uint32_t* canvas(int32_t width, int32_t height) {
+        canvas_.assign(size_t(width) * size_t(height), 0);
+        return canvas_.data();
+    }
+    bool savePicture(const panel::Canvas& c, int zoom, const char* path, panel::Text& why);
+    void line(const panel::Text& t);
 
-    CallResult dllMain(uint32_t reason);
-    CallResult moduleHook(bool load);
-    CallResult run(Routine routine, uint32_t argument = 0, const CallOptions& options = {});
-    // The whole start: bind, install, initialize, update. Variables given
-    // here are set after initialize (which may send commands of its own,
-    // as the selector's does), so they are what the next drawing shows.
-    void start(const std::map<uint32_t, int32_t>& variables = {});
-
-    // Hit-tests the registered tables in order and calls the first matching handler.
-    PressResult press(int32_t x, int32_t y, uint32_t eventBits);
-    // Calls a mouse handler directly with a point measured from its area's corner.
-    CallResult callHandler(uint32_t handler, int32_t x, int32_t y, uint32_t flags, const CallOptions& options = {});
-    CallResult callValueCallback(uint32_t callback, uint32_t binding, const CallOptions& options = {});
-
-    // Copies the simulation's variables into every binding of the tree.
-    void refreshBindings();
-    Image draw();
-
-    const std::vector<MouseAreaView>& mouseTable() const { return mouseTable_; }
-    bool mouseAreasRegistered() const { return services_.registered; }
-    uint32_t imageInfo() const { return imageInfo_; }
-    void setBackgroundSize(int32_t width, int32_t height);
-
-    std::vector<ServiceCall> calls;
-    std::vector<SentCommand> commands;
-    uint32_t sendEventResult = panel::kSendEventResult;  // what SendEvent answers
-    uint32_t mousePoint = 0;                             // host memory of the MousePoint handed to handlers
-
-    static std::string routineName(Routine r);
-    static std::string serviceName(uint32_t slot);
-    std::string handlerName(uint32_t handler) const;
+    static Image image(const panel::Canvas& c);
 
 private:
-    void installServices();
-    uint32_t service(uint32_t slot, const std::vector<uint32_t>& args);
-    friend struct ServiceAdapter;
-    void drawElement(Image& canvas, const ElementView& element);
-
-    HostOptions options_;
-    std::unique_ptr<Machine> machine_;
-    std::unique_ptr<PeFile> file_;
-    LoadedModule module_;
-    GaugeView gauge_;
-    Simulation simulation_;
-    uint32_t serviceTable_ = 0, imageInfo_ = 0;
-    std::vector<MouseAreaView> mouseTable_;
-    panel::ServiceState services_;
-    std::string caller_;
+    std::string* capture_;
+    std::vector<uint32_t> background_, canvas_;
 };
+
+using PanelRunner = panel::PanelRunner<PanelHost, BatchHost>;
 
 }  // namespace bench

@@ -345,6 +345,20 @@ struct HostObject {
     const char* name = "";
 };
 
+// A command a gauge sent, as every report words it.
+inline Text& commandLine(Text& t, const CommandFacts& k) {
+    t.str("  sent ").hex(k.eventId).str(" value ").dec(k.value);
+    const CommandInfo* info = findCommand(k.eventId);
+    if (info) t.str(" (").str(info->name).ch(')');
+    if (!k.known) t.str(" (unknown command, ignored)");
+    return t;
+}
+
+// A variable a run changed.
+inline Text& variableChange(Text& t, uint32_t token, int32_t before, int32_t after) {
+    return t.str("variable ").hex(token).str(": ").dec(before).str(" -> ").dec(after);
+}
+
 // ---- The runner --------------------------------------------------------------
 
 template <class Host, class Out>
@@ -423,13 +437,7 @@ public:
             if (!pointer(xs[p], ys[p], bits)) return false;
         for (const auto& v : kVariables)
             if (host_.variable(v.token) != before.get(v.token))
-                emit(start()
-                         .str("variable ")
-                         .hex(v.token)
-                         .str(": ")
-                         .dec(before.get(v.token))
-                         .str(" -> ")
-                         .dec(host_.variable(v.token)));
+                emit(variableChange(start(), v.token, before.get(v.token), host_.variable(v.token)));
         return true;
     }
 
@@ -661,14 +669,7 @@ private:
     }
 
     void printCommands() {
-        for (size_t i = commandsSeen_; i < host_.commandCount(); ++i) {
-            const CommandFacts k = host_.commandAt(i);
-            start().str("  sent ").hex(k.eventId).str(" value ").dec(k.value);
-            const CommandInfo* info = findCommand(k.eventId);
-            if (info) t_.str(" (").str(info->name).ch(')');
-            if (!k.known) t_.str(" (unknown command, ignored)");
-            emit(t_);
-        }
+        for (size_t i = commandsSeen_; i < host_.commandCount(); ++i) emit(commandLine(start(), host_.commandAt(i)));
     }
     void printVariables() {
         start().str("  variables");

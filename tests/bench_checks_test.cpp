@@ -20,7 +20,7 @@ struct Misdeed {
 class MisbehavingRoutine : public ::testing::TestWithParam<Misdeed> {};
 
 TEST_P(MisbehavingRoutine, IsStoppedWithAReportNamingRoutineAndFault) {
-    PanelHost host(fixture("misbehaving"));
+    GaugeHost host(fixture("misbehaving"));
     host.bind();
     const Misdeed m = GetParam();
     try {
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.routine); });
 
 TEST(BenchChecks, FaultReportShowsTheInstruction) {
-    PanelHost host(fixture("misbehaving"));
+    GaugeHost host(fixture("misbehaving"));
     try {
         host.machine().call("readsNull", host.module().exportAddress("readsNull"), {0});
         FAIL();
@@ -60,7 +60,7 @@ TEST(BenchChecks, FaultReportShowsTheInstruction) {
 }
 
 TEST(BenchChecks, CallingAnImportStopsTheGaugeNamingTheImport) {
-    PanelHost host(fixture("imports"));
+    GaugeHost host(fixture("imports"));
     ASSERT_EQ(host.file().imports.size(), 1u);
     try {
         host.machine().call("callsImport", host.module().exportAddress("callsImport"), {0});
@@ -72,7 +72,7 @@ TEST(BenchChecks, CallingAnImportStopsTheGaugeNamingTheImport) {
 }
 
 TEST(BenchChecks, WritesIntoTheImageAreRecordedWithTheirPlace) {
-    PanelHost host(fixture("misbehaving"));
+    GaugeHost host(fixture("misbehaving"));
     EXPECT_THROW(host.machine().call("writesOwnRecords", host.module().exportAddress("writesOwnRecords"), {0}),
                  GaugeFault);
     ASSERT_EQ(host.machine().writes().size(), 1u);
@@ -120,7 +120,7 @@ TEST_P(BadFileRefused, WithOneSentenceAndStatusTwo) {
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
     // The library interface refuses it the same way, at load or at install.
     auto loadAndInstall = [&] {
-        PanelHost host(path);
+        GaugeHost host(path);
         host.bind();
         host.run(Routine::Install);
     };
@@ -202,7 +202,7 @@ TEST(BenchChecks, DamagedLibrariesAreRefusedOrRunNeverCrash) {
         }
         const std::string path = writeTemp("damaged.gau", bytes);
         try {
-            PanelHost host(path);
+            GaugeHost host(path);
             host.dllMain(1);
             host.start({{0x133, int32_t(random() % 5)}});
             host.draw();

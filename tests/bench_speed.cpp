@@ -2,7 +2,7 @@
 // handler calls per second. Reported, not asserted.
 #include <benchmark/benchmark.h>
 
-#include "bench/panel_host.h"
+#include "bench/gauge_host.h"
 #include "frame/record_layout.h"
 
 namespace {
@@ -13,7 +13,7 @@ const std::string kSelector = std::string(GAUGE_DIR) + "/Varnel_T8_FSEL.gau";
 
 void LifeCycleAndRender(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
-        bench::PanelHost host(path);
+        bench::GaugeHost host(path);
         host.dllMain(1);
         host.start();
         host.run(bench::Routine::Draw);
@@ -26,7 +26,7 @@ BENCHMARK_CAPTURE(LifeCycleAndRender, mixture, kMixture)->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(LifeCycleAndRender, selector, kSelector)->Unit(benchmark::kMillisecond);
 
 void HandlerCalls(benchmark::State& state, const std::string& path) {
-    bench::PanelHost host(path);
+    bench::GaugeHost host(path);
     host.start();
     const uint32_t handler = host.mouseTable()[1].handler;
     int32_t y = 0;

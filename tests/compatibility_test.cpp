@@ -45,7 +45,7 @@ TEST_P(Compatibility, CodeUsesOnlyPentiumInstructions) {
 TEST_P(Compatibility, AnyOrderAnyCountAndBrokenPromisesStaySafe) {
     for (const auto& base : kBases) {
         for (bool attachPictures : {true, false}) {
-            PanelHost host(GetParam().path, {.base = base, .attachPictures = attachPictures});
+            GaugeHost host(GetParam().path, {.base = base, .attachPictures = attachPictures});
             std::mt19937 random(20261214);
             const std::map<Routine, std::set<std::string>> allowed = {
                 {Routine::Query, {"QueryElementTree"}},

@@ -14,7 +14,7 @@ namespace {
 
 class Frame : public ::testing::TestWithParam<GaugeAtBase> {
 protected:
-    PanelHost host{GetParam().gauge.path, at(GetParam().base)};
+    GaugeHost host{GetParam().gauge.path, at(GetParam().base)};
     const GaugeExpectation& want = GetParam().gauge;
     uint32_t word(uint32_t address) { return host.machine().read32(address); }
     // Every byte of [address, address + size) except the named words is zero.
@@ -223,7 +223,7 @@ TEST_P(Frame, EachRoutineMakesItsServiceCallsInOrder) {
     };
     for (const auto& [routine, calls] : expected) {
         for (int round = 0; round < 2; ++round) {  // the same calls every time
-            SCOPED_TRACE(PanelHost::routineName(routine) + " round " + std::to_string(round));
+            SCOPED_TRACE(GaugeHost::routineName(routine) + " round " + std::to_string(round));
             host.calls.clear();
             host.run(routine, 0xC0FFEE);
             ASSERT_EQ(host.calls.size(), calls.size());
@@ -258,7 +258,7 @@ TEST_P(Frame, AnUnboundLibraryCallsNothing) {
 }
 
 TEST_P(Frame, NoMouseAreasWhenTheHostLeavesImageNull) {
-    PanelHost careless(GetParam().gauge.path, {.base = GetParam().base, .attachPictures = false});
+    GaugeHost careless(GetParam().gauge.path, {.base = GetParam().base, .attachPictures = false});
     careless.bind();
     careless.run(Routine::Install, 5);
     ASSERT_EQ(careless.calls.size(), 1u);

@@ -32,7 +32,7 @@ struct Expected {
 template <class Prepare>
 void fuzz(const std::string& path, std::optional<uint32_t> base, size_t area, const std::string& what,
           Prepare prepare) {
-    PanelHost host(path, at(base));
+    GaugeHost host(path, at(base));
     host.start();
     const uint32_t handler = host.mouseTable().at(area).handler;
     std::mt19937 random(seed());
@@ -57,7 +57,7 @@ void fuzz(const std::string& path, std::optional<uint32_t> base, size_t area, co
 class Fuzz : public ::testing::TestWithParam<std::optional<uint32_t>> {};
 
 TEST_P(Fuzz, ThrottleHandler) {
-    fuzz(kThrottle, GetParam(), 1, "throttle", [](PanelHost& host, std::mt19937& random, int32_t y) {
+    fuzz(kThrottle, GetParam(), 1, "throttle", [](GaugeHost& host, std::mt19937& random, int32_t y) {
         host.sendEventResult = random();
         return Expected{true, 0x100A1, int32_t(16384u - 350u * uint32_t(y)), 0};
     });
@@ -71,7 +71,7 @@ int32_t mixtureModel(int32_t h, int32_t y) {
 }
 
 TEST_P(Fuzz, MixtureHandler) {
-    fuzz(kMixture, GetParam(), 1, "mixture", [](PanelHost& host, std::mt19937& random, int32_t y) {
+    fuzz(kMixture, GetParam(), 1, "mixture", [](GaugeHost& host, std::mt19937& random, int32_t y) {
         const uint32_t image = host.gauge().root.address + layout::staticImage::image;
         const int32_t h = int32_t(random() % 10011) - 10;
         const bool noImage = random() % 50 == 0;
@@ -84,14 +84,14 @@ TEST_P(Fuzz, MixtureHandler) {
 }
 
 TEST_P(Fuzz, SelectorLeftHandler) {
-    fuzz(kSelector, GetParam(), 1, "selector left", [](PanelHost& host, std::mt19937& random, int32_t) {
+    fuzz(kSelector, GetParam(), 1, "selector left", [](GaugeHost& host, std::mt19937& random, int32_t) {
         host.sendEventResult = random();
         return Expected{true, 0x101A5, 1, host.sendEventResult};
     });
 }
 
 TEST_P(Fuzz, SelectorRightHandler) {
-    fuzz(kSelector, GetParam(), 2, "selector right", [](PanelHost& host, std::mt19937& random, int32_t) {
+    fuzz(kSelector, GetParam(), 2, "selector right", [](GaugeHost& host, std::mt19937& random, int32_t) {
         host.sendEventResult = random();
         return Expected{true, 0x101A6, 1, host.sendEventResult};
     });

@@ -23,7 +23,7 @@ int32_t referenceMixture(int32_t h, int32_t y) {
 class Mixture : public ::testing::TestWithParam<std::optional<uint32_t>> {
 protected:
     Mixture() { host.start(); }
-    PanelHost host{kMixture, at(GetParam())};
+    GaugeHost host{kMixture, at(GetParam())};
     uint32_t handler() const { return host.mouseTable().at(1).handler; }
     // Calls the handler and returns the one value it sent.
     int32_t sent(int32_t x, int32_t y, uint32_t flags = layout::kMousePress, uint16_t controlWord = kHostControlWord) {

@@ -15,7 +15,7 @@ namespace {
 class Selector : public ::testing::TestWithParam<std::optional<uint32_t>> {
 protected:
     Selector() { host.start(); }
-    PanelHost host{kSelector, at(GetParam())};
+    GaugeHost host{kSelector, at(GetParam())};
     const ElementView& icon() const { return host.gauge().root.children.at(0); }
     uint32_t left() const { return host.mouseTable().at(1).handler; }
     uint32_t right() const { return host.mouseTable().at(2).handler; }
@@ -96,7 +96,7 @@ TEST_P(Selector, ShowsThePictureTheVariableNames) {
 }
 
 TEST_P(Selector, PreviewSettingsOutliveTheLeftTurnOfInitialize) {
-    PanelHost preview(kSelector, at(GetParam()));
+    GaugeHost preview(kSelector, at(GetParam()));
     preview.start({{0x133, 0}});
     EXPECT_EQ(preview.simulation().get(0x133), 0);
     EXPECT_EQ(preview.draw().at(28 + 1, 43 + 1 + 8), (Rgb{192, 192, 192})) << "the digit 0, not the handle";

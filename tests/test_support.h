@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/errors.h"
-#include "bench/panel_host.h"
+#include "bench/gauge_host.h"
 #include "frame/record_layout.h"
 
 namespace testing_support {
@@ -61,14 +61,14 @@ inline uint32_t peOffset(const std::vector<uint8_t>& b) {
 }
 
 // The file offset of a loaded address, for patching a copy of a library.
-inline size_t fileOffsetOf(const bench::PanelHost& host, uint32_t address) {
+inline size_t fileOffsetOf(const bench::GaugeHost& host, uint32_t address) {
     const uint32_t rva = address - host.module().base;
     const bench::PeSection* s = host.file().sectionAt(rva);
     if (!s) throw std::runtime_error("no section holds that address");
     return s->rawPointer + (rva - s->rva);
 }
 
-inline int32_t signedWord(bench::PanelHost& host, uint32_t address) { return int32_t(host.machine().read32(address)); }
+inline int32_t signedWord(bench::GaugeHost& host, uint32_t address) { return int32_t(host.machine().read32(address)); }
 
 // Runs the gaugebench command; returns its exit status and what it printed.
 struct CommandResult {

@@ -14,7 +14,7 @@ namespace {
 class Throttle : public ::testing::TestWithParam<std::optional<uint32_t>> {
 protected:
     Throttle() { host.start(); }
-    PanelHost host{kThrottle, at(GetParam())};
+    GaugeHost host{kThrottle, at(GetParam())};
     uint32_t handler() const { return host.mouseTable().at(1).handler; }
 };
 

@@ -151,7 +151,7 @@ TEST_F(WindowsHost, DrawsEveryPicturePixelForPixelAsTheBench) {
         const std::string name = m[1];
         const Image windows = readBmp(kResults + "/" + name + ".bmp");
         ASSERT_GT(windows.width, 0) << name << ".bmp is missing or not a 32-bit BMP";
-        PanelHost host(libraries.at(name.substr(0, name.find('_'))));
+        GaugeHost host(libraries.at(name.substr(0, name.find('_'))));
         std::map<uint32_t, int32_t> settings;
         if (m[2].matched) settings[uint32_t(std::stoul(m[2], nullptr, 16))] = std::stoi(m[3]);
         host.start(settings);
@@ -296,7 +296,7 @@ TEST_F(WindowsHost, CommandsAnswerAsTheBenchCommands) {
     EXPECT_EQ(click.out, runBench("click " + kSelector + " --at 60,30 --at 40,30").output);
     const NativeRun render = nativeRun(13);
     EXPECT_EQ(render.status, 0) << render.err;
-    PanelHost host(kMixture);
+    GaugeHost host(kMixture);
     host.start({{0x82, 8192}});
     const Image bench = host.draw(), windows = readBmp(kResults + "/render_cli.bmp");
     EXPECT_TRUE(windows.pixels == bench.pixels) << "render -o under Windows differs from the bench";
@@ -344,7 +344,7 @@ TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
                     tokens.push_back(e.varToken);
                 for (const auto& c : e.children) walk(c);
             };
-            walk(host->panelHost().gauge().root);
+            walk(host->gaugeHost().gauge().root);
         } else if (verb == "track") {
             int value = 0;
             in >> value;
@@ -358,7 +358,7 @@ TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
         } else if (verb == "zoom") {
             zoom = std::stoi(arg);
         } else if (verb == "capture") {
-            const Image windows = readBmp(kResults + "/" + arg), bench = zoomed(host->panelHost().draw(), zoom);
+            const Image windows = readBmp(kResults + "/" + arg), bench = zoomed(host->gaugeHost().draw(), zoom);
             ASSERT_EQ(windows.width, bench.width) << arg;
             ASSERT_EQ(windows.height, bench.height) << arg;
             int differing = 0;

@@ -40,7 +40,7 @@ namespace {
 // thread of ours was still starting up is what made gaugehost die now and
 // then after its answer under Wine.
 volatile LONG g_callStarted = 0;  // GetTickCount() | 1 while a call runs, else 0
-volatile LONG g_interruptedAt = 0, g_interruptions = 0;
+volatile LONG g_interruptedAt = 0, g_interruptedBase = 0, g_interruptions = 0;
 HANDLE g_caller = nullptr, g_thread = nullptr, g_running = nullptr, g_stop = nullptr;
 
 extern "C" void __cdecl raiseRunaway() { RaiseException(kRunaway, 0, 0, nullptr); }
@@ -55,7 +55,14 @@ void interrupt(LONG started) {
     const CallFrame* frame = currentCallFrame;
     if (g_callStarted == started && frame && GetThreadContext(g_caller, &c) && c.Esp <= frame->savedEsp) {
         // The caller is suspended: nothing else writes these now.
-        if (g_interruptions == 0) g_interruptedAt = LONG(c.Eip);
+        if (g_interruptions == 0) {
+            g_interruptedAt = LONG(c.Eip);
+            // The library it ran in, found now: a loader may unload it before the report.
+            MEMORY_BASIC_INFORMATION m = {};
+            const bool image = VirtualQuery(reinterpret_cast<void*>(uintptr_t(c.Eip)), &m, sizeof m) &&
+                               m.Type == MEM_IMAGE && m.AllocationBase != GetModuleHandleA(nullptr);
+            g_interruptedBase = image ? LONG(reinterpret_cast<uintptr_t>(m.AllocationBase)) : 0;
+        }
         g_interruptions = g_interruptions + 1;
         c.Eip = DWORD(reinterpret_cast<uintptr_t>(&raiseRunaway));
         c.EFlags &= ~0x400u;  // the host's code runs with the direction flag clear
@@ -119,3 +126,4 @@ void watchedCall(CallFrame* frame) {
 }
 
 uint32_t runawayInterruptedAt() { return uint32_t(g_interruptedAt); }
+uint32_t runawayModuleBase() { return uint32_t(g_interruptedBase); }

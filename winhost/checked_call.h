@@ -67,3 +67,4 @@ bool startWatchdog();
 void stopWatchdog();
 void watchedCall(CallFrame* frame);
 uint32_t runawayInterruptedAt();  // where the runaway was when it was stopped
+uint32_t runawayModuleBase();     // the base of the library that was, or 0

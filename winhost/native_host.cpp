@@ -605,14 +605,10 @@ Text& NativeHost::runawaySentence(Text& why, uint32_t where) {
     why.str("ran away: it had not returned after ").udec(kRunawayMilliseconds / 1000).str(" seconds, at ");
     why.hex(where);
     uint32_t base = base_, size = sizeOfImage_;
-    if (!module_) {
-        // Still inside the loader: the library's place is the mapping the address lies in.
-        MEMORY_BASIC_INFORMATION m = {};
-        if (VirtualQuery(at<void>(where), &m, sizeof m) && m.Type == MEM_IMAGE &&
-            m.AllocationBase != GetModuleHandleA(nullptr)) {
-            base = addressOf(m.AllocationBase);
-            size = where - base + 1;
-        }
+    if (!module_ && runawayModuleBase()) {
+        // Stopped inside the loader: the library is the one the watchdog found it in.
+        base = runawayModuleBase();
+        size = where - base + 1;
     }
     if (where >= base && where - base < size) why.str(" (library offset ").hex(where - base).ch(')');
     return why;

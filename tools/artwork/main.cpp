@@ -1,4 +1,5 @@
-// Draws every gauge picture into one folder, where the resource scripts find them.
+// Draws every gauge picture into one folder, where the resource scripts find
+// them, and the example panel's background.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -7,6 +8,7 @@ namespace artwork {
 void drawThrottlePictures(const std::string& dir);
 void drawMixturePictures(const std::string& dir);
 void drawSelectorPictures(const std::string& dir);
+void drawExamplePanelBackground(const std::string& dir);
 }  // namespace artwork
 
 int main(int argc, char** argv) {
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
         artwork::drawThrottlePictures(argv[1]);
         artwork::drawMixturePictures(argv[1]);
         artwork::drawSelectorPictures(argv[1]);
+        artwork::drawExamplePanelBackground(argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gauge-artwork: %s\n", e.what());
         return 1;

@@ -1,0 +1,227 @@
+// Which library a panel's gauge line means, decided alike by both hosts.
+//
+// FILE!GAUGE is the library FILE.gau and, in it, the gauge whose header name
+// is GAUGE. A plain NAME is the library NAME.gau (NAME itself when it ends in
+// .gau), or else the library whose gauge is named NAME. File and gauge names
+// match without regard to case, as on Windows. The folders are searched in
+// order; where several libraries in one folder hold a gauge of that name, the
+// first file name in folded-case order wins, so the answer never depends on
+// the order in which a file system lists a folder.
+//
+// A gauge's name is read from the file's bytes (the Linkage export, its first
+// gauge header, the header's name), without running any of its code.
+// Freestanding: the host lists folders and reads files.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "frame/record_layout.h"
+#include "panel/panel_config.h"
+#include "panel/text.h"
+
+namespace panel {
+
+namespace detail {
+
+inline uint32_t le32(const uint8_t* b, size_t size, size_t at, bool& ok) {
+    if (at > size || size - at < 4) {
+        ok = false;
+        return 0;
+    }
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+inline uint16_t le16(const uint8_t* b, size_t size, size_t at, bool& ok) {
+    if (at > size || size - at < 2) {
+        ok = false;
+        return 0;
+    }
+    return uint16_t(b[at] | b[at + 1] << 8);
+}
+
+}  // namespace detail
+
+// The name of the first gauge a library's Linkage lists, from its file bytes.
+inline bool gaugeNameInFile(const uint8_t* b, size_t size, char* out, size_t capacity) {
+    using detail::le16;
+    using detail::le32;
+    bool ok = true;
+    if (size < 64 || b[0] != 'M' || b[1] != 'Z' || !capacity) return false;
+    const uint32_t pe = le32(b, size, 0x3C, ok);
+    if (!ok || le32(b, size, pe, ok) != 0x00004550 || !ok) return false;
+    const uint16_t sections = le16(b, size, pe + 6, ok), optionalSize = le16(b, size, pe + 20, ok);
+    const size_t opt = size_t(pe) + 24;
+    if (!ok || le16(b, size, opt, ok) != 0x10B) return false;
+    const uint32_t imageBase = le32(b, size, opt + 28, ok);
+    const uint32_t exportRva = le32(b, size, opt + 96, ok);
+    const size_t table = opt + optionalSize;
+    if (!ok || !exportRva) return false;
+    // A relative address to a file offset, through the section table.
+    auto offset = [&](uint32_t rva, size_t& at) {
+        for (uint32_t i = 0; i < sections; ++i) {
+            const size_t s = table + 40 * size_t(i);
+            const uint32_t va = le32(b, size, s + 12, ok), rawSize = le32(b, size, s + 16, ok),
+                           raw = le32(b, size, s + 20, ok);
+            if (!ok) return false;
+            if (rva >= va && rva - va < rawSize) {
+                at = size_t(raw) + (rva - va);
+                return at < size;
+            }
+        }
+        return false;
+    };
+    size_t dir = 0;
+    if (!offset(exportRva, dir)) return false;
+    const uint32_t names = le32(b, size, dir + 24, ok), functionsRva = le32(b, size, dir + 28, ok),
+                   namesRva = le32(b, size, dir + 32, ok), ordinalsRva = le32(b, size, dir + 36, ok);
+    size_t functions = 0, nameTable = 0, ordinals = 0;
+    if (!ok || !offset(functionsRva, functions) || !offset(namesRva, nameTable) || !offset(ordinalsRva, ordinals))
+        return false;
+    uint32_t linkageRva = 0;
+    for (uint32_t i = 0; i < names && i < 4096 && !linkageRva; ++i) {
+        size_t name = 0;
+        if (!offset(le32(b, size, nameTable + 4 * size_t(i), ok), name) || !ok) return false;
+        const char* want = "Linkage";
+        size_t k = 0;
+        while (want[k] && name + k < size && b[name + k] == uint8_t(want[k])) ++k;
+        if (want[k] || name + k >= size || b[name + k]) continue;
+        const uint16_t ordinal = le16(b, size, ordinals + 2 * size_t(i), ok);
+        linkageRva = le32(b, size, functions + 4 * size_t(ordinal), ok);
+        if (!ok) return false;
+    }
+    size_t linkage = 0, header = 0, name = 0;
+    if (!linkageRva || !offset(linkageRva, linkage)) return false;
+    const uint32_t headerVa = le32(b, size, linkage + layout::linkage::gauges, ok);
+    if (!ok || headerVa < imageBase || !offset(headerVa - imageBase, header)) return false;
+    const uint32_t nameVa = le32(b, size, header + layout::gaugeHeader::gaugeName, ok);
+    if (!ok || nameVa < imageBase || !offset(nameVa - imageBase, name)) return false;
+    size_t n = 0;
+    for (; n + 1 < capacity && name + n < size && b[name + n]; ++n) out[n] = char(b[name + n]);
+    out[n] = 0;
+    return name + n < size && !b[name + n];
+}
+
+// A folder to search, and the words the listing uses for it.
+struct GaugeFolder {
+    const char* path = "";
+    const char* label = "";
+};
+
+struct Resolution {
+    bool found = false;
+    char path[520] = {};      // of the library, to load
+    char fileName[260] = {};  // as the folder holds it
+    char gaugeName[128] = {};
+    const char* folder = "";  // the folder's label
+    char why[300] = {};       // when not found: one sentence
+};
+
+namespace detail {
+
+inline bool endsWithFolded(const char* s, const char* tail) {
+    size_t n = 0, m = 0;
+    while (s[n]) ++n;
+    while (tail[m]) ++m;
+    if (n < m) return false;
+    for (size_t i = 0; i < m; ++i)
+        if (foldCase(s[n - m + i]) != foldCase(tail[i])) return false;
+    return true;
+}
+
+// Folded-case order of file names.
+inline bool beforeFolded(const char* a, const char* b) {
+    for (; *a && foldCase(*a) == foldCase(*b); ++a, ++b) {
+    }
+    return uint8_t(foldCase(*a)) < uint8_t(foldCase(*b));
+}
+
+inline void copyText(char* to, size_t capacity, const char* from) {
+    size_t i = 0;
+    for (; from[i] && i + 1 < capacity; ++i) to[i] = from[i];
+    to[i] = 0;
+}
+
+}  // namespace detail
+
+// The host offers:
+//   template <class F> void forEachFile(const char* folder, F f);   f(const char* name) for every file
+//   bool gaugeName(const char* path, char* out, size_t capacity);  the first gauge's name, from the file
+//   void join(const char* folder, const char* name, char* out, size_t capacity);
+template <class Files>
+Resolution resolveGauge(Files& files, const GaugeFolder* folders, int folderCount, const GaugeLine& g) {
+    using detail::copyText;
+    Resolution r;
+    // The library's file name: FILE of FILE!GAUGE, or the plain name.
+    const Slice stem = g.file.empty() ? g.gauge : g.file;
+    char want[260] = {}, gauge[128] = {};
+    Text t;
+    t.str(stem.p, stem.n);
+    copyText(want, sizeof want - 4, t.c_str());
+    if (!detail::endsWithFolded(want, ".gau")) copyText(want + t.size(), 5, ".gau");
+    t.clear();
+    copyText(gauge, sizeof gauge, t.str(g.gauge.p, g.gauge.n).c_str());
+
+    auto foldersText = [&](Text& out) -> Text& {
+        for (int i = 0; i < folderCount; ++i) out.str(i == 0 ? "" : i + 1 == folderCount ? " or " : ", ").str(folders[i].label);
+        return out;
+    };
+    auto take = [&](const GaugeFolder& f, const char* name, const char* gaugeName) {
+        r.found = true;
+        copyText(r.fileName, sizeof r.fileName, name);
+        copyText(r.gaugeName, sizeof r.gaugeName, gaugeName);
+        files.join(f.path, name, r.path, sizeof r.path);
+        r.folder = f.label;
+    };
+    for (int i = 0; i < folderCount && !r.found; ++i) {
+        char match[260] = {};
+        files.forEachFile(folders[i].path, [&](const char* name) {
+            if (sameFolded(name, want) && (!match[0] || detail::beforeFolded(name, match)))
+                copyText(match, sizeof match, name);
+        });
+        if (!match[0]) continue;
+        char path[520] = {}, name[128] = {};
+        files.join(folders[i].path, match, path, sizeof path);
+        const bool named = files.gaugeName(path, name, sizeof name);
+        if (!g.file.empty() && (!named || !sameFolded(name, gauge))) {
+            t.clear();
+            t.str(match).str(" in ").str(folders[i].label);
+            if (named)
+                t.str(" holds the gauge \"").str(name).str("\", not \"").str(gauge).str("\"");
+            else
+                t.str(" is not a gauge library the host can read a gauge name from");
+            copyText(r.why, sizeof r.why, t.c_str());
+            return r;
+        }
+        take(folders[i], match, named ? name : "");
+    }
+    if (r.found) return r;
+    if (!g.file.empty()) {
+        t.clear();
+        foldersText(t.str("there is no ").str(want).str(" in "));
+        copyText(r.why, sizeof r.why, t.c_str());
+        return r;
+    }
+    // A plain name that is no file name: the library whose gauge has that name.
+    for (int i = 0; i < folderCount && !r.found; ++i) {
+        char match[260] = {}, matchName[128] = {};
+        files.forEachFile(folders[i].path, [&](const char* name) {
+            if (!detail::endsWithFolded(name, ".gau") || (match[0] && !detail::beforeFolded(name, match))) return;
+            char path[520] = {}, inside[128] = {};
+            files.join(folders[i].path, name, path, sizeof path);
+            if (files.gaugeName(path, inside, sizeof inside) && sameFolded(inside, gauge)) {
+                copyText(match, sizeof match, name);
+                copyText(matchName, sizeof matchName, inside);
+            }
+        });
+        if (match[0]) take(folders[i], match, matchName);
+    }
+    if (!r.found) {
+        t.clear();
+        foldersText(t.str("there is no ").str(want).str(", and no library whose gauge is named \"").str(gauge).str(
+            "\", in "));
+        copyText(r.why, sizeof r.why, t.c_str());
+    }
+    return r;
+}
+
+}  // namespace panel
