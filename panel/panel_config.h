@@ -364,9 +364,9 @@ inline bool readPanelConfig(const char* text, size_t length, const char* fileNam
     }
     for (int i = count; i < foundCount; ++i) {
         why.clear();
-        warn(c, found[i].line,
-             why.str("[Window").dec(found[i].number).str("] is not read: the windows stop at the first missing number, ")
-                 .dec(count));
+        why.str("[Window").str(found[i].number < 10 ? "0" : "").dec(found[i].number);
+        why.str("] is not read: the windows stop at the first missing number, ").str(count < 10 ? "0" : "").dec(count);
+        warn(c, found[i].line, why);
     }
     c.windowCount = count;
     if (!count) {
@@ -394,6 +394,13 @@ inline bool readPanelConfig(const char* text, size_t length, const char* fileNam
             expected = g.number + 1;
         }
     }
+    // Warnings in file order, whenever they were found.
+    for (int i = 1; i < c.warningCount; ++i)
+        for (int k = i; k > 0 && c.warnings[k - 1].line > c.warnings[k].line; --k) {
+            const ConfigWarning t = c.warnings[k];
+            c.warnings[k] = c.warnings[k - 1];
+            c.warnings[k - 1] = t;
+        }
     return true;
 }
 

@@ -209,6 +209,14 @@ private:
         Resolution found;
     };
 
+    // A gauge's sentence without the library's path in front: the listing
+    // names the file already, and a path is bound to differ from host to host.
+    static const char* withoutPath(const char* why, const char* path) {
+        size_t n = 0;
+        while (path[n] && why[n] == path[n]) ++n;
+        return !path[n] && why[n] == ':' && why[n + 1] == ' ' ? why + n + 2 : why;
+    }
+
     static const char* baseName(const char* path) {
         const char* b = path;
         for (const char* p = path; *p; ++p)
@@ -357,7 +365,7 @@ private:
     int unusable(int i) {
         Instance& in = instances_[i];
         in.failed = true;
-        detail::copyText(in.why, sizeof in.why, in.gauge->error());
+        detail::copyText(in.why, sizeof in.why, withoutPath(in.gauge->error(), in.path));
         if (in.gauge->faulted()) {
             misbehaved_ = true;
             in.misbehaved = true;
@@ -371,7 +379,7 @@ private:
         in.failed = true;
         in.drawn = false;
         misbehaved_ = true;
-        detail::copyText(in.why, sizeof in.why, in.gauge->error());
+        detail::copyText(in.why, sizeof in.why, withoutPath(in.gauge->error(), in.path));
         start().str("error: ");
         for (int k = 0; k < placementCount_; ++k)
             if (placements_[k].instance == i) {

@@ -18,6 +18,7 @@
 
 #include "bench/errors.h"
 #include "bench/gauge_host.h"
+#include "bench/panel_host.h"
 #include "frame/record_layout.h"
 
 namespace testing_support {
@@ -81,6 +82,49 @@ inline CommandResult runBench(const std::string& args) {
     const int raw = std::system((std::string(GAUGEBENCH) + " " + args + " > " + out + " 2>&1").c_str());
     std::ifstream in(out);
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
+// A panel run in the bench as the panel command runs it: its answer, its
+// status and its picture (at zoom 1).
+struct PanelRun {
+    int status = 0;
+    std::string output, error;
+    bench::Image picture;
+};
+struct PanelPoint {
+    int32_t x, y;
+};
+inline PanelRun runPanel(const std::string& config, const std::string& gauges = "", int window = 0,
+                         const std::vector<std::pair<uint32_t, int32_t>>& settings = {},
+                         const std::vector<PanelPoint>& points = {}, uint32_t bits = layout::kMousePress) {
+    PanelRun run;
+    std::ifstream in(config, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string absolute = std::filesystem::absolute(config).lexically_normal().string();
+    const std::string folder = gauges.empty() ? "" : std::filesystem::absolute(gauges).lexically_normal().string();
+    panel::PanelRequest r;
+    r.configPath = absolute.c_str();
+    r.text = text.data();
+    r.length = text.size();
+    r.gaugesFolder = folder.empty() ? nullptr : folder.c_str();
+    r.window = window;
+    panel::Case c;
+    for (const auto& [token, value] : settings) {
+        c.tokens[c.settings] = token;
+        c.values[c.settings++] = value;
+    }
+    std::vector<int32_t> xs, ys;
+    for (const auto& p : points) {
+        xs.push_back(p.x);
+        ys.push_back(p.y);
+    }
+    bench::PanelHost host(&run.output);
+    auto cfg = std::make_unique<panel::PanelConfig>();
+    auto runner = std::make_unique<bench::PanelRunner>(host, *cfg);
+    run.status = runner->command(r, c, xs.data(), ys.data(), xs.size(), bits, 1, nullptr);
+    run.error = runner->error();
+    if (run.status != 2) run.picture = bench::PanelHost::image(runner->draw());
+    return run;
 }
 
 }  // namespace testing_support

@@ -246,6 +246,97 @@ std::vector<std::string> commandLines() {
     return out;
 }
 
+// The number of the first command line that starts with `start`.
+int lineOf(const std::string& start) {
+    const auto commands = commandLines();
+    for (size_t n = 0; n < commands.size(); ++n)
+        if (commands[n].rfind(start, 0) == 0) return int(n + 1);
+    return -1;
+}
+
+// The panels the PC showed, laid out again for the bench as they were staged:
+// the example where a simulator keeps an aircraft's panel, the odd panel with
+// a gauges folder of its own.
+std::string stagePanels() {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("gauge-panels-" + std::to_string(getpid()));
+    const fs::path example = root / "sim/Aircraft/Example/panel", odd = root / "odd";
+    fs::create_directories(example);
+    fs::create_directories(root / "sim/Gauges");
+    fs::create_directories(odd / "gauges");
+    const auto copy = [](const fs::path& from, const fs::path& to) {
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    };
+    const fs::path background = fs::path(ARTWORK_DIR) / "panel_background.bmp";
+    copy(fs::path(TESTS_DIR) / "../examples/panel/panel.cfg", example / "panel.cfg");
+    copy(background, example / "panel_background.bmp");
+    copy(fs::path(TESTS_DIR) / "panels/odd_panel.cfg", odd / "panel.cfg");
+    copy(background, odd / "panel_background.bmp");
+    for (const auto& g : {kThrottle, kMixture, kSelector}) {
+        copy(g, root / "sim/Gauges" / fs::path(g).filename());
+        copy(g, odd / "gauges" / fs::path(g).filename());
+    }
+    copy(fixture("misbehaves_on_update"), odd / "gauges/misbehaves_on_update.gau");
+    copy(fixture("no_linkage"), odd / "gauges/no_linkage.gau");
+    return root.string();
+}
+
+// The sentence of a library the host cannot use comes from that host's own
+// checks (the bench reads the file, Windows' loader maps it); the rest of a
+// panel's answer must be the same word for word.
+std::string withoutUnusableSentences(const std::string& answer) {
+    return std::regex_replace(answer, std::regex("unusable, boxed: [^;\n]*"), "unusable, boxed: ...");
+}
+
+TEST_F(WindowsHost, PanelsAnswerAndDrawAsTheBench) {
+    const std::string root = stagePanels();
+    int panels = 0;
+    const auto commands = commandLines();
+    for (size_t n = 1; n <= commands.size(); ++n) {
+        std::istringstream in(commands[n - 1]);
+        std::vector<std::string> words{std::istream_iterator<std::string>(in), {}};
+        if (words.size() < 3 || words[1] != "panel") continue;
+        std::string gauges, picture;
+        int window = 0;
+        std::vector<std::pair<uint32_t, int32_t>> settings;
+        std::vector<PanelPoint> points;
+        for (size_t i = 3; i + 1 < words.size(); i += 2) {
+            const std::string& option = words[i];
+            const std::string& value = words[i + 1];
+            if (option == "--gauges") gauges = root + "/" + value;
+            if (option == "--window") window = std::stoi(value);
+            if (option == "-o") picture = value.substr(value.find('/') + 1);
+            if (option == "--set")
+                settings.push_back({uint32_t(std::stoul(value.substr(0, value.find('=')), nullptr, 0)),
+                                    std::stoi(value.substr(value.find('=') + 1))});
+            if (option == "--at")
+                points.push_back({std::stoi(value.substr(0, value.find(','))), std::stoi(value.substr(value.find(',') + 1))});
+        }
+        const NativeRun windows = nativeRun(int(n));
+        const PanelRun bench = runPanel(root + "/" + words[2], gauges, window, settings, points);
+        EXPECT_EQ(windows.status, bench.status) << "line " << n << ": " << commands[n - 1] << "\n" << windows.err;
+        if (bench.status == 2) {
+            EXPECT_EQ(lines(windows.err).size(), 1u) << windows.err;
+            EXPECT_EQ(windows.err.rfind("gaugehost: ", 0), 0u) << windows.err;
+            ++panels;
+            continue;
+        }
+        EXPECT_EQ(withoutUnusableSentences(windows.out), withoutUnusableSentences(bench.output))
+            << "line " << n << ": " << commands[n - 1];
+        if (!picture.empty()) {
+            const Image drawn = readBmp(kResults + "/" + picture);
+            ASSERT_EQ(drawn.width, bench.picture.width) << picture;
+            ASSERT_EQ(drawn.height, bench.picture.height) << picture;
+            int differing = 0;
+            for (size_t i = 0; i < drawn.pixels.size(); ++i) differing += !(drawn.pixels[i] == bench.picture.pixels[i]);
+            EXPECT_EQ(differing, 0) << picture << ": " << differing << " pixels differ from the bench's panel";
+            if (picture == "panel_example.bmp") writePng(drawn, kResults + "/panel_example.png");
+        }
+        ++panels;
+    }
+    EXPECT_EQ(panels, 5);
+}
+
 // Whatever a line expects, gaugehost itself must end: never by a signal (a
 // crash) and never by the PC's per-command limit (a hang).
 TEST_F(WindowsHost, EveryCommandLineEndsByItself) {
@@ -308,7 +399,8 @@ TEST_F(WindowsHost, CommandsAnswerAsTheBenchCommands) {
 // that the bench's click reports for the same points.
 TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
     const std::string stepsText = readText(kResults + "/window_steps.txt");
-    ASSERT_FALSE(stepsText.empty()) << "the window driver left no steps:\n" << readText(kResults + "/19.stderr");
+    ASSERT_FALSE(stepsText.empty()) << "the window driver left no steps:\n"
+        << readText(kResults + "/" + std::to_string(lineOf("window_driver.exe")) + ".stderr");
     std::unique_ptr<BatchHost> host;
     std::unique_ptr<panel::BatchRunner<BatchHost, BatchHost>> runner;
     std::string benchLog;

@@ -4,6 +4,7 @@
 // two hosts compare by plain diff.
 #include "panel/batch.h"
 #include "winhost/native_host.h"
+#include "winhost/native_panel.h"
 #include "winhost/panel_window.h"
 #include "winhost/runtime.h"
 
@@ -27,6 +28,8 @@ const char kUsage[] =
     "                                               mouse events and the commands they send\n"
     "  call FILE ROUTINE [ARG]...                   call one exported routine and check the call\n"
     "  batch CASES [--out FOLDER]                   run a file of cases (see the README)\n"
+    "  panel PANEL.cfg [--gauges DIR] [--window N] [--set TOKEN=V]... [--at X,Y]... [--event press|drag]\n"
+    "        [--zoom Z] [-o OUT.bmp]                a window of a panel configuration with its gauges\n"
     "Variables: throttle lever 0x80, mixture lever 0x82, fuel selector 0x133.\n"
     "Exit status: 0 done, 1 the gauge misbehaved, 2 a file the host cannot use, 3 a wrong command line.\n";
 
@@ -101,6 +104,94 @@ int runBatch(int argc, char** argv) {
     return failedCases ? 1 : 0;
 }
 
+// Reads a panel configuration of at most 1 MiB; null, with the sentence, when it cannot.
+char* readPanelFile(const char* path, size_t& length, Text& why) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        why.str(path).str(": there is no such file");
+        return nullptr;
+    }
+    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const DWORD size = f == INVALID_HANDLE_VALUE ? 0 : GetFileSize(f, nullptr);
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    if (size != INVALID_FILE_SIZE && size > panel::PanelConfig::kMaxFileBytes) {
+        why.str(path).str(": is larger than 1 MiB, too large for a panel configuration");
+        return nullptr;
+    }
+    char* text = rt::readFile(path, &length);
+    if (!text) why.str(path).str(": cannot be read");
+    return text;
+}
+
+int runPanel(int argc, char** argv) {
+    if (argc < 3) return usage("panel needs a panel configuration file");
+    panel::Case settings;
+    int32_t xs[32], ys[32];
+    size_t points = 0;
+    uint32_t bits = panel::kPressBits;
+    const char* output = nullptr;
+    const char* gauges = nullptr;
+    int64_t window = 0, zoom = 1;
+    for (int i = 3; i < argc; ++i) {
+        const char* a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (rt::equal(a, "--gauges") && hasValue) {
+            gauges = argv[++i];
+        } else if (rt::equal(a, "--window") && hasValue) {
+            if (!rt::parseNumber(argv[++i], window) || window < 0 || window > 99) return usage("--window takes 0 to 99");
+        } else if (rt::equal(a, "--zoom") && hasValue) {
+            if (!rt::parseNumber(argv[++i], zoom) || zoom < 1 || zoom > 16) return usage("--zoom takes 1 to 16");
+        } else if (rt::equal(a, "--set") && hasValue) {
+            if (!parseSetting(argv[++i], settings)) return usage("--set takes TOKEN=VALUE (at most 8)");
+        } else if (rt::equal(a, "--at") && hasValue) {
+            if (points == 32 || !parsePoint(argv[++i], xs[points], ys[points])) return usage("--at takes X,Y");
+            ++points;
+        } else if (rt::equal(a, "--event") && hasValue) {
+            ++i;
+            if (rt::equal(argv[i], "drag"))
+                bits = panel::kDragBits;
+            else if (!rt::equal(argv[i], "press"))
+                return usage("--event is press or drag");
+        } else if ((rt::equal(a, "-o") || rt::equal(a, "--output")) && hasValue) {
+            output = argv[++i];
+        } else {
+            Text t;
+            return usage(t.str("'").str(a).str("' is not an option of panel").c_str());
+        }
+    }
+    char path[MAX_PATH] = {}, gaugesPath[MAX_PATH] = {};
+    char* filePart = nullptr;
+    if (!GetFullPathNameA(argv[2], MAX_PATH, path, &filePart)) rt::copy(path, argv[2], sizeof path);
+    if (gauges && !GetFullPathNameA(gauges, MAX_PATH, gaugesPath, &filePart)) rt::copy(gaugesPath, gauges, sizeof gaugesPath);
+    Text why;
+    size_t length = 0;
+    char* text = readPanelFile(path, length, why);
+    if (!text) {
+        Text t;
+        rt::err(t.str("gaugehost: ").str(why.c_str()));
+        return 2;
+    }
+    panel::PanelRequest r;
+    r.configPath = path;
+    r.text = text;
+    r.length = length;
+    r.gaugesFolder = gauges ? gaugesPath : nullptr;
+    r.window = int(window);
+    auto* host = new NativePanelHost;
+    auto* config = new panel::PanelConfig;
+    auto* runner = new NativePanelRunner(*host, *config);
+    const int status = runner->command(r, settings, xs, ys, points, bits, int(zoom), output);
+    if (status == 2) {
+        Text t;
+        rt::err(t.str("gaugehost: ").str(runner->error()));
+    }
+    delete runner;  // frees every library, watched
+    delete config;
+    delete host;
+    rt::release(text);
+    return status;
+}
+
 }  // namespace
 
 bool endsWith(const char* s, const char* tail) {
@@ -123,6 +214,7 @@ int hostMain(int argc, char** argv) {
     if (rt::equal(command, "window")) return argc == 3 ? runWindow(argv[2]) : usage("window takes one library file");
     if (rt::equal(command, "help") || rt::equal(command, "--help") || rt::equal(command, "/?")) return usage(nullptr);
     if (rt::equal(command, "batch")) return runBatch(argc, argv);
+    if (rt::equal(command, "panel")) return runPanel(argc, argv);
     if (argc < 3) return usage("the command needs a library file");
 
     panel::Case c;

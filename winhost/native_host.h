@@ -40,9 +40,9 @@ public:
     bool version(panel::VersionFacts& v);
     bool records(panel::HeaderFacts& h, panel::ElementFacts* out, size_t capacity, size_t& count);
 
-    void resetSimulation() { variables_ = panel::Variables{}; }
-    void setVariable(uint32_t token, int32_t value) { variables_.set(token, value); }
-    int32_t variable(uint32_t token) const { return variables_.get(token); }
+    void resetSimulation() { *variables_ = panel::Variables{}; }
+    void setVariable(uint32_t token, int32_t value) { variables_->set(token, value); }
+    int32_t variable(uint32_t token) const { return variables_->get(token); }
     void bind();
     void setSendEventResult(uint32_t r) { sendEventResult_ = r; }
 
@@ -63,6 +63,19 @@ public:
     panel::HostObject hostObjectAt(size_t i) const;
 
     void line(const panel::Text& t);
+
+    // ---- As a gauge of a panel ----------------------------------------------
+    bool faulted() const { return failure_ == Failure::Fault; }
+    // A panel's gauges share one simulation; alone, a gauge has its own.
+    void useSimulation(panel::Variables* shared) { variables_ = shared ? shared : &ownVariables_; }
+    // Windows' loader ran the entry point when it loaded the library.
+    bool attach() { return true; }
+    // The last drawing, 0x00RRGGBB in the low bytes, top row first.
+    const uint32_t* pixels(int32_t& width, int32_t& height) const {
+        width = lastWidth_;
+        height = lastHeight_;
+        return reinterpret_cast<const uint32_t*>(lastPixels_);
+    }
 
     // ---- Reached from the service table -----------------------------------
     uint32_t service(uint32_t slot, uint32_t a0, uint32_t a1, uint32_t a2);
@@ -148,7 +161,8 @@ private:
     int32_t mousePoint_[2] = {};
 
     // The state of a run.
-    panel::Variables variables_;
+    panel::Variables ownVariables_;
+    panel::Variables* variables_ = &ownVariables_;
     uint32_t sendEventResult_ = panel::kSendEventResult;
     panel::ServiceState serviceState_;
     panel::AreaFacts areas_[kMaxAreas];

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Test step: stages gaugehost.exe, the gauge libraries, the fixtures and the
 # cases, and runs them under Wine in the emulated PC (built on first use).
-#   run-in-pc.sh WIN32_OUT FIXTURES RESULTS DAMAGE_LIBRARY
+#   run-in-pc.sh WIN32_OUT FIXTURES RESULTS DAMAGE_LIBRARY ARTWORK
 # After the fixed command lines of commands.txt come generated ones: seeded
 # damaged copies of the libraries through inspect, trace, render and click,
 # and the command line that once crashed after its answer, many times over.
 # The command lines as run are kept in RESULTS/commands.txt.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-win32_out=$1 fixtures=$2 results=$3 damager=$4
+win32_out=$1 fixtures=$2 results=$3 damager=$4 artwork=$5
 damaged_copies=20 repeats=30
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -19,6 +19,16 @@ cp "$here/cases.txt" "$stage/"
 echo "this is a text file, not a library" > "$stage/not_a_library.gau"
 # Headers intact, sections cut off: only the loader itself can refuse it.
 head -c 2048 "$win32_out/Varnel_T8_MIX.gau" > "$stage/truncated.gau"
+# Two panels: the example, where a simulator keeps an aircraft's panel (its
+# gauges found in the simulator's Gauges folder), and the odd panel with a
+# gauges folder of its own.
+example="$stage/sim/Aircraft/Example/panel"
+mkdir -p "$example" "$stage/sim/Gauges" "$stage/odd/gauges"
+cp "$here/../../examples/panel/panel.cfg" "$artwork/panel_background.bmp" "$example/"
+cp "$win32_out"/*.gau "$stage/sim/Gauges/"
+cp "$here/../panels/odd_panel.cfg" "$stage/odd/panel.cfg"
+cp "$artwork/panel_background.bmp" "$stage/odd/"
+cp "$win32_out"/*.gau "$fixtures/misbehaves_on_update.gau" "$fixtures/no_linkage.gau" "$stage/odd/gauges/"
 "$damager" 20261214 "$damaged_copies" "$stage" "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_MIX.gau" \
     "$win32_out/Varnel_T8_FSEL.gau" > "$stage/damage.txt"
 commands="$stage/commands.txt"
@@ -37,6 +47,7 @@ commands="$stage/commands.txt"
 mv "$commands.new" "$commands"
 start=$(date +%s)
 rm -rf "$results"
-"$here/../../tools/winvm/run-batch.sh" "$results" "$commands" "$stage"/*.exe "$stage"/cases.txt "$stage"/*.gau
+"$here/../../tools/winvm/run-batch.sh" "$results" "$commands" "$stage"/*.exe "$stage"/cases.txt "$stage"/*.gau \
+    "$stage/sim" "$stage/odd"
 cp "$commands" "$stage/damage.txt" "$results/"
 echo "the Windows run took $(( $(date +%s) - start )) s (the PC's build included when it was new)"

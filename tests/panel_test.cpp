@@ -1,0 +1,334 @@
+// Whole panels: the panel.cfg reader on odd files, and the panel runner with
+// the real gauges in the bench: composition, stretching, the mouse, one
+// simulation for every gauge, and gauges that cannot be shown.
+#include <map>
+
+#include "panel/panel_config.h"
+#include "test_support.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string str(panel::Slice s) { return std::string(s.p, s.n); }
+
+// ---- The reader ----------------------------------------------------------------
+
+struct ReaderCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> warnings;  // each warning, in order, holds this
+    std::function<void(const panel::PanelConfig&)> check = nullptr;
+    std::string refusal = "";  // non-empty: the file describes no panel
+};
+
+TEST(PanelConfigReader, ReadsOddFilesWithOneWarningALineOrRefusesThem) {
+    const std::vector<ReaderCase> table = {
+        {"plain", "[Window00]\nfile=back.bmp\ngauge00=Varnel_T8_MIX, 10, 20\n", {},
+         [](const panel::PanelConfig& c) {
+             ASSERT_EQ(c.windowCount, 1);
+             ASSERT_EQ(c.windows[0].gaugeCount, 1);
+             const auto& g = c.windows[0].gauges[0];
+             EXPECT_EQ(str(g.gauge), "Varnel_T8_MIX");
+             EXPECT_TRUE(g.file.empty());
+             EXPECT_EQ(g.x, 10);
+             EXPECT_EQ(g.y, 20);
+             EXPECT_FALSE(g.hasW);
+             EXPECT_EQ(str(c.windows[0].file), "back.bmp");
+         }},
+        {"CR LF, blanks, comments, both forms, a last line without an ending",
+         "; comment\r\n[ WINDOW00 ]\r\n  FILE = back.bmp  \r\n// comment\r\n"
+         "Gauge00 = Varnel_T8_FSEL!Varnel_T8_FSEL ,  5 , -6 , 30 // a note, 1, 2\r\ngauge01=Other,1,2,3,4,5,word",
+         {},
+         [](const panel::PanelConfig& c) {
+             const auto& w = c.windows[0];
+             ASSERT_EQ(w.gaugeCount, 2);
+             EXPECT_EQ(str(w.file), "back.bmp");
+             EXPECT_EQ(str(w.gauges[0].file), "Varnel_T8_FSEL");
+             EXPECT_EQ(str(w.gauges[0].gauge), "Varnel_T8_FSEL");
+             EXPECT_EQ(w.gauges[0].y, -6);
+             EXPECT_TRUE(w.gauges[0].hasW && !w.gauges[0].hasH);
+             EXPECT_EQ(w.gauges[0].w, 30);
+             EXPECT_TRUE(w.gauges[1].hasH);
+             EXPECT_EQ(str(w.gauges[1].rest), "5,word");
+         }},
+        {"titles, size_mm, windows in any order, ANSI bytes",
+         "[Window01]\ngauge00=A,1,1\n[Window Titles]\nwindow00=Cockpit \xE9t\xE9\nWindow01=Radios\n"
+         "[Window00]\nsize_mm=320,200\n",
+         {},
+         [](const panel::PanelConfig& c) {
+             ASSERT_EQ(c.windowCount, 2);
+             EXPECT_EQ(c.windows[0].number, 0);
+             EXPECT_EQ(str(c.windows[0].title), "Cockpit \xE9t\xE9");
+             EXPECT_EQ(str(c.windows[1].title), "Radios");
+             EXPECT_TRUE(c.windows[0].hasSize && c.windows[0].hasSizeHeight);
+             EXPECT_EQ(c.windows[0].sizeW, 320);
+         }},
+        {"a key given twice: the first counts", "[Window00]\nfile=a.bmp\nFILE=b.bmp\n",
+         {"panel.cfg, line 3: FILE is given again (first on line 2); the first one counts"},
+         [](const panel::PanelConfig& c) { EXPECT_EQ(str(c.windows[0].file), "a.bmp"); }},
+        {"a gauge number given twice", "[Window00]\ngauge00=A,1,1\ngauge00=B,2,2\n",
+         {"line 3: gauge00 is given again (first on line 2)"},
+         [](const panel::PanelConfig& c) { EXPECT_EQ(str(c.windows[0].gauges[0].gauge), "A"); }},
+        {"a gap in the gauge numbers: drawn, marked", "[Window00]\ngauge00=A,1,1\ngauge02=B,2,2\ngauge03=C,3,3\n",
+         {"line 3: gauge02 follows a gap in the gauge numbers (none is numbered 1)"},
+         [](const panel::PanelConfig& c) {
+             ASSERT_EQ(c.windows[0].gaugeCount, 3);
+             EXPECT_FALSE(c.windows[0].gauges[0].afterGap);
+             EXPECT_TRUE(c.windows[0].gauges[1].afterGap && c.windows[0].gauges[2].afterGap);
+         }},
+        {"gauge lines out of order are read in number order", "[Window00]\ngauge01=B,2,2\ngauge00=A,1,1\n", {},
+         [](const panel::PanelConfig& c) { EXPECT_EQ(str(c.windows[0].gauges[0].gauge), "A"); }},
+        {"a line without '='", "[Window00]\nthis is no key\n", {"line 2: 'this is no key' has no '='"}},
+        {"no number for X, none for Y, a word for Y",
+         "[Window00]\ngauge00=A, x, 1\ngauge01=A, 1\ngauge02=A, 1, y\n",
+         {"line 2: gauge00 has no whole number for its X place; the line is skipped",
+          "line 3: gauge01 has no whole number for its Y place", "line 4: gauge02 has no whole number for its Y place"},
+         [](const panel::PanelConfig& c) {
+             for (int i = 0; i < 3; ++i) EXPECT_TRUE(c.windows[0].gauges[i].skipped);
+         }},
+        {"a size of zero or less", "[Window00]\ngauge00=A, 1, 1, 0\ngauge01=A, 1, 1, 10, -5\n",
+         {"line 2: gauge00 has a width of 0, not above zero; the line is skipped",
+          "line 3: gauge01 has a height of -5, not above zero"}},
+        {"no gauge named", "[Window00]\ngauge00=, 1, 1\ngauge01=File!, 1, 1\n",
+         {"line 2: gauge00 names no gauge", "line 3: gauge01 names no gauge"}},
+        {"windows stop at the first missing number", "[Window00]\n[Window02]\n[Window00]\n",
+         {"line 2: [Window02] is not read: the windows stop at the first missing number, 01",
+          "line 3: [Window00] appears again; the first one counts"},
+         [](const panel::PanelConfig& c) { EXPECT_EQ(c.windowCount, 1); }},
+        {"size_mm that is no width", "[Window00]\nsize_mm=wide\n", {"line 2: size_mm 'wide' is not a width above zero"}},
+        {"no [Window00]", "[Window01]\ngauge00=A,1,1\n", {}, nullptr, "panel.cfg: has no [Window00] section"},
+        {"an empty file", "", {}, nullptr, "has no [Window00] section"},
+    };
+    for (const auto& t : table) {
+        SCOPED_TRACE(t.name);
+        auto config = std::make_unique<panel::PanelConfig>();
+        panel::Text error;
+        const bool read = panel::readPanelConfig(t.text.data(), t.text.size(), "panel.cfg", *config, error);
+        if (!t.refusal.empty()) {
+            EXPECT_FALSE(read);
+            EXPECT_NE(std::string(error.c_str()).find(t.refusal), std::string::npos) << error.c_str();
+            continue;
+        }
+        ASSERT_TRUE(read) << error.c_str();
+        ASSERT_EQ(config->warningCount, int(t.warnings.size()));
+        for (size_t i = 0; i < t.warnings.size(); ++i)
+            EXPECT_NE(std::string(config->warnings[i].text).find(t.warnings[i]), std::string::npos)
+                << config->warnings[i].text;
+        if (t.check) t.check(*config);
+    }
+}
+
+// ---- The panel in the bench ------------------------------------------------------
+
+// A 24-bit BMP file of one colour.
+void writeBackground(const fs::path& path, int width, int height, bench::Rgb colour) {
+    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+    std::vector<uint8_t> b(54 + stride * size_t(height), 0);
+    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, uint32_t(b.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    b[26] = 1;
+    b[28] = 24;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &b[54 + stride * size_t(y) + 3 * size_t(x)];
+            p[0] = colour.b;
+            p[1] = colour.g;
+            p[2] = colour.r;
+        }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+// A panel folder with its configuration and background, the gauges beside it.
+fs::path makePanel(const std::string& name, const std::string& config, int width = 400, int height = 240) {
+    const fs::path dir = fs::temp_directory_path() / ("gauge-panel-test-" + std::to_string(getpid())) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    writeBackground(dir / "back.bmp", width, height, {20, 40, 60});
+    std::ofstream(dir / "panel.cfg") << "[Window00]\nfile=back.bmp\n" << config;
+    for (const auto& g : {kThrottle, kMixture, kSelector}) fs::copy_file(g, dir / fs::path(g).filename());
+    return dir;
+}
+
+// A gauge drawn on its own, as render draws it.
+bench::Image ownDrawing(const std::string& library) {
+    bench::GaugeHost host(library);
+    host.dllMain(1);
+    host.start();
+    return host.draw();
+}
+
+TEST(Panel, AtScaleOneEachGaugeIsItsOwnDrawingPastedAtItsPlace) {
+    const fs::path dir = makePanel("composition",
+                                   "gauge00=Ostrin.Lark_Throttle.gau, 5, 10\n"
+                                   "gauge01=Varnel_T8_MIX, 120, 30\n"
+                                   "gauge02=Varnel_T8_FSEL!Varnel_T8_FSEL, 200, 100\n");
+    const PanelRun run = runPanel((dir / "panel.cfg").string());
+    ASSERT_EQ(run.status, 0) << run.output << run.error;
+    const struct {
+        std::string library;
+        int x, y;
+    } placed[] = {{kThrottle, 5, 10}, {kMixture, 120, 30}, {kSelector, 200, 100}};
+    bench::Image expected(400, 240);
+    std::fill(expected.pixels.begin(), expected.pixels.end(), bench::Rgb{20, 40, 60});
+    for (const auto& p : placed) {
+        const bench::Image own = ownDrawing(p.library);
+        for (int y = 0; y < own.height; ++y)
+            for (int x = 0; x < own.width; ++x) expected.at(p.x + x, p.y + y) = own.at(x, y);
+    }
+    EXPECT_TRUE(run.picture.pixels == expected.pixels) << run.output;
+    EXPECT_NE(run.output.find("gauge01 (line 4) Varnel_T8_MIX, 120, 30: Varnel_T8_MIX.gau in the panel folder, gauge "
+                              "\"Varnel_T8_MIX\"; at 120,30 size 47x76; running"),
+              std::string::npos)
+        << run.output;
+}
+
+TEST(Panel, AScaledGaugeFollowsTheStretchingRule) {
+    // 400 pixels for 160 units: 5 pixels for every 2 units.
+    const fs::path dir = makePanel("scaled", "size_mm=160\ngauge00=Varnel_T8_MIX, 10, 4\ngauge01=Varnel_T8_FSEL, 60, 6, 30\n");
+    const PanelRun run = runPanel((dir / "panel.cfg").string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const struct {
+        std::string library;
+        int x, y, width, height;
+    } placed[] = {{kMixture, 25, 10, 117, 190}, {kSelector, 150, 15, 75, 69}};
+    for (const auto& p : placed) {
+        const bench::Image own = ownDrawing(p.library);
+        const std::string rect = "at " + std::to_string(p.x) + "," + std::to_string(p.y) + " size " +
+                                 std::to_string(p.width) + "x" + std::to_string(p.height);
+        EXPECT_NE(run.output.find(rect), std::string::npos) << rect << "\n" << run.output;
+        int differing = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                differing += !(run.picture.at(p.x + x, p.y + y) ==
+                               own.at(x * own.width / p.width, y * own.height / p.height));
+        EXPECT_EQ(differing, 0) << p.library;
+    }
+}
+
+TEST(Panel, TheTopmostGaugeTakesAnOverlappingClickAtItsOwnPoint) {
+    // The second selector covers the first one's right half.
+    const fs::path dir = makePanel("overlap", "gauge00=Varnel_T8_FSEL, 0, 0\ngauge01=Varnel_T8_FSEL, 50, 0\n");
+    const PanelRun run = runPanel((dir / "panel.cfg").string(), "", 0, {}, {{60, 30}, {20, 30}});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("at 60,30: gauge01 (Varnel_T8_FSEL) at its point 10,30: area entry 2 returned 1\n"
+                              "  sent 0x101A5 value 1 (SelectorLeftCommand)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("at 20,30: gauge00 (Varnel_T8_FSEL) at its point 20,30"), std::string::npos)
+        << run.output;
+}
+
+TEST(Panel, OneThrottleCommandMovesBothPlacedThrottles) {
+    const fs::path dir =
+        makePanel("two throttles", "gauge00=Ostrin.Lark_Throttle.gau, 0, 0\ngauge01=Ostrin.Lark_Throttle.gau, 200, 0\n");
+    const PanelRun before = runPanel((dir / "panel.cfg").string());
+    // A drag down the first throttle's shaft.
+    const PanelRun after = runPanel((dir / "panel.cfg").string(), "", 0, {}, {{45, 40}}, layout::kMouseDrag);
+    ASSERT_EQ(after.status, 0) << after.output;
+    EXPECT_NE(after.output.find("  sent 0x100A1"), std::string::npos) << after.output;
+    EXPECT_NE(after.output.find("variable 0x80: 0 -> "), std::string::npos) << after.output;
+    int movedLeft = 0, movedRight = 0;
+    for (int y = 0; y < 167; ++y)
+        for (int x = 0; x < 91; ++x) {
+            EXPECT_EQ(after.picture.at(x, y), after.picture.at(200 + x, y)) << x << "," << y;
+            movedLeft += !(after.picture.at(x, y) == before.picture.at(x, y));
+            movedRight += !(after.picture.at(200 + x, y) == before.picture.at(200 + x, y));
+        }
+    EXPECT_GT(movedLeft, 100);
+    EXPECT_EQ(movedLeft, movedRight);
+    EXPECT_EQ(std::count(after.output.begin(), after.output.end(), '\n'),
+              std::count(before.output.begin(), before.output.end(), '\n') + 3);
+}
+
+TEST(Panel, AMissingAndAMisbehavingGaugeAreBoxedAndTheRestWorks) {
+    const fs::path dir = makePanel("boxed",
+                                   "gauge00=Nowhere!Gauge, 0, 0, 60, 40\n"
+                                   "gauge01=misbehaves_on_update, 100, 0\n"
+                                   "gauge02=Varnel_T8_FSEL, 200, 0\n");
+    fs::copy_file(fixture("misbehaves_on_update"), dir / "misbehaves_on_update.gau");
+    const PanelRun run = runPanel((dir / "panel.cfg").string(), "", 0, {}, {{10, 10}, {110, 10}, {260, 30}});
+    EXPECT_EQ(run.status, 1) << "a gauge misbehaved while the panel ran";
+    EXPECT_NE(run.output.find("gauge00 (line 3) Nowhere!Gauge, 0, 0, 60, 40: not found: there is no Nowhere.gau in "
+                              "the panel folder; at 0,0 size 60x40; boxed"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("misbehaved, boxed: onUpdate changed the x87 control word from 0x27F to 0xE7F"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("at 110,10: gauge01 (misbehaving fixture) is boxed and takes nothing"), std::string::npos);
+    EXPECT_NE(run.output.find("at 260,30: gauge02 (Varnel_T8_FSEL) at its point 60,30: area entry 3 returned 1"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("variable 0x133: 2 -> 3"), std::string::npos) << run.output;
+    // The boxes' outlines: the missing gauge's at the size given, the
+    // misbehaving one's at the default size.
+    const bench::Rgb box{0xFF, 0x00, 0xFF};
+    EXPECT_EQ(run.picture.at(0, 0), box);
+    EXPECT_EQ(run.picture.at(59, 39), box);
+    EXPECT_EQ(run.picture.at(100, 47), box);
+    EXPECT_EQ(run.picture.at(147, 47), box);
+}
+
+TEST(Panel, FindsGaugesInTheSimulatorsGaugesFolderThenThePanelFolder) {
+    const fs::path sim = fs::temp_directory_path() / ("gauge-panel-sim-" + std::to_string(getpid()));
+    fs::remove_all(sim);
+    const fs::path panelDir = sim / "Aircraft" / "Lark" / "panel";
+    fs::create_directories(panelDir);
+    fs::create_directories(sim / "Gauges");
+    fs::copy_file(kThrottle, sim / "Gauges" / "Ostrin.Lark_Throttle.gau");
+    // In another case than the line's, as Windows' file names may be.
+    fs::copy_file(kMixture, panelDir / "VARNEL_T8_MIX.GAU");
+    fs::copy_file(kSelector, sim / "Gauges" / "renamed_selector.gau");
+    writeBackground(panelDir / "back.bmp", 300, 200, {0, 0, 0});
+    std::ofstream(panelDir / "panel.cfg") << "[Window00]\nfile=back.bmp\ngauge00=Ostrin.Lark_Throttle.gau, 0, 0\n"
+                                             "gauge01=varnel_t8_mix, 100, 0\ngauge02=Varnel_T8_FSEL, 150, 0\n";
+    const PanelRun run = runPanel((panelDir / "panel.cfg").string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Ostrin.Lark_Throttle.gau in the simulator's Gauges folder"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("VARNEL_T8_MIX.GAU in the panel folder, gauge \"Varnel_T8_MIX\""), std::string::npos);
+    // No file of that name: the library whose gauge has that name.
+    EXPECT_NE(run.output.find("renamed_selector.gau in the simulator's Gauges folder, gauge \"Varnel_T8_FSEL\""),
+              std::string::npos)
+        << run.output;
+}
+
+TEST(Panel, RefusesWhatItCannotShowWithOneSentence) {
+    const fs::path dir = makePanel("refused", "gauge00=Varnel_T8_MIX, 0, 0\n");
+    writeBackground(dir / "huge.bmp", 1, 1, {0, 0, 0});
+    {
+        // A header that claims 5000 pixels across: refused before it is read.
+        std::fstream f(dir / "huge.bmp", std::ios::in | std::ios::out | std::ios::binary);
+        const uint32_t width = 5000;
+        f.seekp(18);
+        f.write(reinterpret_cast<const char*>(&width), 4);
+    }
+    std::ofstream(dir / "huge.cfg") << "[Window00]\nfile=huge.bmp\n";
+    std::ofstream(dir / "big.cfg") << "[Window00]\nsize_mm=5000,10\ngauge00=A,0,0\n";
+    std::ofstream(dir / "large.cfg") << std::string(1024 * 1024 + 1, ';');
+    const struct {
+        std::string args, says;
+    } table[] = {
+        {(dir / "missing.cfg").string(), "missing.cfg: there is no such file"},
+        {(dir / "large.cfg").string(), "is larger than 1 MiB"},
+        {(dir / "huge.cfg").string(), "huge.bmp: the background is 5000x1 pixels, larger than 4096x4096"},
+        {(dir / "big.cfg").string(), "big.cfg: the panel is 5000x10 pixels, larger than 4096x4096"},
+        {(dir / "panel.cfg").string() + " --window 1", "panel.cfg: has no window 01 (it has 1 window)"},
+    };
+    for (const auto& t : table) {
+        const CommandResult r = runBench("panel " + t.args);
+        EXPECT_EQ(r.status, 2) << t.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(t.says), std::string::npos) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+}
+
+}  // namespace

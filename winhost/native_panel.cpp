@@ -1,0 +1,91 @@
+#include "winhost/native_panel.h"
+
+#include "panel/gauge_lookup.h"
+#include "winhost/dib.h"
+
+NativePanelHost::~NativePanelHost() {
+    rt::release(background_);
+    rt::release(canvas_);
+}
+
+bool NativePanelHost::gaugeName(const char* path, char* out, size_t capacity) {
+    size_t length = 0;
+    char* data = rt::readFile(path, &length);
+    const bool ok = data && panel::gaugeNameInFile(reinterpret_cast<const uint8_t*>(data), length, out, capacity);
+    rt::release(data);
+    return ok;
+}
+
+void NativePanelHost::join(const char* folder, const char* name, char* out, size_t capacity) {
+    panel::Text t;
+    t.str(folder);
+    if (t.size() && t.c_str()[t.size() - 1] != '\\' && t.c_str()[t.size() - 1] != '/') t.ch('\\');
+    rt::copy(out, t.str(name).c_str(), capacity);
+}
+
+bool NativePanelHost::isFolder(const char* path) {
+    const DWORD a = GetFileAttributesA(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The size from the file's own header first, so that a picture too large for
+// a panel is refused before Windows is asked to load it; then GDI loads it and
+// hands its pixels over as 32-bit RGB.
+bool NativePanelHost::loadBackground(const char* path, int32_t& width, int32_t& height, panel::Text& why) {
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/') name = p + 1;
+    uint8_t head[54] = {};
+    DWORD got = 0;
+    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) {
+        why.str("there is no file ").str(name);
+        return false;
+    }
+    ReadFile(f, head, sizeof head, &got, nullptr);
+    CloseHandle(f);
+    int32_t w = 0, h = 0;
+    memcpy(&w, head + 18, 4);
+    memcpy(&h, head + 22, 4);
+    if (got < sizeof head || head[0] != 'B' || head[1] != 'M') {
+        why.str(name).str(" is not a BMP picture");
+        return false;
+    }
+    if (w <= 0 || h == 0 || h == INT32_MIN) {
+        why.str(name).str(" has an unusable size");
+        return false;
+    }
+    width = w;
+    height = h < 0 ? -h : h;
+    if (width > panel::kMaxPanelPixels || height > panel::kMaxPanelPixels) return true;
+    HBITMAP bitmap =
+        static_cast<HBITMAP>(LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    if (!bitmap) {
+        why.str("Windows cannot load ").str(name).str(" as a picture (error ").udec(GetLastError()).ch(')');
+        return false;
+    }
+    rt::release(background_);
+    background_ = static_cast<uint32_t*>(rt::allocate(size_t(width) * size_t(height) * 4));
+    BITMAPINFO bi = topDown32(width, height);
+    HDC dc = CreateCompatibleDC(nullptr);
+    const int rows = GetDIBits(dc, bitmap, 0, UINT(height), background_, &bi, DIB_RGB_COLORS);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    if (rows != height) {
+        why.str("Windows cannot read the pixels of ").str(name);
+        return false;
+    }
+    return true;
+}
+
+uint32_t* NativePanelHost::canvas(int32_t width, int32_t height) {
+    rt::release(canvas_);
+    canvas_ = static_cast<uint32_t*>(rt::allocate(size_t(width) * size_t(height) * 4));
+    return canvas_;
+}
+
+bool NativePanelHost::savePicture(const panel::Canvas& c, int zoom, const char* path, panel::Text& why) {
+    if (writeBmp32(path, reinterpret_cast<const uint8_t*>(c.pixels), c.width, c.height, zoom)) return true;
+    why.str("cannot write ").str(path);
+    return false;
+}

@@ -1,0 +1,50 @@
+// gaugehost's host of a whole panel: what the shared panel runner asks of a
+// host, through Windows itself: folders listed with FindFirstFile, the
+// background loaded by GDI from its BMP file, the picture written as a BMP.
+// Each gauge of the panel is a NativeHost, all loaded into this one process.
+#pragma once
+
+#include <windows.h>
+
+#include "panel/panel_runner.h"
+#include "winhost/native_host.h"
+#include "winhost/runtime.h"
+
+class NativePanelHost {
+public:
+    NativePanelHost() = default;
+    ~NativePanelHost();
+    NativePanelHost(const NativePanelHost&) = delete;
+    NativePanelHost& operator=(const NativePanelHost&) = delete;
+
+    NativeHost* newGauge() { return new NativeHost(); }
+    void deleteGauge(NativeHost* g) { delete g; }  // frees its library, watched
+
+    template <class F>
+    void forEachFile(const char* folder, F f) {
+        char pattern[MAX_PATH + 4] = {};
+        join(folder, "*", pattern, sizeof pattern);
+        WIN32_FIND_DATAA d;
+        HANDLE h = FindFirstFileA(pattern, &d);
+        if (h == INVALID_HANDLE_VALUE) return;
+        do {
+            if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) f(d.cFileName);
+        } while (FindNextFileA(h, &d));
+        FindClose(h);
+    }
+    bool gaugeName(const char* path, char* out, size_t capacity);
+    void join(const char* folder, const char* name, char* out, size_t capacity);
+    bool isFolder(const char* path);
+
+    bool loadBackground(const char* path, int32_t& width, int32_t& height, panel::Text& why);
+    const uint32_t* background() const { return background_; }
+    uint32_t* canvas(int32_t width, int32_t height);
+    bool savePicture(const panel::Canvas& c, int zoom, const char* path, panel::Text& why);
+    void line(const panel::Text& t) { rt::out(t); }
+
+private:
+    uint32_t* background_ = nullptr;
+    uint32_t* canvas_ = nullptr;
+};
+
+using NativePanelRunner = panel::PanelRunner<NativePanelHost, NativeHost>;
