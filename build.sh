@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything: the three gauge libraries into dist/, the bench, and the
-# preview pictures into dist/preview/, plus the cost report dist/report.txt.
+# preview pictures into dist/preview/, the example panel into dist/example/,
+# plus the cost report dist/report.txt.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
@@ -25,6 +26,11 @@ for v in 0 1 2 3; do
 done
 $bench click "$selector" --at 20,30 --zoom 2 -o dist/preview/selector_left_click.png > /dev/null
 $bench click "$selector" --at 60,30 --zoom 2 -o dist/preview/selector_right_click.png > /dev/null
+# The example panel, as the release carries it, and its picture.
+mkdir -p dist/example
+cp examples/panel/panel.cfg build/artwork/panel_background.bmp dist/example/
+$bench panel dist/example/panel.cfg --gauges dist --set 0x80=6000 --set 0x82=12000 --zoom 2 \
+    -o dist/preview/example_panel.png > /dev/null
 if $bench report --help > /dev/null 2>&1; then
     $bench report "$throttle" "$mixture" "$selector" > dist/report.txt
 fi

@@ -331,4 +331,26 @@ TEST(Panel, RefusesWhatItCannotShowWithOneSentence) {
     }
 }
 
+// The gauge lines README.txt gives a newcomer, in both forms, each run.
+TEST(Panel, TheReadmesGaugeLinesFindAndRunEveryGauge) {
+    std::ifstream in(std::string(TESTS_DIR) + "/../tools/release/README.txt");
+    std::vector<std::string> forms(1);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("     gauge", 0) != 0 || !std::isdigit(static_cast<unsigned char>(line[10]))) continue;
+        if (line.rfind("     gauge00", 0) == 0 && !forms.back().empty()) forms.emplace_back();
+        forms.back() += line.substr(5) + "\n";
+    }
+    ASSERT_EQ(forms.size(), 2u) << "the simulator's form and the later form";
+    for (size_t i = 0; i < forms.size(); ++i) {
+        const fs::path dir = makePanel("readme" + std::to_string(i), forms[i]);
+        const PanelRun run = runPanel((dir / "panel.cfg").string());
+        EXPECT_EQ(run.status, 0) << run.output;
+        size_t running = 0;
+        for (size_t at = run.output.find("; running"); at != std::string::npos; at = run.output.find("; running", at + 1))
+            ++running;
+        EXPECT_EQ(running, 3u) << forms[i] << run.output;
+        EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+    }
+}
+
 }  // namespace

@@ -67,7 +67,9 @@ TEST_F(Release, HoldsWhatAPanelBuilderNeedsAndNothingElse) {
                                       "gaugehost.exe",
                                       "README.txt",
                                       "LICENSE",
-                                      "SHA256SUMS"};
+                                      "SHA256SUMS",
+                                      "example/panel.cfg",
+                                      "example/panel_background.bmp"};
     for (const auto& p : std::filesystem::directory_iterator(kDist + "/preview"))
         expected.insert("preview/" + p.path().filename().string());
     std::set<std::string> names;
@@ -109,6 +111,22 @@ TEST_F(Release, ReadmeHasWindowsLineEndings) {
     for (const char* name : {"Ostrin.Lark_Throttle.gau", "Varnel_T8_MIX", "Varnel_T8_FSEL", "0x100A1", "0x100ED",
                              "0x101A5", "0x101A6", "91 x 167", "47 x 76", "100 x 92", "gaugehost", RELEASE_VERSION})
         EXPECT_NE(text.find(name), std::string::npos) << name;
+}
+
+// A newcomer writes gauge lines from README.txt alone: the lines it shows are
+// the example panel's own, and the example's panel.cfg reads on Windows.
+TEST_F(Release, ReadmeShowsTheExamplePanelsGaugeLines) {
+    const std::string& cfg = entries["example/panel.cfg"];
+    ASSERT_FALSE(cfg.empty());
+    EXPECT_EQ(cfg.find("\n"), cfg.find("\r\n") + 1) << "panel.cfg has Windows line endings";
+    std::istringstream in(cfg);
+    int gaugeLines = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("gauge", 0) != 0) continue;
+        ++gaugeLines;
+        EXPECT_NE(entries["README.txt"].find("     " + line + "\n"), std::string::npos) << line;
+    }
+    EXPECT_EQ(gaugeLines, 3);
 }
 
 TEST_F(Release, TwoBuildsGiveTheSameBytes) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Packs the release a panel builder downloads: the three gauges, gaugehost.exe,
-# README.txt (Windows line endings), LICENSE, the preview pictures and
+# README.txt (Windows line endings), LICENSE, the example panel (its panel.cfg
+# with Windows line endings), the preview pictures and
 # SHA256SUMS, as OUT_DIR/gauges-VERSION.zip. The zip is reproducible: fixed
 # time stamps, a fixed order, no owners or extra attributes.
 #   tools/release/make-release.sh DIST_DIR OUT_DIR
@@ -18,6 +19,9 @@ trap 'rm -rf "$stage"' EXIT
 cp "$dist"/Ostrin.Lark_Throttle.gau "$dist"/Varnel_T8_MIX.gau "$dist"/Varnel_T8_FSEL.gau "$dist"/gaugehost.exe "$stage/"
 cp "$top/LICENSE" "$stage/LICENSE"
 sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "$top/tools/release/README.txt" > "$stage/README.txt"
+mkdir "$stage/example"
+sed -e 's/\r*$/\r/' "$dist/example/panel.cfg" > "$stage/example/panel.cfg"
+cp "$dist/example/panel_background.bmp" "$stage/example/"
 mkdir "$stage/preview"
 cp "$dist"/preview/*.png "$stage/preview/"
 # The sums are written beside the stage first, so that they cannot list themselves.
