@@ -2,7 +2,12 @@
 // handler calls per second. Reported, not asserted.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "bench/gauge_host.h"
+#include "bench/panel_host.h"
 #include "frame/record_layout.h"
 
 namespace {
@@ -39,6 +44,33 @@ void HandlerCalls(benchmark::State& state, const std::string& path) {
 BENCHMARK_CAPTURE(HandlerCalls, throttle, kThrottle);
 BENCHMARK_CAPTURE(HandlerCalls, mixture, kMixture);
 BENCHMARK_CAPTURE(HandlerCalls, selector, kSelector);
+
+// One frame of the example panel once it is open: every gauge updated and
+// drawn, and the picture composed with its stretched gauge.
+void ExamplePanelFrame(benchmark::State& state) {
+    const std::string config = std::string(EXAMPLE_DIR) + "/panel.cfg";
+    std::ifstream in(config, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string lines;
+    bench::PanelHost host(&lines);
+    auto cfg = std::make_unique<panel::PanelConfig>();
+    auto runner = std::make_unique<bench::PanelRunner>(host, *cfg);
+    panel::PanelRequest r;
+    r.configPath = config.c_str();
+    r.text = text.data();
+    r.length = text.size();
+    r.gaugesFolder = GAUGE_DIR;
+    if (runner->open(r) != 0) {
+        state.SkipWithError(runner->error());
+        return;
+    }
+    int32_t value = 0;
+    for (auto _ : state) {
+        runner->set(layout::kThrottleLeverVariable, value = (value + 997) % 16384);
+        benchmark::DoNotOptimize(runner->draw().pixels);
+    }
+}
+BENCHMARK(ExamplePanelFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
