@@ -68,6 +68,21 @@ void printCalls(const GaugeHost& host, size_t from) {
     }
 }
 
+// The settings and points of a click or panel command, as the shared runners take them.
+void fillCase(const std::map<uint32_t, int32_t>& settings, const std::vector<std::string>& points, panel::Case& c,
+              std::vector<int32_t>& xs, std::vector<int32_t>& ys) {
+    for (const auto& [token, value] : settings) {
+        if (c.settings == panel::Case::kMaxSettings) throw CLI::ValidationError("--set", "at most 8 settings");
+        c.tokens[c.settings] = token;
+        c.values[c.settings++] = value;
+    }
+    for (const auto& text : points) {
+        const Point p = parsePoint(text);
+        xs.push_back(p.x);
+        ys.push_back(p.y);
+    }
+}
+
 // The panel command, in the words every host of ours uses.
 int runPanel(const std::string& path, const std::string& gaugesDir, int window,
              const std::map<uint32_t, int32_t>& settings, const std::vector<std::string>& points,
@@ -76,29 +91,11 @@ int runPanel(const std::string& path, const std::string& gaugesDir, int window,
     if (!std::filesystem::is_regular_file(path, ec)) throw BadFile(path + ": there is no such file");
     if (std::filesystem::file_size(path, ec) > panel::PanelConfig::kMaxFileBytes)
         throw BadFile(path + ": is larger than 1 MiB, too large for a panel configuration");
-    std::ifstream in(path, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     panel::Case c;
-    for (const auto& [token, value] : settings) {
-        if (c.settings == panel::Case::kMaxSettings) throw CLI::ValidationError("--set", "at most 8 settings");
-        c.tokens[c.settings] = token;
-        c.values[c.settings++] = value;
-    }
     std::vector<int32_t> xs, ys;
-    for (const auto& p : points) {
-        const Point pt = parsePoint(p);
-        xs.push_back(pt.x);
-        ys.push_back(pt.y);
-    }
-    const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
-    const std::string gauges =
-        gaugesDir.empty() ? "" : std::filesystem::absolute(gaugesDir).lexically_normal().string();
-    panel::PanelRequest r;
-    r.configPath = absolute.c_str();
-    r.text = text.data();
-    r.length = text.size();
-    r.gaugesFolder = gauges.empty() ? nullptr : gauges.c_str();
-    r.window = window;
+    fillCase(settings, points, c, xs, ys);
+    const PanelFile file(path, gaugesDir);
+    const panel::PanelRequest r = file.request(window);
     PanelHost host;
     auto config = std::make_unique<panel::PanelConfig>();
     auto runner = std::make_unique<PanelRunner>(host, *config);
@@ -213,17 +210,8 @@ int main(int argc, char** argv) {
                 c.kind = panel::CaseKind::Trace;
                 return runner.run(c) ? 0 : 1;
             }
-            for (const auto& [token, value] : parseSettings(settings)) {
-                if (c.settings == panel::Case::kMaxSettings) throw CLI::ValidationError("--set", "at most 8 settings");
-                c.tokens[c.settings] = token;
-                c.values[c.settings++] = value;
-            }
             std::vector<int32_t> xs, ys;
-            for (const auto& text : points) {
-                const Point p = parsePoint(text);
-                xs.push_back(p.x);
-                ys.push_back(p.y);
-            }
+            fillCase(parseSettings(settings), points, c, xs, ys);
             if (!runner.click(c, xs.data(), ys.data(), xs.size(), eventBits(event))) return 1;
             if (!out.empty()) writePng(zoomed(batchHost.gaugeHost().draw(), zoom), out);
             return 0;

@@ -28,6 +28,13 @@ std::vector<uint8_t> readAll(const char* path, size_t limit) {
 
 }  // namespace
 
+PanelFile::PanelFile(const std::string& config, const std::string& gaugesFolder)
+    : path(std::filesystem::absolute(config).lexically_normal().string()),
+      gauges(gaugesFolder.empty() ? "" : std::filesystem::absolute(gaugesFolder).lexically_normal().string()) {
+    std::ifstream in(config, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 bool PanelHost::gaugeName(const char* path, char* out, size_t capacity) {
     const auto bytes = readAll(path, 16u << 20);
     return panel::gaugeNameInFile(bytes.data(), bytes.size(), out, capacity);

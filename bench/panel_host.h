@@ -58,4 +58,20 @@ private:
 
 using PanelRunner = panel::PanelRunner<PanelHost, BatchHost>;
 
+// A panel configuration read for the runner, its paths made absolute, as
+// every host hands it over.
+struct PanelFile {
+    std::string text, path, gauges;
+    PanelFile(const std::string& config, const std::string& gaugesFolder);
+    panel::PanelRequest request(int window) const {
+        panel::PanelRequest r;
+        r.configPath = path.c_str();
+        r.text = text.data();
+        r.length = text.size();
+        r.gaugesFolder = gauges.empty() ? nullptr : gauges.c_str();
+        r.window = window;
+        return r;
+    }
+};
+
 }  // namespace bench

@@ -98,16 +98,8 @@ inline PanelRun runPanel(const std::string& config, const std::string& gauges = 
                          const std::vector<std::pair<uint32_t, int32_t>>& settings = {},
                          const std::vector<PanelPoint>& points = {}, uint32_t bits = layout::kMousePress) {
     PanelRun run;
-    std::ifstream in(config, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::string absolute = std::filesystem::absolute(config).lexically_normal().string();
-    const std::string folder = gauges.empty() ? "" : std::filesystem::absolute(gauges).lexically_normal().string();
-    panel::PanelRequest r;
-    r.configPath = absolute.c_str();
-    r.text = text.data();
-    r.length = text.size();
-    r.gaugesFolder = folder.empty() ? nullptr : folder.c_str();
-    r.window = window;
+    const bench::PanelFile file(config, gauges);
+    const panel::PanelRequest r = file.request(window);
     panel::Case c;
     for (const auto& [token, value] : settings) {
         c.tokens[c.settings] = token;

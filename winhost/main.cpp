@@ -78,6 +78,40 @@ bool parsePoint(const char* text, int32_t& x, int32_t& y) {
     return true;
 }
 
+// The options the click, render and panel commands share: settings, points,
+// the event and the picture's file.
+struct PointOptions {
+    panel::Case settings;
+    int32_t xs[32] = {}, ys[32] = {};
+    size_t points = 0;
+    uint32_t bits = panel::kPressBits;
+    const char* output = nullptr;
+};
+
+// Takes argv[i] (and its value) when it is one of them: 1 taken, 0 not one of
+// them, or the usage status for a wrong value.
+int takePointOption(PointOptions& o, int argc, char** argv, int& i) {
+    const char* a = argv[i];
+    if (i + 1 >= argc) return 0;
+    if (rt::equal(a, "--set")) {
+        if (!parseSetting(argv[++i], o.settings)) return -usage("--set takes TOKEN=VALUE (at most 8)");
+    } else if (rt::equal(a, "--at")) {
+        if (o.points == 32 || !parsePoint(argv[++i], o.xs[o.points], o.ys[o.points])) return -usage("--at takes X,Y");
+        ++o.points;
+    } else if (rt::equal(a, "--event")) {
+        ++i;
+        if (rt::equal(argv[i], "drag"))
+            o.bits = panel::kDragBits;
+        else if (!rt::equal(argv[i], "press"))
+            return -usage("--event is press or drag");
+    } else if (rt::equal(a, "-o") || rt::equal(a, "--output")) {
+        o.output = argv[++i];
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
 int runBatch(int argc, char** argv) {
     const char* cases = nullptr;
     const char* outDir = nullptr;
@@ -125,35 +159,21 @@ char* readPanelFile(const char* path, size_t& length, Text& why) {
 
 int runPanel(int argc, char** argv) {
     if (argc < 3) return usage("panel needs a panel configuration file");
-    panel::Case settings;
-    int32_t xs[32], ys[32];
-    size_t points = 0;
-    uint32_t bits = panel::kPressBits;
-    const char* output = nullptr;
+    PointOptions o;
     const char* gauges = nullptr;
     int64_t window = 0, zoom = 1;
     for (int i = 3; i < argc; ++i) {
         const char* a = argv[i];
         const bool hasValue = i + 1 < argc;
+        const int taken = takePointOption(o, argc, argv, i);
+        if (taken < 0) return -taken;
+        if (taken) continue;
         if (rt::equal(a, "--gauges") && hasValue) {
             gauges = argv[++i];
         } else if (rt::equal(a, "--window") && hasValue) {
             if (!rt::parseNumber(argv[++i], window) || window < 0 || window > 99) return usage("--window takes 0 to 99");
         } else if (rt::equal(a, "--zoom") && hasValue) {
             if (!rt::parseNumber(argv[++i], zoom) || zoom < 1 || zoom > 16) return usage("--zoom takes 1 to 16");
-        } else if (rt::equal(a, "--set") && hasValue) {
-            if (!parseSetting(argv[++i], settings)) return usage("--set takes TOKEN=VALUE (at most 8)");
-        } else if (rt::equal(a, "--at") && hasValue) {
-            if (points == 32 || !parsePoint(argv[++i], xs[points], ys[points])) return usage("--at takes X,Y");
-            ++points;
-        } else if (rt::equal(a, "--event") && hasValue) {
-            ++i;
-            if (rt::equal(argv[i], "drag"))
-                bits = panel::kDragBits;
-            else if (!rt::equal(argv[i], "press"))
-                return usage("--event is press or drag");
-        } else if ((rt::equal(a, "-o") || rt::equal(a, "--output")) && hasValue) {
-            output = argv[++i];
         } else {
             Text t;
             return usage(t.str("'").str(a).str("' is not an option of panel").c_str());
@@ -180,7 +200,7 @@ int runPanel(int argc, char** argv) {
     auto* host = new NativePanelHost;
     auto* config = new panel::PanelConfig;
     auto* runner = new NativePanelRunner(*host, *config);
-    const int status = runner->command(r, settings, xs, ys, points, bits, int(zoom), output);
+    const int status = runner->command(r, o.settings, o.xs, o.ys, o.points, o.bits, int(zoom), o.output);
     if (status == 2) {
         Text t;
         rt::err(t.str("gaugehost: ").str(runner->error()));
@@ -217,34 +237,20 @@ int hostMain(int argc, char** argv) {
     if (rt::equal(command, "panel")) return runPanel(argc, argv);
     if (argc < 3) return usage("the command needs a library file");
 
-    panel::Case c;
+    PointOptions o;
+    panel::Case& c = o.settings;
     rt::copy(c.path, argv[2], sizeof c.path);
-    int32_t xs[32], ys[32];
-    size_t points = 0;
-    uint32_t bits = panel::kPressBits;
-    const char* output = nullptr;
     uint32_t args[4] = {};
     uint32_t argCount = 0;
     const char* routine = nullptr;
     const bool isCall = rt::equal(command, "call");
     for (int i = 3; i < argc; ++i) {
         const char* a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (rt::equal(a, "--rebased"))
+        const int taken = takePointOption(o, argc, argv, i);
+        if (taken < 0) return -taken;
+        if (taken) continue;
+        if (rt::equal(a, "--rebased")) {
             c.mode = panel::LoadMode::Rebased;
-        else if (rt::equal(a, "--set") && hasValue) {
-            if (!parseSetting(argv[++i], c)) return usage("--set takes TOKEN=VALUE (at most 8)");
-        } else if (rt::equal(a, "--at") && hasValue) {
-            if (points == 32 || !parsePoint(argv[++i], xs[points], ys[points])) return usage("--at takes X,Y");
-            ++points;
-        } else if (rt::equal(a, "--event") && hasValue) {
-            ++i;
-            if (rt::equal(argv[i], "drag"))
-                bits = panel::kDragBits;
-            else if (!rt::equal(argv[i], "press"))
-                return usage("--event is press or drag");
-        } else if ((rt::equal(a, "-o") || rt::equal(a, "--output")) && hasValue) {
-            output = argv[++i];
         } else if (isCall && !routine) {
             routine = a;
         } else if (isCall) {
@@ -278,18 +284,18 @@ int hostMain(int argc, char** argv) {
         c.kind = panel::CaseKind::Trace;
         done(runner.run(c));
     } else if (rt::equal(command, "render")) {
-        if (!output)
+        if (!o.output)
             status = usage("render needs -o FILE.bmp");
         else {
             c.kind = panel::CaseKind::Render;
-            rt::copy(c.name, output, sizeof c.name);
+            rt::copy(c.name, o.output, sizeof c.name);
             done(runner.run(c));
         }
     } else if (rt::equal(command, "click")) {
-        if (!points)
+        if (!o.points)
             status = usage("click needs at least one --at X,Y");
         else
-            done(runner.click(c, xs, ys, points, bits));
+            done(runner.click(c, o.xs, o.ys, o.points, o.bits));
     } else if (isCall) {
         if (!routine)
             status = usage("call needs the name of an exported routine");
