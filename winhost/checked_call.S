@@ -20,6 +20,10 @@ _checkedCall:
     movl %esp, %fs:0
     movl %esp, 116(%esi)
     movl %ebp, 120(%esi)
+    # Calls nest (the host guards its own work and calls the library inside
+    # that): the frame of the call around this one is restored at the end.
+    movl _currentCallFrame, %eax
+    movl %eax, 132(%esi)
     movl %esi, _currentCallFrame
     fnstcw 124(%esi)
     fninit
@@ -59,13 +63,15 @@ _checkedCall:
     jmp 3f
 
 # The exception handler resumes here, with ESP at the registration record
-# and EBP the thunk's own.
+# (whose third word is the frame) and EBP the thunk's own.
 _checkedCallRecover:
-    movl _currentCallFrame, %ecx
+    movl 8(%esp), %ecx
     movl $1, 96(%ecx)
 3:  fninit
     cld
     fldcw 124(%ecx)
+    movl 132(%ecx), %eax
+    movl %eax, _currentCallFrame
     popl %fs:0
     addl $12, %esp
     popl %edi

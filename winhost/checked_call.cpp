@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+using panel::Text;
+
 extern "C" void checkedCallRecover();
 extern "C" CallFrame* volatile currentCallFrame;  // the call the thunk is in
 
@@ -127,3 +129,20 @@ void watchedCall(CallFrame* frame) {
 
 uint32_t runawayInterruptedAt() { return uint32_t(g_interruptedAt); }
 uint32_t runawayModuleBase() { return uint32_t(g_interruptedBase); }
+
+Text& describeException(Text& t, const CallFrame& f, uint32_t base, uint32_t size) {
+    t.str("exception ").hex(f.exceptionCode);
+    if (f.exceptionCode == EXCEPTION_ACCESS_VIOLATION) {
+        const uint32_t how = f.exceptionInfo[0];
+        t.str(" (access violation ").str(how == 1 ? "writing" : how == 8 ? "executing" : "reading").ch(' ');
+        t.hex(f.exceptionInfo[1]).ch(')');
+    } else if (f.exceptionCode == EXCEPTION_ILLEGAL_INSTRUCTION) {
+        t.str(" (illegal instruction)");
+    } else if (f.exceptionCode == EXCEPTION_INT_DIVIDE_BY_ZERO) {
+        t.str(" (integer division by zero)");
+    }
+    t.str(" at ").hex(f.exceptionAddress);
+    if (f.exceptionAddress >= base && f.exceptionAddress - base < size)
+        t.str(" (library offset ").hex(f.exceptionAddress - base).ch(')');
+    return t;
+}

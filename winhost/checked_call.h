@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include "panel/text.h"
+
 struct CallFrame {
     // Set by the caller.
     uint32_t target;
@@ -30,6 +32,7 @@ struct CallFrame {
     // Set by watchedCall: the watchdog had to stop the call at least once
     // (whoever caught the exception it raised: the thunk, or the loader).
     uint32_t runaway;
+    uint32_t previousFrame;  // the thunk's: the call this one is nested in
 };
 
 // What the thunk loads into the callee-saved registers before the call.
@@ -53,6 +56,25 @@ static_assert(__builtin_offsetof(CallFrame, faulted) == 96);
 static_assert(__builtin_offsetof(CallFrame, savedEsp) == 116);
 static_assert(__builtin_offsetof(CallFrame, savedEbp) == 120);
 static_assert(__builtin_offsetof(CallFrame, hostControlWord) == 124);
+static_assert(__builtin_offsetof(CallFrame, previousFrame) == 132);
+
+// Runs host code that reads what a library holds (Windows' own resource and
+// loader functions among it) so that a fault there ends that work, not the
+// program: F returns bool; false, with the frame's exception facts, when it faulted.
+template <class F>
+uint32_t __stdcall hostWorkTrampoline(void* work) {
+    return (*static_cast<F*>(work))() ? 1 : 0;
+}
+template <class F>
+bool guardedHostWork(F& work, CallFrame& frame) {
+    frame = CallFrame{};
+    frame.target = uint32_t(reinterpret_cast<uintptr_t>(&hostWorkTrampoline<F>));
+    frame.argc = 1;
+    frame.args[0] = uint32_t(reinterpret_cast<uintptr_t>(&work));
+    frame.controlWord = 0x027F;
+    checkedCall(&frame);
+    return !frame.faulted;
+}
 
 // A routine that has not returned after this long is stopped as a runaway:
 // a watchdog thread moves the caller's thread to code that raises kRunaway.
@@ -68,3 +90,7 @@ void stopWatchdog();
 void watchedCall(CallFrame* frame);
 uint32_t runawayInterruptedAt();  // where the runaway was when it was stopped
 uint32_t runawayModuleBase();     // the base of the library that was, or 0
+
+// "exception 0x... (what it was) at 0x... (library offset 0x...)": the words
+// every report of a fault uses; the offset when the address lies in base..size.
+panel::Text& describeException(panel::Text& t, const CallFrame& f, uint32_t base, uint32_t size);

@@ -62,22 +62,6 @@ const OfferedService kOffered[] = {
     {S::SendEvent, reinterpret_cast<void*>(&sendEvent)},
 };
 
-Text& describeException(Text& t, const CallFrame& f, uint32_t base, uint32_t size) {
-    t.str("exception ").hex(f.exceptionCode);
-    if (f.exceptionCode == EXCEPTION_ACCESS_VIOLATION) {
-        const uint32_t how = f.exceptionInfo[0];
-        t.str(" (access violation ").str(how == 1 ? "writing" : how == 8 ? "executing" : "reading").ch(' ');
-        t.hex(f.exceptionInfo[1]).ch(')');
-    } else if (f.exceptionCode == EXCEPTION_ILLEGAL_INSTRUCTION) {
-        t.str(" (illegal instruction)");
-    } else if (f.exceptionCode == EXCEPTION_INT_DIVIDE_BY_ZERO) {
-        t.str(" (integer division by zero)");
-    }
-    t.str(" at ").hex(f.exceptionAddress);
-    if (f.exceptionAddress >= base && f.exceptionAddress - base < size)
-        t.str(" (library offset ").hex(f.exceptionAddress - base).ch(')');
-    return t;
-}
 
 int x87Depth(uint32_t tagWord) {
     int depth = 0;
@@ -186,7 +170,10 @@ bool NativeHost::loaderCall(const char* who, void* routine, uint32_t argument, u
     Text why;
     why.str(who).ch(' ');
     if (f.runaway) return fault(runawaySentence(why, runawayInterruptedAt()));
-    if (f.faulted) return fault(describeException(why.str("faulted: "), f, base_, sizeOfImage_));
+    // The loader catches what the entry point raises; what reaches here came
+    // from the loader itself, reading a damaged file.
+    why.clear();
+    if (f.faulted) return badFile(describeException(why.str("Windows faulted while handling it: "), f, base_, sizeOfImage_));
     return true;
 }
 

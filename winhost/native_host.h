@@ -110,6 +110,10 @@ private:
     static constexpr int kMaxElements = 16, kMaxPictures = 64, kMaxCalls = 256, kMaxCommands = 256, kMaxAreas = 256;
     static constexpr int kMaxExports = 16;
 
+    template <class F>
+    bool guarded(F& work);
+    bool readBitmaps(panel::PictureFacts* out, size_t capacity, size_t& count);
+    bool readVersion(panel::VersionFacts& v);
     bool loaderCall(const char* who, void* routine, uint32_t argument, uint32_t& result);
     panel::Text& runawaySentence(panel::Text& why, uint32_t where);
     bool badFile(const panel::Text& why);

@@ -3,6 +3,7 @@
 #include "panel/services.h"
 #include "winhost/native_memory.h"
 #include "winhost/runtime.h"
+#include "winhost/checked_call.h"
 
 namespace L = layout;
 namespace S = layout::service;
@@ -67,6 +68,7 @@ bool NativeHost::load(const panel::Case& c) {
     failure_ = Failure::None;
     char* filePart = nullptr;
     if (!GetFullPathNameA(c.path, MAX_PATH, path_, &filePart)) rt::copy(path_, c.path, sizeof path_);
+    rt::setSubject(path_);
     Text why;
     const DWORD attributes = GetFileAttributesA(path_);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -118,7 +120,29 @@ bool NativeHost::load(const panel::Case& c) {
     const auto* mapped = at<IMAGE_NT_HEADERS32>(base_ + uint32_t(at<IMAGE_DOS_HEADER>(base_)->e_lfanew));
     sizeOfImage_ = mapped->OptionalHeader.SizeOfImage;
     entryPoint_ = mapped->OptionalHeader.AddressOfEntryPoint ? base_ + mapped->OptionalHeader.AddressOfEntryPoint : 0;
-    return readExports() && readGauge();
+    auto read = [&] { return readExports() && readGauge(); };
+    return guarded(read);
+}
+
+// Reading a damaged library can fault inside Windows' own code (the loader's
+// look-ups, the resource loader, GDI): that makes the file unusable, and the
+// host goes on.
+template <class F>
+bool NativeHost::guarded(F& work) {
+    CallFrame f;
+    if (guardedHostWork(work, f)) return f.eax != 0;
+    Text why;
+    return badFile(describeException(why.str("Windows faulted while reading it: "), f, base_, sizeOfImage_));
+}
+
+bool NativeHost::bitmaps(panel::PictureFacts* out, size_t capacity, size_t& count) {
+    auto read = [&] { return readBitmaps(out, capacity, count); };
+    return guarded(read);
+}
+
+bool NativeHost::version(panel::VersionFacts& v) {
+    auto read = [&] { return readVersion(v); };
+    return guarded(read);
 }
 
 bool NativeHost::inImage(uint32_t address, uint32_t length) const {

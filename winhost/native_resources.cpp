@@ -74,7 +74,7 @@ uint64_t rgbFingerprint(HBITMAP bitmap, int width, int height) {
 }
 }  // namespace
 
-bool NativeHost::bitmaps(panel::PictureFacts* out, size_t capacity, size_t& count) {
+bool NativeHost::readBitmaps(panel::PictureFacts* out, size_t capacity, size_t& count) {
     BitmapIds ids = {};
     EnumResourceNamesA(module_, MAKEINTRESOURCEA(2), &collectBitmap, reinterpret_cast<LONG_PTR>(&ids));
     count = 0;
@@ -88,7 +88,7 @@ bool NativeHost::bitmaps(panel::PictureFacts* out, size_t capacity, size_t& coun
     return true;
 }
 
-bool NativeHost::version(panel::VersionFacts& v) {
+bool NativeHost::readVersion(panel::VersionFacts& v) {
     rt::release(versionData_);
     versionData_ = nullptr;
     DWORD ignored = 0;

@@ -97,6 +97,40 @@ bool parseNumber(const char* s, int64_t& value) { return panel::detail::parseNum
 }  // namespace rt
 
 namespace {
+char g_subject[MAX_PATH] = {};
+}
+
+void rt::setSubject(const char* path) { rt::copy(g_subject, path, sizeof g_subject); }
+
+namespace {
+
+// The last resort: whatever escapes every other guard (Windows' own code
+// faulting on a damaged file somewhere the host did not foresee) ends the
+// program with one sentence and status 2, never a crash or a debugger that
+// waits for no one.
+void reportUnexpected(uint32_t code, uint32_t address) {
+    panel::Text t;
+    t.str("gaugehost: ");
+    if (g_subject[0]) t.str(g_subject).str(": ");
+    rt::err(t.str("the host stopped at an exception it did not expect (").hex(code).str(" at ").hex(address).str(
+        "); the file is probably damaged"));
+}
+
+LONG WINAPI lastResort(EXCEPTION_POINTERS* e) {
+    reportUnexpected(uint32_t(e->ExceptionRecord->ExceptionCode),
+                     uint32_t(reinterpret_cast<uintptr_t>(e->ExceptionRecord->ExceptionAddress)));
+    TerminateProcess(GetCurrentProcess(), 2);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+struct Arguments {
+    int argc;
+    char** argv;
+};
+uint32_t __stdcall guardedMain(void* a) {
+    auto* args = static_cast<Arguments*>(a);
+    return uint32_t(hostMain(args->argc, args->argv));
+}
 
 // Splits the command line as the C runtime would for the usual cases:
 // blanks separate, double quotes group, backslashes are literal (paths).
@@ -134,8 +168,20 @@ extern "C" void __cdecl gaugehostStart() {
     const int argc = splitCommandLine(line, argv, 64);
     // The watchdog runs before any library is loaded and is stopped once
     // hostMain has freed them all, so the program ends with its own thread.
+    SetUnhandledExceptionFilter(&lastResort);
     startWatchdog();
-    const int status = hostMain(argc, argv);
+    Arguments arguments = {argc, argv};
+    CallFrame frame = {};
+    frame.target = uint32_t(reinterpret_cast<uintptr_t>(&guardedMain));
+    frame.argc = 1;
+    frame.args[0] = uint32_t(reinterpret_cast<uintptr_t>(&arguments));
+    frame.controlWord = 0x027F;
+    checkedCall(&frame);
+    int status = int(frame.eax);
+    if (frame.faulted) {
+        reportUnexpected(frame.exceptionCode, frame.exceptionAddress);
+        status = 2;
+    }
     stopWatchdog();
     ExitProcess(UINT(status));
 }

@@ -31,6 +31,10 @@ bool equal(const char* a, const char* b);
 void copy(char* to, const char* from, size_t capacity);
 bool parseNumber(const char* s, int64_t& value);  // decimal or 0x hex, 32-bit range
 
+// The file the host is working on, named by the last-resort report of a fault
+// nothing else caught.
+void setSubject(const char* path);
+
 }  // namespace rt
 
 int hostMain(int argc, char** argv);
