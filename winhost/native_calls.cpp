@@ -74,6 +74,8 @@ int x87Depth(uint32_t tagWord) {
 extern "C" char forbiddenServiceStubs[];
 extern "C" void __cdecl forbiddenServiceCalled(uint32_t slot) { g_calling->forbidden(slot); }
 
+uint32_t NativeHost::services_[panel::kServiceSlots] = {};
+
 NativeHost::NativeHost(const char* outDir) : outDir_(outDir) {
     g_calling = this;
     for (uint32_t slot = 0; slot < panel::kServiceSlots; ++slot)

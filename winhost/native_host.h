@@ -160,7 +160,9 @@ private:
     int lastWidth_ = 0, lastHeight_ = 0;
 
     // The host's own memory, which the library sees.
-    uint32_t services_[panel::kServiceSlots] = {};
+    // One service table for every gauge the process loads, as the simulator
+    // has; its routines serve the gauge the host is calling at the time.
+    static uint32_t services_[panel::kServiceSlots];
     uint32_t imageInfo_[4] = {};
     int32_t mousePoint_[2] = {};
 

@@ -73,7 +73,9 @@ while IFS= read -r line; do
         continue
     fi
     status=$(cat "$results/$n.status")
-    byStatus[$status]=$((${byStatus[$status]:-0} + 1))
+    kind=ordinary
+    [ "$n" -le "$copies" ] && kind=damaged
+    byStatus["$kind $status"]=$((${byStatus["$kind $status"]:-0} + 1))
     if [ "$status" -eq 124 ]; then
         hung=$((hung + 1))
         echo "soak: line $n hit the limit: $line"
@@ -82,8 +84,8 @@ while IFS= read -r line; do
         echo "soak: line $n crashed with status $status: $line"
     fi
 done < "$commands"
-for status in $(printf '%s\n' "${!byStatus[@]}" | sort -n); do
-    echo "soak: status $status: ${byStatus[$status]} lines"
+printf '%s\n' "${!byStatus[@]}" | sort -k1,1 -k2n | while read -r kind status; do
+    echo "soak: $kind lines ending with status $status: ${byStatus["$kind $status"]}"
 done
 echo "soak: $crashed crashed, $hung hit the limit, $missing left no status"
 [ "$crashed" -eq 0 ] && [ "$hung" -eq 0 ] && [ "$missing" -eq 0 ]
