@@ -242,7 +242,7 @@ TEST_F(WindowsHost, EndsBadInputWithOneSentenceAndTheBenchStatus) {
 std::vector<std::string> commandLines() {
     std::vector<std::string> out;
     for (const auto& l : lines(readText(kResults + "/commands.txt")))
-        if (!l.empty() && l[0] != '#' && l[0] != '@') out.push_back(l);
+        if (!l.empty() && l[0] != '#' && l[0] != '@') out.push_back(l.rfind("& ", 0) == 0 ? l.substr(2) : l);
     return out;
 }
 

@@ -35,14 +35,16 @@ commands="$stage/commands.txt"
 {
     cat "$here/commands.txt"
     echo "# Generated: damaged copies, then the repeated command line."
-    verbs=(inspect trace "render --set 0x82=8192 -o out/damaged.bmp" "click --at 20,30 --at 60,30")
+    # Two at a time ("& "): they are independent of one another.
+    verbs=(inspect trace "render --set 0x82=8192 -o" "click --at 20,30 --at 60,30")
     i=0
     while read -r name _; do
         set -- ${verbs[$((i % 4))]}
-        echo "gaugehost.exe $1 $name ${*:2}"
+        [ "$1" = render ] && set -- "$@" "out/${name%.gau}.bmp"
+        echo "& gaugehost.exe $1 $name ${*:2}"
         i=$((i + 1))
     done < "$stage/damage.txt"
-    for ((r = 0; r < repeats; ++r)); do echo "gaugehost.exe call misbehaving.gau returnsSeven 0"; done
+    for ((r = 0; r < repeats; ++r)); do echo "& gaugehost.exe call misbehaving.gau returnsSeven 0"; done
 } > "$commands.new"
 mv "$commands.new" "$commands"
 start=$(date +%s)

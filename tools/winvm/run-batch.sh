@@ -13,6 +13,8 @@
 # Each command has a time limit of its own: one that has not ended by then is
 # stopped, its status is 124 and its stderr ends with a sentence saying so, and
 # the commands after it still run. The PC's limit is only the last guard.
+# A line that starts with "& " may run alongside the next such line (two at a
+# time); any other line waits until those have ended.
 #   GAUGE_WINVM_LIMIT=SECONDS          time limit of the PC's run (default 900)
 #   GAUGE_WINVM_COMMAND_LIMIT=SECONDS  time limit of one command (default 180)
 set -euo pipefail
@@ -39,26 +41,20 @@ cat >> "$job/job.sh" <<'JOB'
 export WINEPREFIX=/root/.wine HOME=/root WINEDEBUG=-all DISPLAY=
 cd /batch
 mkdir -p out
-n=0
-while IFS= read -r line || [ -n "$line" ]; do
-    case "$line" in ''|'#'*) continue ;; esac
-    if [ "$line" = "@display" ]; then
-        Xvfb :1 -screen 0 1024x768x24 -nolisten tcp > out/xvfb.log 2>&1 &
-        sleep 3
-        export DISPLAY=:1
-        continue
-    fi
-    n=$((n + 1))
+
+# run_line N LINE [alongside]: one command under its own time limit; its
+# answers, status and seconds land in out/.
+run_line() {
+    n=$1 line=$2 alongside=${3:-}
     start=$(date +%s)
     eval "set -- $line"
     program=$1
     shift
     /usr/lib/wine/wine "/batch/$program" "$@" > out/$n.stdout 2> out/$n.stderr < /dev/null &
     pid=$!
-    rm -f out/limit-hit
     (
         sleep "$limit"
-        : > out/limit-hit
+        : > out/$n.limit-hit
         kill -TERM $pid 2> /dev/null
         sleep 5
         kill -KILL $pid 2> /dev/null
@@ -68,16 +64,50 @@ while IFS= read -r line || [ -n "$line" ]; do
     status=$?
     kill $watcher 2> /dev/null
     wait $watcher 2> /dev/null
-    if [ -f out/limit-hit ]; then
+    if [ -f out/$n.limit-hit ]; then
         status=124
         echo "winvm: command $n did not end within its limit of $limit s and was stopped" >> out/$n.stderr
-        rm -f out/limit-hit
-        # Whatever it left behind in Wine must not hold up the next command.
-        /usr/lib/wine/wineserver -k 2> /dev/null
+        rm -f out/$n.limit-hit
+        # Whatever it left behind in Wine must not hold up the next command
+        # (a command running alongside may go with it; it is then reported).
+        [ -z "$alongside" ] && /usr/lib/wine/wineserver -k 2> /dev/null
     fi
     echo $status > out/$n.status
     echo "$n $(( $(date +%s) - start ))" >> out/seconds
+}
+
+# Waits for the lines running alongside (only those: Xvfb runs on).
+pids=
+wait_alongside() {
+    [ -n "$pids" ] && wait $pids
+    pids=
+}
+n=0
+while IFS= read -r line || [ -n "$line" ]; do
+    case "$line" in ''|'#'*) continue ;; esac
+    if [ "$line" = "@display" ]; then
+        wait_alongside
+        Xvfb :1 -screen 0 1024x768x24 -nolisten tcp > out/xvfb.log 2>&1 &
+        sleep 3
+        export DISPLAY=:1
+        continue
+    fi
+    n=$((n + 1))
+    case "$line" in
+        '& '*)
+            # Two such lines run at a time, one on each processor of the PC.
+            run_line $n "${line#& }" alongside &
+            pids="$pids $!"
+            set -- $pids
+            [ $# -ge 2 ] && wait_alongside
+            ;;
+        *)
+            wait_alongside
+            run_line $n "$line"
+            ;;
+    esac
 done < commands.txt
+wait_alongside
 /usr/lib/wine/wineserver -k 2> /dev/null
 exit 0
 JOB

@@ -33,24 +33,29 @@ mkdir -p "$stage/damaged"
 
 commands="$stage/commands.txt"
 {
+    # Every line may run alongside another ("& "): two at a time, one on each
+    # processor of the PC. Pictures are not kept: each render overwrites its own.
     i=0
     while read -r name _; do
         case $((i % 4)) in
-            0) echo "gaugehost.exe inspect $name" ;;
-            1) echo "gaugehost.exe trace $name" ;;
-            2) echo "gaugehost.exe render $name --set 0x82=8192 -o out/soak.bmp" ;;
-            3) echo "gaugehost.exe click $name --at 20,30 --at 60,30 --event drag" ;;
+            0) echo "& gaugehost.exe inspect $name" ;;
+            1) echo "& gaugehost.exe trace $name" ;;
+            2) echo "& gaugehost.exe render $name --set 0x82=8192 -o out/${name%.gau}.bmp" ;;
+            3) echo "& gaugehost.exe click $name --at 20,30 --at 60,30 --event drag" ;;
         esac
         i=$((i + 1))
     done < "$stage/damage.txt"
     ordinary=(
-        "gaugehost.exe call misbehaving.gau returnsSeven 0"
-        "gaugehost.exe trace Varnel_T8_FSEL.gau"
-        "gaugehost.exe click Ostrin.Lark_Throttle.gau --at 40,60"
-        "gaugehost.exe inspect Varnel_T8_MIX.gau"
-        "gaugehost.exe render Varnel_T8_MIX.gau --set 0x82=8192 -o out/ordinary.bmp"
+        "& gaugehost.exe call misbehaving.gau returnsSeven 0"
+        "& gaugehost.exe trace Varnel_T8_FSEL.gau"
+        "& gaugehost.exe click Ostrin.Lark_Throttle.gau --at 40,60"
+        "& gaugehost.exe inspect Varnel_T8_MIX.gau"
+        "& gaugehost.exe render Varnel_T8_MIX.gau --set 0x82=8192 -o out/ordinary_RUN.bmp"
     )
-    for ((r = 0; r < repeats; ++r)); do echo "${ordinary[r % ${#ordinary[@]}]}"; done
+    for ((r = 0; r < repeats; ++r)); do
+        line="${ordinary[r % ${#ordinary[@]}]}"
+        echo "${line/RUN/$r}"
+    done
 } > "$commands"
 # The damaged copies sit beside the program, as a panel builder's would.
 mv "$stage"/damaged/*.gau "$stage/" 2> /dev/null || true
@@ -78,10 +83,10 @@ while IFS= read -r line; do
     byStatus["$kind $status"]=$((${byStatus["$kind $status"]:-0} + 1))
     if [ "$status" -eq 124 ]; then
         hung=$((hung + 1))
-        echo "soak: line $n hit the limit: $line"
+        echo "soak: line $n hit the limit: ${line#& }"
     elif [ "$status" -gt 128 ]; then
         crashed=$((crashed + 1))
-        echo "soak: line $n crashed with status $status: $line"
+        echo "soak: line $n crashed with status $status: ${line#& }"
     fi
 done < "$commands"
 printf '%s\n' "${!byStatus[@]}" | sort -k1,1 -k2n | while read -r kind status; do
