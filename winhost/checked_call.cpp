@@ -70,8 +70,9 @@ void interrupt(LONG started) {
         c.EFlags &= ~0x400u;  // the host's code runs with the direction flag clear
         SetThreadContext(g_caller, &c);
         // Armed again: code that catches the exception and loops on (a loader
-        // calling the entry point once more to detach) is stopped as well.
-        g_callStarted = LONG(GetTickCount() | 1);
+        // calling the entry point once more to detach) is stopped as well,
+        // after a second, since the call has had its time already.
+        g_callStarted = LONG((GetTickCount() - (kRunawayMilliseconds - 1000)) | 1);
     }
     ResumeThread(g_caller);
 }
