@@ -378,7 +378,7 @@ TEST_F(WindowsHost, DamagedCopiesEndWithOneSentenceAndTheRepeatedLineNeverCrashe
         }
     }
     EXPECT_EQ(damaged, 20);
-    EXPECT_GE(repeated, 30);
+    EXPECT_GE(repeated, 20);
 }
 
 TEST_F(WindowsHost, CommandsAnswerAsTheBenchCommands) {

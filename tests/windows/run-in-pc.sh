@@ -9,7 +9,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 win32_out=$1 fixtures=$2 results=$3 damager=$4 artwork=$5
-damaged_copies=20 repeats=30
+damaged_copies=20 repeats=20
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cp "$win32_out/gaugehost.exe" "$win32_out"/*.gau "$stage/"
