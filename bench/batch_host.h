@@ -59,6 +59,9 @@ public:
     }
     std::string* capture = nullptr;  // when set, lines go here instead of standard output
 
+    // A panel case: the panel command's answer, in these lines.
+    bool panel(const panel::Case& c);
+
     // ---- As a gauge of a panel ----------------------------------------------
     bool faulted() const { return faulted_; }
     void useSimulation(Simulation* shared) { host_->useSimulation(shared); }

@@ -87,14 +87,11 @@ void fillCase(const std::map<uint32_t, int32_t>& settings, const std::vector<std
 int runPanel(const std::string& path, const std::string& gaugesDir, int window,
              const std::map<uint32_t, int32_t>& settings, const std::vector<std::string>& points,
              const std::string& event, int zoom, const std::string& out) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) throw BadFile(path + ": there is no such file");
-    if (std::filesystem::file_size(path, ec) > panel::PanelConfig::kMaxFileBytes)
-        throw BadFile(path + ": is larger than 1 MiB, too large for a panel configuration");
     panel::Case c;
     std::vector<int32_t> xs, ys;
     fillCase(settings, points, c, xs, ys);
     const PanelFile file(path, gaugesDir);
+    if (!file.refusal.empty()) throw BadFile(file.refusal);
     const panel::PanelRequest r = file.request(window);
     PanelHost host;
     auto config = std::make_unique<panel::PanelConfig>();

@@ -31,6 +31,15 @@ std::vector<uint8_t> readAll(const char* path, size_t limit) {
 PanelFile::PanelFile(const std::string& config, const std::string& gaugesFolder)
     : path(std::filesystem::absolute(config).lexically_normal().string()),
       gauges(gaugesFolder.empty() ? "" : std::filesystem::absolute(gaugesFolder).lexically_normal().string()) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(config, ec)) {
+        refusal = config + ": there is no such file";
+        return;
+    }
+    if (std::filesystem::file_size(config, ec) > panel::PanelConfig::kMaxFileBytes) {
+        refusal = config + ": is larger than 1 MiB, too large for a panel configuration";
+        return;
+    }
     std::ifstream in(config, std::ios::binary);
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -94,6 +103,22 @@ bool PanelHost::loadBackground(const char* path, int32_t& width, int32_t& height
         }
     }
     return true;
+}
+
+bool BatchHost::panel(const panel::Case& c) {
+    PanelHost host(capture);
+    const PanelFile file(c.path, c.gauges);
+    if (!file.refusal.empty()) {
+        line(panel::Text().str("error: ").str(file.refusal.c_str()));
+        return false;
+    }
+    auto config = std::make_unique<panel::PanelConfig>();
+    auto runner = std::make_unique<PanelRunner>(host, *config);
+    const std::string picture = c.name[0] && !outDir_.empty() ? outDir_ + "/" + c.name + ".png" : "";
+    const int status = runner->command(file.request(c.window), c, c.xs, c.ys, size_t(c.points), c.flags, 1,
+                                       picture.empty() ? nullptr : picture.c_str());
+    if (status == 2) line(panel::Text().str("error: ").str(runner->error()));
+    return status == 0;
 }
 
 Image PanelHost::image(const panel::Canvas& c) {

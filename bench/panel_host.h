@@ -63,6 +63,8 @@ using PanelRunner = panel::PanelRunner<PanelHost, BatchHost>;
 struct PanelFile {
     std::string text, path, gauges;
     PanelFile(const std::string& config, const std::string& gaugesFolder);
+    // Why the file cannot be read as a panel configuration at all, or "".
+    std::string refusal;
     panel::PanelRequest request(int window) const {
         panel::PanelRequest r;
         r.configPath = path.c_str();

@@ -17,6 +17,9 @@
 //                                      with a point measured from the area's corner
 //   callback VALUE [cw W]              a fresh placement, then the icon's value callback with VALUE bound
 //   render NAME [set TOKEN=V ...]      a fresh placement, then the gauge drawn (the host saves it as NAME)
+//   panel PATH [gauges DIR] [window N] [at X,Y ...] [press | drag] [render NAME] [set TOKEN=V ...]
+//                                      a window of a panel configuration, as the panel command shows it
+//                                      (needs no library case before it)
 //
 // cw is the x87 control word the caller runs with (0x027F, double precision,
 // unless given); answer is what SendEvent returns (1 unless given).
@@ -39,6 +42,7 @@
 //   size_t callCount(); CallFacts callAt(size_t);
 //   size_t commandCount(); CommandFacts commandAt(size_t);
 //   size_t hostObjectCount(); HostObject hostObjectAt(size_t);
+//   bool panel(const Case&);                             a panel case, its answer in lines, false when it failed
 // and the output: void line(const Text&).
 #pragma once
 
@@ -49,7 +53,7 @@ namespace panel {
 
 // ---- Cases -----------------------------------------------------------------
 
-enum class CaseKind { None, Library, Exports, Records, Bitmaps, Version, Trace, Press, Handler, Callback, Render };
+enum class CaseKind { None, Library, Exports, Records, Bitmaps, Version, Trace, Press, Handler, Callback, Render, Panel };
 enum class LoadMode { Preferred, Rebased, At };
 
 constexpr uint16_t kDefaultControlWord = 0x027F;
@@ -69,6 +73,13 @@ struct Case {
     int settings = 0;
     uint32_t tokens[kMaxSettings] = {};
     int32_t values[kMaxSettings] = {};
+    // A panel case: its gauges folder (empty: found from the panel's place),
+    // window, and the panel points of its mouse events.
+    static constexpr int kMaxPoints = 8;
+    char gauges[260] = {};
+    int window = 0;
+    int points = 0;
+    int32_t xs[kMaxPoints] = {}, ys[kMaxPoints] = {};
 };
 
 namespace detail {
@@ -258,6 +269,43 @@ inline bool parseCase(const char* line, Case& c, Text& error) {
         c.value = int32_t(a);
         return options(2);
     }
+    if (w.is(0, "panel") && w.count >= 2) {
+        c.kind = CaseKind::Panel;
+        c.flags = kPressBits;
+        if (!copy(1, c.path, sizeof c.path)) return false;
+        for (int i = 2; i < w.count; ++i) {
+            int64_t v = 0;
+            if (w.is(i, "gauges") && i + 1 < w.count) {
+                if (!copy(++i, c.gauges, sizeof c.gauges)) return false;
+            } else if (w.is(i, "window")) {
+                if (!number(++i, v)) return false;
+                c.window = int(v);
+            } else if (w.is(i, "render") && i + 1 < w.count) {
+                if (!copy(++i, c.name, sizeof c.name)) return false;
+            } else if (w.is(i, "press") || w.is(i, "drag")) {
+                c.flags = w.is(i, "drag") ? kDragBits : kPressBits;
+            } else if (w.is(i, "at") && i + 1 < w.count) {
+                ++i;
+                size_t comma = 0;
+                while (comma < w.length[i] && w.at[i][comma] != ',') ++comma;
+                int64_t x = 0, y = 0;
+                if (comma == w.length[i] || c.points == Case::kMaxPoints ||
+                    !detail::parseNumber(w.at[i], comma, x) ||
+                    !detail::parseNumber(w.at[i] + comma + 1, w.length[i] - comma - 1, y)) {
+                    error.str("'").str(w.at[i], w.length[i]).str("' is not a point X,Y (at most 8 a case)");
+                    return false;
+                }
+                c.xs[c.points] = int32_t(x);
+                c.ys[c.points++] = int32_t(y);
+            } else if (w.is(i, "set")) {
+                return options(i);
+            } else {
+                error.str("'").str(w.at[i], w.length[i]).str("' is not an option of a panel case");
+                return false;
+            }
+        }
+        return true;
+    }
     if (w.is(0, "render") && w.count >= 2) {
         c.kind = CaseKind::Render;
         if (!copy(1, c.name, sizeof c.name)) return false;
@@ -370,6 +418,7 @@ public:
     bool run(const Case& c) {
         if (c.kind == CaseKind::None) return true;
         if (c.kind == CaseKind::Library) return library(c);
+        if (c.kind == CaseKind::Panel) return host_.panel(c);
         if (!loaded_) return fail("no library is loaded");
         switch (c.kind) {
             case CaseKind::Exports:

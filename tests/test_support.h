@@ -99,6 +99,11 @@ inline PanelRun runPanel(const std::string& config, const std::string& gauges = 
                          const std::vector<PanelPoint>& points = {}, uint32_t bits = layout::kMousePress) {
     PanelRun run;
     const bench::PanelFile file(config, gauges);
+    if (!file.refusal.empty()) {
+        run.status = 2;
+        run.error = file.refusal;
+        return run;
+    }
     const panel::PanelRequest r = file.request(window);
     panel::Case c;
     for (const auto& [token, value] : settings) {

@@ -62,6 +62,33 @@ std::vector<std::string> loadBases(const std::string& native) {
     return bases;
 }
 
+// The panels the PC showed, laid out again for the bench as they were staged:
+// the example where a simulator keeps an aircraft's panel, the odd panel with
+// a gauges folder of its own.
+std::string stagePanels() {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("gauge-panels-" + std::to_string(getpid()));
+    const fs::path example = root / "sim/Aircraft/Example/panel", odd = root / "odd";
+    fs::create_directories(example);
+    fs::create_directories(root / "sim/Gauges");
+    fs::create_directories(odd / "gauges");
+    const auto copy = [](const fs::path& from, const fs::path& to) {
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    };
+    const fs::path background = fs::path(ARTWORK_DIR) / "panel_background.bmp";
+    copy(fs::path(TESTS_DIR) / "../examples/panel/panel.cfg", example / "panel.cfg");
+    copy(background, example / "panel_background.bmp");
+    copy(fs::path(TESTS_DIR) / "panels/odd_panel.cfg", odd / "panel.cfg");
+    copy(background, odd / "panel_background.bmp");
+    for (const auto& g : {kThrottle, kMixture, kSelector}) {
+        copy(g, root / "sim/Gauges" / fs::path(g).filename());
+        copy(g, odd / "gauges" / fs::path(g).filename());
+    }
+    copy(fixture("misbehaves_on_update"), odd / "gauges/misbehaves_on_update.gau");
+    copy(fixture("no_linkage"), odd / "gauges/no_linkage.gau");
+    return root.string();
+}
+
 // The bench's answers to the same cases, with each library loaded where
 // Windows loaded it, so that every address compares.
 std::string benchOutput(const std::string& native) {
@@ -74,6 +101,12 @@ std::string benchOutput(const std::string& native) {
             const std::string name = l.substr(8, at == std::string::npos ? std::string::npos : at - 8);
             l = "library " + std::string(GAUGE_DIR) + "/" + name;
             if (next < bases.size()) l += " at " + bases[next++];
+        }
+        if (l.rfind("panel ", 0) == 0) {
+            // The panels' folders, staged for the bench as the PC had them.
+            static const std::string root = stagePanels();
+            l = std::regex_replace(l, std::regex("^panel (\\S+)"), "panel " + root + "/$1");
+            l = std::regex_replace(l, std::regex(" gauges (\\S+)"), " gauges " + root + "/$1");
         }
         cases += l + "\n";
     }
@@ -98,7 +131,10 @@ TEST_F(WindowsHost, AnswersEveryCaseAsTheBenchDoes) {
     ASSERT_EQ(windows.size(), bench.size()) << "the hosts answered a different number of cases";
     size_t compared = 0;
     for (size_t i = 0; i < windows.size(); ++i) {
-        ASSERT_EQ(windows[i].first.substr(0, 8), bench[i].first.substr(0, 8)) << "case " << i + 1;
+        // The same kind of case (its paths differ from host to host).
+        ASSERT_EQ(windows[i].first.substr(0, windows[i].first.find(' ')),
+                  bench[i].first.substr(0, bench[i].first.find(' ')))
+            << "case " << i + 1;
         EXPECT_EQ(windows[i].second, bench[i].second) << "case " << i + 1 << ": " << windows[i].first;
         EXPECT_EQ(windows[i].second.find("error:"), std::string::npos) << windows[i].first << "\n" << windows[i].second;
         ++compared;
@@ -252,33 +288,6 @@ int lineOf(const std::string& start) {
     for (size_t n = 0; n < commands.size(); ++n)
         if (commands[n].rfind(start, 0) == 0) return int(n + 1);
     return -1;
-}
-
-// The panels the PC showed, laid out again for the bench as they were staged:
-// the example where a simulator keeps an aircraft's panel, the odd panel with
-// a gauges folder of its own.
-std::string stagePanels() {
-    namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("gauge-panels-" + std::to_string(getpid()));
-    const fs::path example = root / "sim/Aircraft/Example/panel", odd = root / "odd";
-    fs::create_directories(example);
-    fs::create_directories(root / "sim/Gauges");
-    fs::create_directories(odd / "gauges");
-    const auto copy = [](const fs::path& from, const fs::path& to) {
-        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-    };
-    const fs::path background = fs::path(ARTWORK_DIR) / "panel_background.bmp";
-    copy(fs::path(TESTS_DIR) / "../examples/panel/panel.cfg", example / "panel.cfg");
-    copy(background, example / "panel_background.bmp");
-    copy(fs::path(TESTS_DIR) / "panels/odd_panel.cfg", odd / "panel.cfg");
-    copy(background, odd / "panel_background.bmp");
-    for (const auto& g : {kThrottle, kMixture, kSelector}) {
-        copy(g, root / "sim/Gauges" / fs::path(g).filename());
-        copy(g, odd / "gauges" / fs::path(g).filename());
-    }
-    copy(fixture("misbehaves_on_update"), odd / "gauges/misbehaves_on_update.gau");
-    copy(fixture("no_linkage"), odd / "gauges/no_linkage.gau");
-    return root.string();
 }
 
 // The sentence of a library the host cannot use comes from that host's own

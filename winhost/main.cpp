@@ -138,25 +138,6 @@ int runBatch(int argc, char** argv) {
     return failedCases ? 1 : 0;
 }
 
-// Reads a panel configuration of at most 1 MiB; null, with the sentence, when it cannot.
-char* readPanelFile(const char* path, size_t& length, Text& why) {
-    const DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        why.str(path).str(": there is no such file");
-        return nullptr;
-    }
-    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    const DWORD size = f == INVALID_HANDLE_VALUE ? 0 : GetFileSize(f, nullptr);
-    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
-    if (size != INVALID_FILE_SIZE && size > panel::PanelConfig::kMaxFileBytes) {
-        why.str(path).str(": is larger than 1 MiB, too large for a panel configuration");
-        return nullptr;
-    }
-    char* text = rt::readFile(path, &length);
-    if (!text) why.str(path).str(": cannot be read");
-    return text;
-}
-
 int runPanel(int argc, char** argv) {
     if (argc < 3) return usage("panel needs a panel configuration file");
     PointOptions o;

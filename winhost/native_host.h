@@ -63,6 +63,8 @@ public:
     panel::HostObject hostObjectAt(size_t i) const;
 
     void line(const panel::Text& t);
+    // A panel case: the panel command's answer, in these lines.
+    bool panel(const panel::Case& c);
 
     // ---- As a gauge of a panel ----------------------------------------------
     bool faulted() const { return failure_ == Failure::Fault; }

@@ -3,6 +3,25 @@
 #include "panel/gauge_lookup.h"
 #include "winhost/dib.h"
 
+// Reads a panel configuration of at most 1 MiB; null, with the sentence, when it cannot.
+char* readPanelFile(const char* path, size_t& length, panel::Text& why) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        why.str(path).str(": there is no such file");
+        return nullptr;
+    }
+    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const DWORD size = f == INVALID_HANDLE_VALUE ? 0 : GetFileSize(f, nullptr);
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    if (size != INVALID_FILE_SIZE && size > panel::PanelConfig::kMaxFileBytes) {
+        why.str(path).str(": is larger than 1 MiB, too large for a panel configuration");
+        return nullptr;
+    }
+    char* text = rt::readFile(path, &length);
+    if (!text) why.str(path).str(": cannot be read");
+    return text;
+}
+
 NativePanelHost::~NativePanelHost() {
     rt::release(background_);
     rt::release(canvas_);
@@ -88,4 +107,36 @@ bool NativePanelHost::savePicture(const panel::Canvas& c, int zoom, const char* 
     if (writeBmp32(path, reinterpret_cast<const uint8_t*>(c.pixels), c.width, c.height, zoom)) return true;
     why.str("cannot write ").str(path);
     return false;
+}
+
+bool NativeHost::panel(const panel::Case& c) {
+    char path[MAX_PATH] = {}, gauges[MAX_PATH] = {};
+    char* filePart = nullptr;
+    if (!GetFullPathNameA(c.path, MAX_PATH, path, &filePart)) rt::copy(path, c.path, sizeof path);
+    if (c.gauges[0] && !GetFullPathNameA(c.gauges, MAX_PATH, gauges, &filePart)) rt::copy(gauges, c.gauges, sizeof gauges);
+    panel::Text why, picture;
+    size_t length = 0;
+    char* text = readPanelFile(path, length, why);
+    if (!text) {
+        line(panel::Text().str("error: ").str(why.c_str()));
+        return false;
+    }
+    if (c.name[0] && outDir_ && *outDir_) picture.str(outDir_).ch('\\').str(c.name).str(".bmp");
+    panel::PanelRequest r;
+    r.configPath = path;
+    r.text = text;
+    r.length = length;
+    r.gaugesFolder = c.gauges[0] ? gauges : nullptr;
+    r.window = c.window;
+    auto* host = new NativePanelHost;
+    auto* config = new panel::PanelConfig;
+    auto* runner = new NativePanelRunner(*host, *config);
+    const int status = runner->command(r, c, c.xs, c.ys, size_t(c.points), c.flags, 1,
+                                       picture.size() ? picture.c_str() : nullptr);
+    if (status == 2) line(panel::Text().str("error: ").str(runner->error()));
+    delete runner;
+    delete config;
+    delete host;
+    rt::release(text);
+    return status == 0;
 }

@@ -48,3 +48,6 @@ private:
 };
 
 using NativePanelRunner = panel::PanelRunner<NativePanelHost, NativeHost>;
+
+// Reads a panel configuration of at most 1 MiB; null, with the sentence, when it cannot.
+char* readPanelFile(const char* path, size_t& length, panel::Text& why);
