@@ -18,11 +18,16 @@ struct Scale {
     int32_t pixels = 1, units = 1;
 };
 
+// Far enough off any panel that a place beyond it draws nothing either, and
+// near enough that place + size never overflows.
+constexpr int32_t kFarOff = 1 << 20;
+
 // Units to pixels, rounded down (toward minus infinity), so that a gauge's
 // place never depends on the sign's rounding.
 constexpr int32_t toPixels(int32_t units, Scale s) {
     const int64_t p = int64_t(units) * s.pixels;
-    return int32_t(p >= 0 ? p / s.units : -((-p + s.units - 1) / s.units));
+    const int64_t v = p >= 0 ? p / s.units : -((-p + s.units - 1) / s.units);
+    return int32_t(v < -kFarOff ? -kFarOff : v > kFarOff ? kFarOff : v);
 }
 
 struct PanelRect {

@@ -2,6 +2,7 @@
 // the real gauges in the bench: composition, stretching, the mouse, one
 // simulation for every gauge, and gauges that cannot be shown.
 #include <map>
+#include <random>
 
 #include "panel/panel_config.h"
 #include "test_support.h"
@@ -117,6 +118,56 @@ TEST(PanelConfigReader, ReadsOddFilesWithOneWarningALineOrRefusesThem) {
             EXPECT_NE(std::string(config->warnings[i].text).find(t.warnings[i]), std::string::npos)
                 << config->warnings[i].text;
         if (t.check) t.check(*config);
+    }
+}
+
+// Outside input: whatever the bytes, the reader ends, names the file in every
+// warning and keeps every slice inside the text.
+TEST(PanelConfigReader, DamagedFilesNeverLeadItOutsideTheText) {
+    std::ifstream in(std::string(TESTS_DIR) + "/panels/odd_panel.cfg", std::ios::binary);
+    const std::string original{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(original.size(), 500u);
+    std::mt19937 random(20261214);
+    auto config = std::make_unique<panel::PanelConfig>();
+    const char alphabet[] = "[]=,!;/ \r\n\t0123456789-+gaugeWindow_xyz\x80\xff";
+    for (int copy = 0; copy < 3000; ++copy) {
+        std::string text = original;
+        const int edits = 1 + int(random() % 40);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = random() % text.size();
+            switch (random() % 3) {
+                case 0:
+                    text[at] = alphabet[random() % (sizeof alphabet - 1)];
+                    break;
+                case 1:
+                    text.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]);
+                    break;
+                default:
+                    text.erase(at, 1 + random() % 8);
+            }
+            if (text.empty()) text = "x";
+        }
+        *config = panel::PanelConfig{};
+        panel::Text error;
+        if (!panel::readPanelConfig(text.data(), text.size(), "panel.cfg", *config, error)) continue;
+        const auto inside = [&](panel::Slice s) {
+            return s.n == 0 || (s.p >= text.data() && s.p + s.n <= text.data() + text.size());
+        };
+        for (int i = 0; i < config->warningCount; ++i)
+            ASSERT_EQ(std::string(config->warnings[i].text).rfind("panel.cfg, line ", 0), 0u) << config->warnings[i].text;
+        for (int w = 0; w < config->windowCount; ++w) {
+            const auto& window = config->windows[w];
+            ASSERT_EQ(window.number, w);
+            ASSERT_TRUE(inside(window.file) && inside(window.title));
+            for (int g = 0; g < window.gaugeCount; ++g) {
+                const auto& line = window.gauges[g];
+                ASSERT_TRUE(inside(line.ref) && inside(line.file) && inside(line.gauge) && inside(line.rest));
+                ASSERT_TRUE(line.skipped || (!line.gauge.empty() && (!line.hasW || line.w > 0)));
+                if (g) {
+                    ASSERT_LT(window.gauges[g - 1].number, line.number);
+                }
+            }
+        }
     }
 }
 
