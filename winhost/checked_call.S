@@ -18,6 +18,16 @@ _checkedCall:
     pushl $_checkedCallHandler
     pushl %fs:0
     movl %esp, %fs:0
+    # A red zone of 68 KB between the record and the routine's stack, touched
+    # a page at a time as the stack grows: a damaged routine that moves its
+    # stack pointer up (a wrong "sub esp", a "ret N" of up to 64 KB) lands in
+    # the zone, not on the record or the host's frames, so its faults and
+    # runaways are still caught.
+    movl $17, %ecx
+4:  subl $4096, %esp
+    orl $0, (%esp)
+    decl %ecx
+    jnz 4b
     movl %esp, 116(%esi)
     movl %ebp, 120(%esi)
     # Calls nest (the host guards its own work and calls the library inside
@@ -41,8 +51,10 @@ _checkedCall:
     movl $0x3D3D3D3D, %edi
     movl $0x4E4E4E4E, %ebp
     movl $0x2C2C2C2C, %esi
-    movl $0xA5A5A5A5, %ecx
-    movl $0xA5A5A5A5, %edx
+    # Scratch registers point into the lowest 64 KB, which no process maps:
+    # a damaged routine writing through them faults instead of hitting memory.
+    movl $0x0000A5A5, %ecx
+    movl $0x0000A5A5, %edx
     call *%eax
     # Record what the routine left behind before anything disturbs it.
     movl _currentCallFrame, %ecx
@@ -59,6 +71,7 @@ _checkedCall:
     fnstenv 60(%ecx)
     fstl 88(%ecx)
     movl 116(%ecx), %esp
+    addl $69632, %esp
     movl 120(%ecx), %ebp
     jmp 3f
 

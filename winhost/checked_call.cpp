@@ -55,7 +55,9 @@ void interrupt(LONG started) {
     CONTEXT c = {};
     c.ContextFlags = CONTEXT_CONTROL;
     const CallFrame* frame = currentCallFrame;
-    if (g_callStarted == started && frame && GetThreadContext(g_caller, &c) && c.Esp <= frame->savedEsp) {
+    // Inside the call: below the registration record (a damaged routine may
+    // have moved its stack pointer up into the red zone).
+    if (g_callStarted == started && frame && GetThreadContext(g_caller, &c) && c.Esp < frame->savedEsp + kRedZone) {
         // The caller is suspended: nothing else writes these now.
         if (g_interruptions == 0) {
             g_interruptedAt = LONG(c.Eip);
@@ -67,6 +69,8 @@ void interrupt(LONG started) {
         }
         g_interruptions = g_interruptions + 1;
         c.Eip = DWORD(reinterpret_cast<uintptr_t>(&raiseRunaway));
+        // Raising needs stack below the record, whatever the routine did to ESP.
+        if (c.Esp > frame->savedEsp) c.Esp = frame->savedEsp;
         c.EFlags &= ~0x400u;  // the host's code runs with the direction flag clear
         SetThreadContext(g_caller, &c);
         // Armed again: code that catches the exception and loops on (a loader

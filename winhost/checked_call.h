@@ -27,13 +27,17 @@ struct CallFrame {
     uint32_t faulted;
     uint32_t exceptionCode, exceptionAddress;
     uint32_t exceptionInfo[2];  // access violations: read (0) / write (1) / execute (8), and the address
-    // The thunk's own bookkeeping.
+    // The thunk's own bookkeeping. savedEsp: the stack pointer the routine's
+    // arguments are pushed from, kRedZone bytes below the thunk's
+    // exception registration record.
     uint32_t savedEsp, savedEbp, hostControlWord;
     // Set by watchedCall: the watchdog had to stop the call at least once
     // (whoever caught the exception it raised: the thunk, or the loader).
     uint32_t runaway;
     uint32_t previousFrame;  // the thunk's: the call this one is nested in
 };
+
+constexpr uint32_t kRedZone = 17 * 4096;
 
 // What the thunk loads into the callee-saved registers before the call.
 constexpr uint32_t kMarkerEbx = 0x1B1B1B1B, kMarkerEsi = 0x2C2C2C2C, kMarkerEdi = 0x3D3D3D3D, kMarkerEbp = 0x4E4E4E4E;
