@@ -10,7 +10,7 @@ cmake --build build -j"$(nproc)"
 
 rm -rf dist
 mkdir -p dist/preview
-cp build/win32/out/*.gau build/win32/out/gaugehost.exe dist/
+cp build/win32/out/*.gau build/win32/out/gaugehost.exe build/win32/out/gaugehostw.exe dist/
 bench=build/bench/gaugebench
 throttle="dist/Ostrin.Lark_Throttle.gau"
 mixture="dist/Varnel_T8_MIX.gau"

@@ -91,8 +91,7 @@ public:
     void pointer(int32_t x, int32_t y, uint32_t bits) {
         const char* event = bits == kDragBits ? "drag" : "press";
         start().str("at ").dec(x).ch(',').dec(y).str(": ");
-        int k = placementCount_ - 1;
-        while (k >= 0 && (placements_[k].line->skipped || !placements_[k].rect.contains(x, y))) --k;
+        const int k = placementAt(x, y);
         if (k < 0) return emit(t_.str("no gauge here"));
         Placement& p = placements_[k];
         name(t_, p);
@@ -113,6 +112,64 @@ public:
         if (!g.callHandler(size_t(i), gx - a.x, gy - a.y, bits, kDefaultControlWord, result)) return failed(p.instance);
         emit(head.str("area entry ").udec(size_t(i) + 1).str(" returned ").dec(result));
         for (size_t c = seen; c < g.commandCount(); ++c) emit(commandLine(start(), g.commandAt(c)));
+        updateAll();
+    }
+
+    // The topmost gauge line drawn at panel point x, y (later lines lie on
+    // top), or -1.
+    int placementAt(int32_t x, int32_t y) const {
+        int k = placementCount_ - 1;
+        while (k >= 0 && (placements_[k].line->skipped || !placements_[k].rect.contains(x, y))) --k;
+        return k;
+    }
+
+    // A placement as a layout editor sees it: the line as written, its
+    // rectangle, and its place in units (moved or not).
+    const GaugeLine& lineOf(int k) const { return *placements_[k].line; }
+    PanelRect rectOf(int k) const { return placements_[k].rect; }
+    int32_t unitX(int k) const { return placements_[k].x; }
+    int32_t unitY(int k) const { return placements_[k].y; }
+    // Puts a gauge at another place, in units; the file is never changed.
+    void moveTo(int k, int32_t x, int32_t y) {
+        Placement& p = placements_[k];
+        if (p.line->skipped) return;
+        p.x = x < -kFarOff ? -kFarOff : x > kFarOff ? kFarOff : x;
+        p.y = y < -kFarOff ? -kFarOff : y > kFarOff ? kFarOff : y;
+        placeRect(p);
+    }
+    Scale scale() const {
+        if (hasBackground_ && window_->hasSize && window_->sizeW != width_) return {width_, window_->sizeW};
+        return {};
+    }
+
+    // The windows of the configuration open last, for a menu of them.
+    int windowCount() const { return config_.windowCount; }
+    const PanelWindowConfig& windowAt(int i) const { return config_.windows[i]; }
+    int shownWindow() const { return int(window_ - config_.windows); }
+
+    // The variables that any usable gauge on the panel follows, in the
+    // order of the table of variables; returns how many.
+    int followedVariables(uint32_t* tokens, int capacity) {
+        int count = 0;
+        for (const auto& v : kVariables) {
+            bool followed = false;
+            for (int i = 0; i < instanceCount_ && !followed; ++i) {
+                if (instances_[i].failed) continue;
+                HeaderFacts header;
+                ElementFacts elements[64];
+                size_t n = 0;
+                if (!instances_[i].gauge->records(header, elements, 64, n)) continue;
+                for (size_t e = 0; e < n && !followed; ++e) followed = elements[e].varToken == v.token;
+            }
+            if (followed && count < capacity) tokens[count++] = v.token;
+        }
+        return count;
+    }
+
+    // Sets the whole simulation at once (the levers as another window left
+    // them) and updates every gauge.
+    void restore(const Variables& v) {
+        simulation_ = v;
         updateAll();
     }
 
@@ -205,6 +262,7 @@ private:
     struct Placement {
         const GaugeLine* line = nullptr;
         int instance = -1;  // none: not found or unusable
+        int32_t x = 0, y = 0;  // its place in units: the line's, until it is moved
         PanelRect rect;
         Resolution found;
     };
@@ -286,11 +344,6 @@ private:
         return true;
     }
 
-    Scale scale() const {
-        if (hasBackground_ && window_->hasSize && window_->sizeW != width_) return {width_, window_->sizeW};
-        return {};
-    }
-
     // Without a usable background the panel is as large as size_mm says, or
     // as large as its gauges reach.
     bool sizeCanvas() {
@@ -324,15 +377,22 @@ private:
         if (g.skipped) return;
         p.found = resolveGauge(host_, folders_, folderCount_, g);
         if (p.found.found) p.instance = instanceFor(p.found);
-        int32_t w = kBoxUnits, h = kBoxUnits;
-        Scale s = scale();
+        p.x = g.x;
+        p.y = g.y;
+        placeRect(p);
+    }
+
+    // The rectangle of a placement at its place in units.
+    void placeRect(Placement& p) {
+        const GaugeLine& g = *p.line;
+        const Scale s = scale();
         if (p.instance >= 0 && !instances_[p.instance].failed) {
-            w = instances_[p.instance].width;
-            h = instances_[p.instance].height;
-            p.rect = placeGauge(g.x, g.y, g.hasW, g.w, g.hasH, g.h, w, h, s);
+            const Instance& in = instances_[p.instance];
+            p.rect = placeGauge(p.x, p.y, g.hasW, g.w, g.hasH, g.h, in.width, in.height, s);
         } else {
             // A box of the size given, or of the default size in units.
-            p.rect = placeGauge(g.x, g.y, true, g.hasW ? g.w : kBoxUnits, true, g.hasH ? g.h : kBoxUnits, w, h, s);
+            p.rect = placeGauge(p.x, p.y, true, g.hasW ? g.w : kBoxUnits, true, g.hasH ? g.h : kBoxUnits, kBoxUnits,
+                                kBoxUnits, s);
         }
     }
 

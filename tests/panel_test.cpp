@@ -5,6 +5,7 @@
 #include <random>
 
 #include "panel/panel_config.h"
+#include "panel/panel_layout.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -405,3 +406,109 @@ TEST(Panel, TheReadmesGaugeLinesFindAndRunEveryGauge) {
 }
 
 }  // namespace
+
+// ---- Layout mode -------------------------------------------------------------
+
+namespace {
+
+struct OpenPanel {
+    std::string log;
+    bench::PanelHost host{&log};
+    panel::PanelConfig config;
+    bench::PanelRunner runner{host, config};
+    panel::LayoutEditor<bench::PanelRunner> layout{runner};
+    bench::PanelFile file;
+    explicit OpenPanel(const fs::path& cfg) : file(cfg.string(), "") {
+        EXPECT_EQ(runner.open(file.request(0)), 0) << runner.error();
+    }
+    bench::Image picture(bool overlay = false) {
+        panel::Canvas c = runner.draw();
+        if (overlay) layout.overlay(c);
+        return bench::PanelHost::image(c);
+    }
+    std::string line() {
+        panel::Text t;
+        return layout.line(t) ? t.c_str() : "";
+    }
+};
+
+}  // namespace
+
+TEST(PanelLayout, TheMovedLineKeepsEverythingButThePlaceAsWritten) {
+    const struct {
+        const char* written;  // the gauge line in the file
+        int32_t x, y;
+        const char* moved;
+    } cases[] = {
+        {"gauge00=Varnel_T8_MIX, 10, 10", 12, 9, "gauge00=Varnel_T8_MIX, 12, 9"},
+        {"Gauge03 = Varnel_T8_FSEL!Varnel_T8_FSEL,5,6,50", -3, 0, "Gauge03=Varnel_T8_FSEL!Varnel_T8_FSEL,-3,0,50"},
+        {"gauge08=VARNEL_T8_FSEL!varnel_t8_fsel, 110, 40, 50, 46, extra words // a comment", 115, 39,
+         "gauge08=VARNEL_T8_FSEL!varnel_t8_fsel, 115, 39, 50, 46, extra words"},
+        {"gauge01=Ostrin.Lark_Throttle.gau,  20 ,\t5 , 30, 60", 21, 5, "gauge01=Ostrin.Lark_Throttle.gau,  21 ,\t5 , 30, 60"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("[Window00]\n") + c.written + "\n";
+        panel::PanelConfig config;
+        panel::Text why;
+        ASSERT_TRUE(panel::readPanelConfig(text.data(), text.size(), "panel.cfg", config, why)) << why.c_str();
+        ASSERT_EQ(config.windows[0].gaugeCount, 1) << c.written;
+        panel::Text t;
+        EXPECT_EQ(std::string(panel::movedLine(t, config.windows[0].gauges[0], c.x, c.y).c_str()), c.moved);
+    }
+}
+
+TEST(PanelLayout, PixelsBecomeTheNearestUnit) {
+    const struct {
+        int32_t pixels, perPixels, perUnits, units;
+    } cases[] = {{12, 1, 1, 12}, {-8, 1, 1, -8}, {7, 2, 1, 4},  {-3, 2, 1, -2},
+                 {1, 2, 1, 1},   {-1, 2, 1, -1}, {5, 5, 2, 2},  {3, 5, 2, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(panel::toUnits(c.pixels, panel::Scale{c.perPixels, c.perUnits}), c.units)
+            << c.pixels << " pixels at " << c.perPixels << "/" << c.perUnits;
+}
+
+// The promise of layout mode: what the window shows after a move is exactly
+// the panel the copied line gives once it is pasted into the file.
+TEST(PanelLayout, AMovedGaugeLooksAsThePastedLineMakesIt) {
+    const struct {
+        const char* name;
+        std::string before, after;  // the file's lines before and after the paste
+        int pressX, pressY, dragX, dragY, nudgeX, nudgeY;
+    } cases[] = {
+        {"one to one", "gauge00=Varnel_T8_MIX, 128, 40, 70\ngauge01=Varnel_T8_FSEL, 228, 60\n",
+         "gauge00=Varnel_T8_MIX, 140, 48, 70\ngauge01=Varnel_T8_FSEL, 228, 60\n", 150, 60, 162, 68, 0, 0},
+        // 400 pixels for 200 units: two pixels a unit.
+        {"two to one", "size_mm=200\ngauge00=Ostrin.Lark_Throttle.gau, 10, 10\ngauge01=Varnel_T8_FSEL, 100, 20, 40\n",
+         "size_mm=200\ngauge00=Ostrin.Lark_Throttle.gau, 10, 10\ngauge01=Varnel_T8_FSEL, 103, 17, 40\n", 210, 50, 217,
+         47, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenPanel moved(makePanel(std::string("layout ") + c.name, c.before) / "panel.cfg");
+        moved.layout.press(c.pressX, c.pressY);
+        moved.layout.drag(c.dragX, c.dragY);
+        moved.layout.release();
+        moved.layout.nudge(c.nudgeX, c.nudgeY);
+        const std::string copied = moved.line();
+        EXPECT_NE(c.after.find(copied + "\n"), std::string::npos) << copied;
+        OpenPanel pasted(makePanel(std::string("pasted ") + c.name, c.after) / "panel.cfg");
+        EXPECT_TRUE(moved.picture().pixels == pasted.picture().pixels);
+        // The pointer still holds the gauge where it let go of it.
+        EXPECT_EQ(moved.runner.placementAt(c.dragX, c.dragY), moved.layout.selected());
+    }
+}
+
+TEST(PanelLayout, OutlinesEveryGaugeWithItsKeyAndPicksTheTopmost) {
+    OpenPanel p(makePanel("outlines", "gauge00=Varnel_T8_FSEL, 0, 0\ngauge01=Varnel_T8_FSEL, 50, 0\ngauge02=Nothing, 200, 100\n") / "panel.cfg");
+    const bench::Image plain = p.picture(), outlined = p.picture(true);
+    // Each gauge's corners in the layout colour, the box of the missing one included.
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {149, 91}, {50, 0}, {200, 100}, {247, 147}})
+        EXPECT_EQ(outlined.at(x, y), (bench::Rgb{0x00, 0xE0, 0xFF})) << x << "," << y;
+    EXPECT_FALSE(plain.pixels == outlined.pixels);
+    EXPECT_EQ(p.line(), "") << "nothing is picked yet";
+    p.layout.press(60, 30);  // where the two overlap: the later line lies on top
+    EXPECT_EQ(p.line(), "gauge01=Varnel_T8_FSEL, 50, 0");
+    EXPECT_EQ(p.picture(true).at(50, 0), (bench::Rgb{0xFF, 0xFF, 0xFF})) << "the picked gauge stands out";
+    p.layout.press(399, 239);
+    EXPECT_EQ(p.line(), "") << "a press on the bare panel picks nothing";
+}

@@ -65,6 +65,7 @@ TEST_F(Release, HoldsWhatAPanelBuilderNeedsAndNothingElse) {
                                       "Varnel_T8_MIX.gau",
                                       "Varnel_T8_FSEL.gau",
                                       "gaugehost.exe",
+                                      "gaugehostw.exe",
                                       "README.txt",
                                       "LICENSE",
                                       "SHA256SUMS",
@@ -75,7 +76,8 @@ TEST_F(Release, HoldsWhatAPanelBuilderNeedsAndNothingElse) {
     std::set<std::string> names;
     for (const auto& [name, data] : entries) names.insert(name);
     EXPECT_EQ(names, expected);
-    for (const char* lib : {"Ostrin.Lark_Throttle.gau", "Varnel_T8_MIX.gau", "Varnel_T8_FSEL.gau", "gaugehost.exe"})
+    for (const char* lib : {"Ostrin.Lark_Throttle.gau", "Varnel_T8_MIX.gau", "Varnel_T8_FSEL.gau", "gaugehost.exe",
+                            "gaugehostw.exe"})
         EXPECT_TRUE(entries[lib] == fileText(kDist + "/" + lib)) << lib << " differs from dist/";
     EXPECT_NE(entries["LICENSE"].find("MIT License"), std::string::npos);
     EXPECT_NE(entries["LICENSE"].find("Copyright (c) the authors of this project"), std::string::npos);

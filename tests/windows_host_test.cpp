@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "bench/batch_host.h"
+#include "bench/panel_host.h"
+#include "panel/panel_layout.h"
 #include "test_support.h"
 
 using namespace bench;
@@ -498,13 +500,157 @@ TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
     writePng(screenshot, std::string(WINDOWS_RESULTS) + "/window_screenshot.png");
 }
 
+// The panel window, worked by the driver under Wine: every step replayed on
+// the bench's panel runner and layout editor, the same code the window runs.
+// Each capture of the picture's part of the screen must equal the bench's
+// panel picture pixel for pixel, the log must hold the bench's lines, the
+// status bar the moved gauge's line, and the clipboard the exact line.
+TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
+    const std::string stepsText = readText(kResults + "/panel_steps.txt");
+    ASSERT_FALSE(stepsText.empty()) << "the window driver left no panel steps:\n"
+        << readText(kResults + "/" + std::to_string(lineOf("window_driver.exe")) + ".stderr");
+    const std::string root = stagePanels();
+    std::string benchLog, refused;
+    std::unique_ptr<PanelHost> host;
+    std::unique_ptr<panel::PanelConfig> config;
+    std::unique_ptr<PanelRunner> runner;
+    std::unique_ptr<panel::LayoutEditor<PanelRunner>> layout;
+    std::unique_ptr<PanelFile> file;
+    bool layoutMode = false;
+    int zoom = 1, captures = 0, logs = 0, statuses = 0, sessions = 0;
+    std::vector<std::string> copied;
+    const auto withoutCr = [](std::string t) {
+        t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
+        return t;
+    };
+    for (const auto& step : lines(stepsText)) {
+        std::istringstream in(step);
+        std::string verb, arg;
+        in >> verb >> arg;
+        const std::string rest = step.size() > verb.size() ? step.substr(verb.size() + 1) : "";
+        SCOPED_TRACE(step);
+        if (verb == "panel") {
+            // [window] PANEL [--gauges DIR], as the program was started.
+            std::istringstream words(rest);
+            std::string word, path, gauges;
+            while (words >> word) {
+                if (word == "--gauges")
+                    words >> gauges;
+                else if (word != "window")
+                    path = word;
+            }
+            runner.reset();
+            benchLog.clear();
+            host = std::make_unique<PanelHost>(&benchLog);
+            config = std::make_unique<panel::PanelConfig>();
+            runner = std::make_unique<PanelRunner>(*host, *config);
+            layout = std::make_unique<panel::LayoutEditor<PanelRunner>>(*runner);
+            file = std::make_unique<PanelFile>(root + "/" + path, gauges.empty() ? "" : root + "/" + gauges);
+            ASSERT_EQ(file->refusal, "");
+            ASSERT_EQ(runner->open(file->request(0)), 0) << runner->error();
+            zoom = 1;
+            layoutMode = false;
+            ++sessions;
+        } else if (verb == "track") {
+            uint32_t tokens[8];
+            const int n = runner->followedVariables(tokens, 8);
+            const int index = std::stoi(arg), value = std::stoi(step.substr(step.rfind(' ') + 1));
+            ASSERT_LT(index, n);
+            benchLog += panel::Text().str("set ").hex(tokens[index]).str(" to ").dec(value).c_str() + std::string("\n");
+            runner->set(tokens[index], value);
+        } else if (verb == "press" || verb == "drag") {
+            const int x = std::stoi(arg), y = std::stoi(step.substr(step.rfind(' ') + 1));
+            if (!layoutMode)
+                runner->pointer(x, y, verb == "drag" ? panel::kDragBits : panel::kPressBits);
+            else if (verb == "drag")
+                layout->drag(x, y);
+            else
+                layout->press(x, y);
+        } else if (verb == "zoom") {
+            zoom = std::stoi(arg);
+        } else if (verb == "window") {
+            // Another window: its gauges afresh, the simulation as it was.
+            const panel::Variables kept = runner->simulation();
+            ASSERT_EQ(runner->open(file->request(std::stoi(arg))), 0) << runner->error();
+            runner->restore(kept);
+            layout->reset();
+        } else if (verb == "layout") {
+            layoutMode = arg == "on";
+            layout->release();
+        } else if (verb == "nudge") {
+            layout->nudge(std::stoi(arg), std::stoi(step.substr(step.rfind(' ') + 1)));
+        } else if (verb == "status") {
+            panel::Text t;
+            if (layoutMode && layout->line(t))
+                EXPECT_EQ(rest, t.c_str());
+            else
+                EXPECT_EQ(rest.rfind("gauge", 0), std::string::npos) << "a gauge line with no gauge picked";
+            ++statuses;
+        } else if (verb == "copy") {
+            panel::Text t;
+            ASSERT_TRUE(layout->line(t)) << "nothing picked to copy";
+            copied.push_back(t.c_str());
+            benchLog += "copied " + copied.back() + "\n";
+        } else if (verb == "clipboard") {
+            ASSERT_FALSE(copied.empty());
+            EXPECT_EQ(rest, copied.back());
+        } else if (verb == "capture") {
+            panel::Canvas c = runner->draw();
+            if (layoutMode) layout->overlay(c);
+            const Image windows = readBmp(kResults + "/" + arg), bench = zoomed(PanelHost::image(c), zoom);
+            ASSERT_EQ(windows.width, bench.width) << arg;
+            ASSERT_EQ(windows.height, bench.height) << arg;
+            int differing = 0;
+            for (size_t i = 0; i < bench.pixels.size(); ++i) differing += !(windows.pixels[i] == bench.pixels[i]);
+            EXPECT_EQ(differing, 0) << arg << ": " << differing << " pixels differ from the bench's panel";
+            ++captures;
+        } else if (verb == "refuse") {
+            runner.reset();
+            refused = arg;
+        } else if (verb == "message") {
+            EXPECT_NE(step.find(refused + ": there is no such file"), std::string::npos);
+        } else if (verb == "log" && !runner) {
+            const std::string log = readText(kResults + "/" + arg);
+            const size_t first = log.find("error: ");
+            EXPECT_NE(first, std::string::npos) << "the refused panel is not in the log";
+            EXPECT_EQ(log.find("error: ", first + 1), std::string::npos) << "reported twice:\n" << log;
+            ++logs;
+        } else if (verb == "log") {
+            EXPECT_EQ(withoutUnusableSentences(withoutCr(readText(kResults + "/" + arg))),
+                      withoutUnusableSentences(benchLog))
+                << arg;
+            ++logs;
+        } else if (verb == "closed") {
+            EXPECT_EQ(arg, "0") << "the window did not end cleanly";
+        }
+    }
+    EXPECT_EQ(sessions, 3);
+    EXPECT_EQ(captures, 19);
+    EXPECT_EQ(logs, 4);
+    EXPECT_EQ(statuses, 5);
+    // What a builder pastes: the line as written, only the place changed.
+    EXPECT_EQ(copied, (std::vector<std::string>{"gauge01=Varnel_T8_MIX, 140, 48, 70",
+                                                "gauge08=VARNEL_T8_FSEL!varnel_t8_fsel, 115, 39, 50, 46, extra words"}));
+    const Image screenshot = readBmp(kResults + "/panel_screenshot.bmp");
+    ASSERT_GT(screenshot.width, 360);
+    writePng(screenshot, kResults + "/panel_screenshot.png");
+}
+
 }  // namespace
 
 // The executable itself, no PC needed: what it imports, and that it can be
 // loaded by the oldest Windows a panel builder may have.
-TEST(WindowsHostImage, ImportsOnlyWhatWindows95AndNT4Have) {
-    const auto bin = LIEF::PE::Parser::parse(std::string(GAUGE_DIR) + "/gaugehost.exe");
-    ASSERT_TRUE(bin);
+// gaugehost.exe is a console program, gaugehostw.exe (window only) a Windows one.
+class WindowsHostImage : public ::testing::TestWithParam<std::pair<const char*, int>> {};
+INSTANTIATE_TEST_SUITE_P(Programs, WindowsHostImage,
+                         ::testing::Values(std::pair<const char*, int>{"gaugehost.exe", 3},
+                                           std::pair<const char*, int>{"gaugehostw.exe", 2}),
+                         [](const auto& info) { return info.param.second == 3 ? "Console" : "Windows"; });
+
+TEST_P(WindowsHostImage, ImportsOnlyWhatWindows95AndNT4Have) {
+    const auto [program, subsystem] = GetParam();
+    const auto bin = LIEF::PE::Parser::parse(std::string(GAUGE_DIR) + "/" + program);
+    ASSERT_TRUE(bin) << program;
     // Every one of these was in Windows 95 and NT 4.0 (common controls 4.0).
     const std::map<std::string, std::set<std::string>> allowed = {
         {"kernel32.dll", {"CloseHandle",      "CreateFileA",       "EnumResourceNamesA", "ExitProcess",
@@ -518,7 +664,8 @@ TEST(WindowsHostImage, ImportsOnlyWhatWindows95AndNT4Have) {
                           "SuspendThread",    "CreateEventA",      "SetEvent",           "WaitForSingleObject",
                           "TerminateThread",  "VirtualQuery",      "DisableThreadLibraryCalls",
                           "FindFirstFileA",   "FindNextFileA",     "FindClose",          "SetUnhandledExceptionFilter",
-                          "TerminateProcess"}},
+                          "TerminateProcess", "GlobalAlloc",       "GlobalFree",         "GlobalLock",
+                          "GlobalUnlock"}},
         {"user32.dll",
          {"LoadImageA",
           "AdjustWindowRect",
@@ -556,12 +703,24 @@ TEST(WindowsHostImage, ImportsOnlyWhatWindows95AndNT4Have) {
           "ShowWindow",
           "TranslateAcceleratorA",
           "TranslateMessage",
-          "UpdateWindow"}},
+          "UpdateWindow",
+          "CloseClipboard",
+          "DeleteMenu",
+          "DrawMenuBar",
+          "EmptyClipboard",
+          "EnableMenuItem",
+          "GetFocus",
+          "GetMenuItemCount",
+          "GetWindowRect",
+          "MessageBeep",
+          "OpenClipboard",
+          "SetClipboardData"}},
         {"gdi32.dll",
          {"BitBlt", "CreateBitmap", "CreateCompatibleDC", "CreateDIBSection", "DeleteDC", "DeleteObject", "GdiFlush",
           "GetDIBits", "GetObjectA", "SelectObject", "SetBkColor", "SetTextColor", "GetStockObject", "StretchDIBits"}},
         {"comctl32.dll", {"InitCommonControls"}},
         {"comdlg32.dll", {"GetOpenFileNameA"}},
+        {"shell32.dll", {"DragQueryFileA", "DragFinish"}},
         {"version.dll", {"GetFileVersionInfoA", "GetFileVersionInfoSizeA", "VerQueryValueA"}},
     };
     for (const LIEF::PE::Import& import : bin->imports()) {
@@ -572,7 +731,7 @@ TEST(WindowsHostImage, ImportsOnlyWhatWindows95AndNT4Have) {
             EXPECT_TRUE(allowed.at(dll).count(e.name())) << dll << "!" << e.name();
     }
     const auto& opt = bin->optional_header();
-    EXPECT_EQ(int(opt.subsystem()), 3) << "a console program";
+    EXPECT_EQ(int(opt.subsystem()), subsystem) << program;
     EXPECT_EQ(opt.major_subsystem_version(), 4);
     EXPECT_EQ(opt.major_operating_system_version(), 4);
     EXPECT_EQ(opt.dll_characteristics() & 0x0400, 0u) << "it needs structured exception handling";

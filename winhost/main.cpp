@@ -5,14 +5,10 @@
 #include "panel/batch.h"
 #include "winhost/native_host.h"
 #include "winhost/native_panel.h"
-#include "winhost/panel_window.h"
+#include "winhost/preview_window.h"
 #include "winhost/runtime.h"
 
 using panel::Text;
-
-void* operator new(size_t bytes) { return rt::allocate(bytes); }
-void operator delete(void* p) noexcept { rt::release(p); }
-void operator delete(void* p, size_t) noexcept { rt::release(p); }
 
 namespace {
 
@@ -20,7 +16,8 @@ constexpr int kUsageError = 3;
 
 const char kUsage[] =
     "usage: gaugehost COMMAND FILE.gau [options]\n"
-    "  FILE.gau, or window FILE                     open the preview window (no file: choose one)\n"
+    "  FILE.gau or PANEL.cfg, or window FILE [--gauges DIR]\n"
+    "                                               open the preview window (no file: choose one)\n"
     "  inspect FILE [--rebased]                     what the host reads in the library\n"
     "  trace FILE [--rebased]                       the whole life cycle, every service call\n"
     "  render FILE [--set TOKEN=V]... -o OUT.bmp    install, initialize, update, draw\n"
@@ -161,9 +158,8 @@ int runPanel(int argc, char** argv) {
         }
     }
     char path[MAX_PATH] = {}, gaugesPath[MAX_PATH] = {};
-    char* filePart = nullptr;
-    if (!GetFullPathNameA(argv[2], MAX_PATH, path, &filePart)) rt::copy(path, argv[2], sizeof path);
-    if (gauges && !GetFullPathNameA(gauges, MAX_PATH, gaugesPath, &filePart)) rt::copy(gaugesPath, gauges, sizeof gaugesPath);
+    fullPath(argv[2], path, sizeof path);
+    if (gauges) fullPath(gauges, gaugesPath, sizeof gaugesPath);
     Text why;
     size_t length = 0;
     char* text = readPanelFile(path, length, why);
@@ -206,13 +202,22 @@ bool endsWith(const char* s, const char* tail) {
     return true;
 }
 
+// window [FILE] [--gauges DIR]
+int openWindow(int argc, char** argv) {
+    const char* file = nullptr;
+    const char* gauges = nullptr;
+    if (!windowArguments(argc, argv, 2, file, gauges))
+        return usage("window takes one library or panel file, and --gauges DIR for a panel");
+    return runWindow(file, gauges);
+}
+
 int hostMain(int argc, char** argv) {
-    // No command, or a library alone (what dropping a file on the program or
-    // "Open with" gives): the preview window.
-    if (argc < 2) return runWindow(nullptr);
-    if (argc == 2 && endsWith(argv[1], ".gau")) return runWindow(argv[1]);
+    // No command, or a library or panel configuration alone (what dropping a
+    // file on the program or "Open with" gives): the preview window.
+    if (argc < 2) return runWindow(nullptr, nullptr);
+    if (argc == 2 && (endsWith(argv[1], ".gau") || isPanelFile(argv[1]))) return runWindow(argv[1], nullptr);
     const char* command = argv[1];
-    if (rt::equal(command, "window")) return argc == 3 ? runWindow(argv[2]) : usage("window takes one library file");
+    if (rt::equal(command, "window")) return openWindow(argc, argv);
     if (rt::equal(command, "help") || rt::equal(command, "--help") || rt::equal(command, "/?")) return usage(nullptr);
     if (rt::equal(command, "batch")) return runBatch(argc, argv);
     if (rt::equal(command, "panel")) return runPanel(argc, argv);

@@ -3,6 +3,12 @@
 #include "panel/gauge_lookup.h"
 #include "winhost/dib.h"
 
+void fullPath(const char* path, char* out, size_t capacity) {
+    char* filePart = nullptr;
+    const DWORD n = GetFullPathNameA(path, DWORD(capacity), out, &filePart);
+    if (n == 0 || n >= capacity) rt::copy(out, path, capacity);
+}
+
 // Reads a panel configuration of at most 1 MiB; null, with the sentence, when it cannot.
 char* readPanelFile(const char* path, size_t& length, panel::Text& why) {
     const DWORD attributes = GetFileAttributesA(path);
@@ -111,9 +117,8 @@ bool NativePanelHost::savePicture(const panel::Canvas& c, int zoom, const char* 
 
 bool NativeHost::panel(const panel::Case& c) {
     char path[MAX_PATH] = {}, gauges[MAX_PATH] = {};
-    char* filePart = nullptr;
-    if (!GetFullPathNameA(c.path, MAX_PATH, path, &filePart)) rt::copy(path, c.path, sizeof path);
-    if (c.gauges[0] && !GetFullPathNameA(c.gauges, MAX_PATH, gauges, &filePart)) rt::copy(gauges, c.gauges, sizeof gauges);
+    fullPath(c.path, path, sizeof path);
+    if (c.gauges[0]) fullPath(c.gauges, gauges, sizeof gauges);
     panel::Text why, picture;
     size_t length = 0;
     char* text = readPanelFile(path, length, why);

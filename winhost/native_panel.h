@@ -10,6 +10,15 @@
 #include "winhost/native_host.h"
 #include "winhost/runtime.h"
 
+// Where a panel's lines go when a window shows it; standard output otherwise.
+class LineSink {
+public:
+    virtual void line(const panel::Text& t) = 0;
+
+protected:
+    ~LineSink() = default;
+};
+
 class NativePanelHost {
 public:
     NativePanelHost() = default;
@@ -40,14 +49,20 @@ public:
     const uint32_t* background() const { return background_; }
     uint32_t* canvas(int32_t width, int32_t height);
     bool savePicture(const panel::Canvas& c, int zoom, const char* path, panel::Text& why);
-    void line(const panel::Text& t) { rt::out(t); }
+    void line(const panel::Text& t) { sink_ ? sink_->line(t) : rt::out(t); }
+    void sendLinesTo(LineSink* sink) { sink_ = sink; }
 
 private:
     uint32_t* background_ = nullptr;
     uint32_t* canvas_ = nullptr;
+    LineSink* sink_ = nullptr;
 };
 
 using NativePanelRunner = panel::PanelRunner<NativePanelHost, NativeHost>;
+
+// The absolute form of a path, as the panel runner takes it (the path itself
+// when Windows cannot make one).
+void fullPath(const char* path, char* out, size_t capacity);
 
 // Reads a panel configuration of at most 1 MiB; null, with the sentence, when it cannot.
 char* readPanelFile(const char* path, size_t& length, panel::Text& why);

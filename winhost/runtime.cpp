@@ -185,3 +185,10 @@ extern "C" void __cdecl gaugehostStart() {
     stopWatchdog();
     ExitProcess(UINT(status));
 }
+
+// Without a C++ runtime: the heap is the process heap, and a pure virtual
+// call (which only a bug could make) ends the program.
+void* operator new(size_t bytes) { return rt::allocate(bytes); }
+void operator delete(void* p) noexcept { rt::release(p); }
+void operator delete(void* p, size_t) noexcept { rt::release(p); }
+extern "C" void __cxa_pure_virtual() { ExitProcess(2); }

@@ -12,7 +12,7 @@ win32_out=$1 fixtures=$2 results=$3 damager=$4 artwork=$5
 damaged_copies=20 repeats=20
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-cp "$win32_out/gaugehost.exe" "$win32_out"/*.gau "$stage/"
+cp "$win32_out/gaugehost.exe" "$win32_out/gaugehostw.exe" "$win32_out"/*.gau "$stage/"
 cp "$fixtures/misbehaving.gau" "$fixtures/no_linkage.gau" "$fixtures/hangs_at_load.gau" "$fixtures/window_driver.exe" \
     "$stage/"
 cp "$here/cases.txt" "$stage/"

@@ -1,11 +1,12 @@
 // Test driver for gaugehost's preview window, run under Wine with an X
-// virtual frame buffer: opens the window on each gauge, works it as a user
-// would (messages to its trackbars and gauge view, as the system sends them),
-// and after each step captures the gauge's part of the screen. It writes what
-// it did to OUT/window_steps.txt, so the test can replay every step in the
-// bench and compare the pictures and the log.
+// virtual frame buffer: opens the window on each gauge and on two panels,
+// works it as a user would (messages to its trackbars, menus and view, as the
+// system sends them), and after each step captures the picture's part of the
+// screen. It writes what it did to OUT/window_steps.txt (the gauges) and
+// OUT/panel_steps.txt (the panels), so the test can replay every step in the
+// bench and compare the pictures, the log, the status bar and the clipboard.
 //
-//   window_driver.exe GAUGEHOST OUT
+//   window_driver.exe GAUGEHOST GAUGEHOSTW OUT
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
@@ -16,7 +17,7 @@
 #include <vector>
 
 #include "winhost/dib.h"
-#include "winhost/panel_window.h"
+#include "winhost/preview_window.h"
 
 namespace {
 
@@ -26,6 +27,52 @@ FILE* steps = nullptr;
 void note(const std::string& line) {
     std::fprintf(steps, "%s\n", line.c_str());
     std::fflush(steps);
+}
+
+// The top-level window of a class that belongs to one process: a window of
+// the session before may still be closing.
+struct WindowSearch {
+    DWORD process;
+    const char *cls, *title;
+    HWND found;
+};
+
+BOOL CALLBACK matchWindow(HWND h, LPARAM lp) {
+    auto& s = *reinterpret_cast<WindowSearch*>(lp);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(h, &owner);
+    char name[64] = {}, text[64] = {};
+    GetClassNameA(h, name, sizeof name);
+    GetWindowTextA(h, text, sizeof text);
+    if (owner != s.process || lstrcmpA(name, s.cls) != 0 || (s.title && lstrcmpA(text, s.title) != 0)) return TRUE;
+    s.found = h;
+    return FALSE;
+}
+
+HWND windowOf(DWORD process, const char* cls, const char* title) {
+    WindowSearch search = {process, cls, title, nullptr};
+    EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Another process's control: its text, asked for with the messages themselves.
+std::string textOf(HWND control) {
+    const int length = int(SendMessageA(control, WM_GETTEXTLENGTH, 0, 0));
+    std::string text(size_t(length) + 1, '\0');
+    SendMessageA(control, WM_GETTEXT, WPARAM(length + 1), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(size_t(length));
+    return text;
+}
+
+std::string clipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return "(the clipboard could not be opened)";
+    HANDLE data = GetClipboardData(CF_TEXT);
+    const char* p = data ? static_cast<const char*>(GlobalLock(data)) : nullptr;
+    text = p ? p : "(no text on the clipboard)";
+    if (p) GlobalUnlock(data);
+    CloseClipboard();
+    return text;
 }
 
 bool saveScreen(const RECT& r, const std::string& name) {
@@ -61,12 +108,14 @@ struct Session {
     std::string stem;
     int captures = 0;
 
-    // Starts "gaugehost window LIBRARY".
-    bool start(const std::string& gaugehost, const std::string& library, const std::string& name) {
+    int zoomFactor = 1;
+
+    // Starts "PROGRAM ARGUMENTS".
+    bool start(const std::string& program, const std::string& arguments, const std::string& name) {
         stem = name;
         STARTUPINFOA si = {};
         si.cb = sizeof si;
-        std::string line = "\"" + gaugehost + "\" window " + library;
+        std::string line = "\"" + program + "\" " + arguments;
         std::vector<char> buffer(line.begin(), line.end());
         buffer.push_back(0);
         return CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &process);
@@ -76,17 +125,27 @@ struct Session {
     bool waitForWindow(int tenthsOfSeconds) {
         for (int i = 0; i < tenthsOfSeconds && !(main && IsWindowVisible(main)); ++i) {
             Sleep(100);
-            main = FindWindowA(kMainClass, nullptr);
+            main = windowOf(process.dwProcessId, kMainClass, nullptr);
         }
         return main != nullptr;
     }
 
     bool open(const std::string& gaugehost, const std::string& library, const std::string& name) {
-        if (!start(gaugehost, library, name) || !waitForWindow(300)) return false;
+        if (!start(gaugehost, "window " + library, name) || !waitForWindow(300)) return false;
         view = GetDlgItem(main, kIdView);
         SetForegroundWindow(main);
         Sleep(500);
         note("open " + library);
+        return view != nullptr;
+    }
+
+    // A panel, by any of the ways a builder opens one: "panel ARGUMENTS" in the steps.
+    bool openPanel(const std::string& program, const std::string& arguments, const std::string& name) {
+        if (!start(program, arguments, name) || !waitForWindow(300)) return false;
+        view = GetDlgItem(main, kIdView);
+        SetForegroundWindow(main);
+        Sleep(500);
+        note("panel " + arguments);
         return view != nullptr;
     }
 
@@ -97,13 +156,18 @@ struct Session {
         note("track " + std::to_string(index) + " " + std::to_string(value));
     }
 
-    // The View menu's zoom, as the menu or its key sends it.
+    // A menu command, as the menu or its key sends it.
+    void menu(int id) { SendMessageA(main, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
     void zoom(int factor) {
-        SendMessageA(main, WM_COMMAND, MAKEWPARAM(kMenuZoomFirst + factor - 1, 0), 0);
+        menu(kMenuZoomFirst + factor - 1);
+        zoomFactor = factor;
         note("zoom " + std::to_string(factor));
     }
 
-    void mouse(UINT message, WPARAM keys, int x, int y) { SendMessageA(view, message, keys, MAKELPARAM(x, y)); }
+    // Points are in the picture's pixels; the view shows them zoomed.
+    void mouse(UINT message, WPARAM keys, int x, int y) {
+        SendMessageA(view, message, keys, MAKELPARAM(x * zoomFactor, y * zoomFactor));
+    }
     void press(int x, int y) {
         mouse(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
         note("press " + std::to_string(x) + " " + std::to_string(y));
@@ -113,6 +177,31 @@ struct Session {
         note("drag " + std::to_string(x) + " " + std::to_string(y));
     }
     void release(int x, int y) { mouse(WM_LBUTTONUP, 0, x, y); }
+    void click(int x, int y) {
+        press(x, y);
+        release(x, y);
+    }
+
+    // ---- A panel's own steps ----
+    void window(int i) {
+        menu(kMenuWindowFirst + i);
+        note("window " + std::to_string(i));
+    }
+    void layout(bool on) {
+        menu(kMenuLayout);
+        note(on ? "layout on" : "layout off");
+    }
+    void arrow(WPARAM key) {
+        SendMessageA(view, WM_KEYDOWN, key, 0);
+        SendMessageA(view, WM_KEYUP, key, 0);
+        note(std::string("nudge ") + (key == VK_LEFT ? "-1 0" : key == VK_RIGHT ? "1 0" : key == VK_UP ? "0 -1" : "0 1"));
+    }
+    void status() { note("status " + textOf(GetDlgItem(main, kIdStatus))); }
+    void copyLine() {
+        menu(kMenuCopyLine);
+        note("copy");
+        note("clipboard " + clipboardText());
+    }
 
     void capture() {
         Sleep(400);
@@ -126,12 +215,12 @@ struct Session {
     // A library the host cannot use: the window reports it in a message box,
     // and once that is answered, the window is there for the next gauge.
     bool openRefused(const std::string& gaugehost, const std::string& library, const std::string& name) {
-        if (!start(gaugehost, library, name)) return false;
+        if (!start(gaugehost, "window " + library, name)) return false;
         note("refuse " + library);
         HWND box = nullptr;
         for (int i = 0; i < 300 && !box; ++i) {
             Sleep(100);
-            box = FindWindowA("#32770", "gaugehost");
+            box = windowOf(process.dwProcessId, "#32770", "gaugehost");
         }
         if (!box) return false;
         char text[512] = {};
@@ -141,8 +230,8 @@ struct Session {
         return waitForWindow(100);
     }
 
-    void close(bool screenshot) {
-        if (screenshot) {
+    void close(const std::string& screenshot = "") {
+        if (!screenshot.empty()) {
             // The client area with the menu bar above it: no window manager
             // runs on the virtual display to draw a frame.
             Sleep(400);
@@ -152,13 +241,9 @@ struct Session {
             ClientToScreen(main, &corner);
             OffsetRect(&r, corner.x, corner.y);
             r.top -= GetSystemMetrics(SM_CYMENU);
-            saveScreen(r, "window_screenshot.bmp");
+            saveScreen(r, screenshot);
         }
-        // Another process's control: ask it for its text with the messages themselves.
-        const int length = int(SendMessageA(GetDlgItem(main, kIdLog), WM_GETTEXTLENGTH, 0, 0));
-        std::string log(size_t(length) + 1, '\0');
-        SendMessageA(GetDlgItem(main, kIdLog), WM_GETTEXT, WPARAM(length + 1), reinterpret_cast<LPARAM>(log.data()));
-        log.resize(size_t(length));
+        const std::string log = textOf(GetDlgItem(main, kIdLog));
         FILE* f = std::fopen((out + "/window_" + stem + ".log").c_str(), "wb");
         if (f) {
             std::fwrite(log.data(), 1, log.size(), f);
@@ -166,7 +251,8 @@ struct Session {
         }
         note("log window_" + stem + ".log");
         PostMessageA(main, WM_CLOSE, 0, 0);
-        WaitForSingleObject(process.hProcess, 20000);
+        // A GUI process under Wine on a busy PC may take a while to end.
+        WaitForSingleObject(process.hProcess, 60000);
         DWORD status = 0;
         GetExitCodeProcess(process.hProcess, &status);
         note("closed " + std::to_string(status));
@@ -177,13 +263,102 @@ struct Session {
 
 }  // namespace
 
+// The panels: the example where a simulator keeps it (its gauges in the
+// simulator's Gauges folder), the odd panel with a gauges folder of its own,
+// the example again in gaugehostw.exe, and a panel file that is not there.
+// Points are the panel's pixels.
+int workPanels(const std::string& gaugehost, const std::string& gaugehostw) {
+    steps = std::fopen((out + "/panel_steps.txt").c_str(), "w");
+    if (!steps) return 2;
+    const std::string example = "sim/Aircraft/Example/panel/panel.cfg";
+
+    Session panel;
+    if (!panel.openPanel(gaugehost, "window " + example, "example")) return 1;
+    panel.capture();
+    panel.setTrack(1, 8192);  // the mixture lever: the trackbars follow the table of variables
+    panel.capture();
+    // The throttle's shaft (the throttle at 16,16): pressed, then dragged down.
+    panel.press(61, 56);
+    panel.drag(61, 56);
+    panel.drag(61, 66);
+    panel.capture();
+    panel.drag(61, 86);
+    panel.release(61, 86);
+    panel.capture();
+    // The selector (at 228,60): its right half, then its left.
+    panel.click(288, 90);
+    panel.capture();
+    panel.click(248, 90);
+    panel.capture();
+    panel.zoom(2);
+    panel.capture();
+    panel.zoom(1);
+    // Layout mode: the mixture lever (at 128,40) dragged 12 right and 8 down.
+    panel.layout(true);
+    panel.capture();
+    panel.status();
+    panel.press(150, 60);
+    panel.drag(162, 68);
+    panel.release(162, 68);
+    panel.capture();
+    panel.status();
+    panel.copyLine();
+    panel.arrow(VK_RIGHT);
+    panel.status();
+    panel.capture();
+    panel.layout(false);
+    panel.capture();
+    panel.close("panel_screenshot.bmp");
+
+    // Two pixels a unit; warnings, boxes and a second window.
+    Session odd;
+    if (!odd.openPanel(gaugehost, "window odd/panel.cfg --gauges odd/gauges", "odd")) return 1;
+    odd.capture();
+    odd.click(40, 40);
+    odd.click(250, 120);
+    odd.capture();
+    odd.window(1);
+    odd.capture();
+    odd.setTrack(0, 12288);
+    odd.capture();
+    odd.zoom(3);
+    odd.capture();
+    odd.zoom(1);
+    odd.window(0);
+    odd.capture();
+    // gauge08 (at 110,40 units) dragged 7 right and 3 up: 4 and -2 units,
+    // then a unit right and a unit down by the arrow keys.
+    odd.layout(true);
+    odd.press(230, 90);
+    odd.drag(237, 87);
+    odd.release(237, 87);
+    odd.status();
+    odd.arrow(VK_RIGHT);
+    odd.arrow(VK_DOWN);
+    odd.status();
+    odd.copyLine();
+    odd.capture();
+    odd.close();
+
+    Session windowsProgram;
+    if (!windowsProgram.openPanel(gaugehostw, example, "gaugehostw")) return 1;
+    windowsProgram.capture();
+    windowsProgram.close();
+
+    Session missing;
+    if (!missing.openRefused(gaugehost, "missing.cfg", "missing")) return 1;
+    missing.close();
+    std::fclose(steps);
+    return 0;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: window_driver GAUGEHOST OUT\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: window_driver GAUGEHOST GAUGEHOSTW OUT\n");
         return 2;
     }
-    const std::string gaugehost = argv[1];
-    out = argv[2];
+    const std::string gaugehost = argv[1], gaugehostw = argv[2];
+    out = argv[3];
     CreateDirectoryA(out.c_str(), nullptr);
     steps = std::fopen((out + "/window_steps.txt").c_str(), "w");
     if (!steps) return 2;
@@ -201,7 +376,7 @@ int main(int argc, char** argv) {
     throttle.drag(45, 70);
     throttle.release(45, 70);
     throttle.capture();
-    throttle.close(false);
+    throttle.close();
 
     Session mixture;
     if (!mixture.open(gaugehost, "Varnel_T8_MIX.gau", "mixture")) return 1;
@@ -214,7 +389,7 @@ int main(int argc, char** argv) {
     mixture.drag(20, 60);
     mixture.release(20, 60);
     mixture.capture();
-    mixture.close(false);
+    mixture.close();
 
     Session selector;
     if (!selector.open(gaugehost, "Varnel_T8_FSEL.gau", "selector")) return 1;
@@ -233,16 +408,16 @@ int main(int argc, char** argv) {
     selector.capture();
     selector.zoom(2);
     selector.capture();
-    selector.close(true);
+    selector.close("window_screenshot.bmp");
 
     Session refused;
     if (!refused.openRefused(gaugehost, "no_linkage.gau", "refused")) return 1;
-    refused.close(false);
+    refused.close();
     // A library whose entry point never returns: stopped inside the loader
     // after the runaway limit, reported, and the window goes on.
     Session runaway;
     if (!runaway.openRefused(gaugehost, "hangs_at_load.gau", "runaway")) return 1;
-    runaway.close(false);
+    runaway.close();
     std::fclose(steps);
-    return 0;
+    return workPanels(gaugehost, gaugehostw);
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Packs the release a panel builder downloads: the three gauges, gaugehost.exe,
+# Packs the release a panel builder downloads: the three gauges, gaugehost.exe
+# and gaugehostw.exe,
 # README.txt (Windows line endings), LICENSE, the example panel (its panel.cfg
 # with Windows line endings), the preview pictures and
 # SHA256SUMS, as OUT_DIR/gauges-VERSION.zip. The zip is reproducible: fixed
@@ -16,7 +17,7 @@ command -v zip > /dev/null || { echo "make-release: zip is missing (tools/instal
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-cp "$dist"/Ostrin.Lark_Throttle.gau "$dist"/Varnel_T8_MIX.gau "$dist"/Varnel_T8_FSEL.gau "$dist"/gaugehost.exe "$stage/"
+cp "$dist"/Ostrin.Lark_Throttle.gau "$dist"/Varnel_T8_MIX.gau "$dist"/Varnel_T8_FSEL.gau "$dist"/gaugehost.exe "$dist"/gaugehostw.exe "$stage/"
 cp "$top/LICENSE" "$stage/LICENSE"
 sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "$top/tools/release/README.txt" > "$stage/README.txt"
 mkdir "$stage/example"

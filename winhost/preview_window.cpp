@@ -1,0 +1,513 @@
+#include "winhost/preview_window.h"
+
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+// clang-format on
+
+#include "winhost/dib.h"
+#include "winhost/runtime.h"
+#include "winhost/window_document.h"
+
+using panel::Text;
+
+namespace {
+
+constexpr int kMaxVariables = 4;
+constexpr int kMargin = 8, kControlWidth = 220, kRowHeight = 24, kLogHeight = 160, kMinClientWidth = 480;
+
+// Window state lives in one place; the window procedures reach it through
+// this pointer (there is one window per process).
+struct PreviewWindow;
+PreviewWindow* g_window = nullptr;
+
+struct PreviewWindow final : WindowLog {
+    WindowDocument* doc = nullptr;
+    HWND main = nullptr, view = nullptr, log = nullptr, status = nullptr;
+    HWND labels[kMaxVariables] = {}, tracks[kMaxVariables] = {}, readouts[kMaxVariables] = {};
+    uint32_t tokens[kMaxVariables] = {};
+    int variables = 0;
+    int zoom = 1;
+    bool pressed = false;  // the left button went down in the view and is not up yet
+    bool layoutMode = false;
+    HFONT font = nullptr;
+    HMENU windowMenu = nullptr;
+    char gauges[MAX_PATH] = {};  // where a panel's gauges are, when given
+
+    // Every line of the documents goes to the log pane.
+    void line(const Text& t) override {
+        const int end = GetWindowTextLengthA(log);
+        SendMessageA(log, EM_SETSEL, WPARAM(end), LPARAM(end));
+        Text l;
+        l.str(t.c_str()).str("\r\n");
+        SendMessageA(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(l.c_str()));
+    }
+};
+
+// A failure the document has logged: a message box says it too.
+void report(PreviewWindow& w, const char* sentence) { MessageBoxA(w.main, sentence, "gaugehost", MB_OK | MB_ICONERROR); }
+
+HWND child(PreviewWindow& w, const char* cls, const char* text, DWORD style, int id) {
+    HWND h = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, w.main,
+                             reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(w.font), FALSE);
+    return h;
+}
+
+void pictureSize(PreviewWindow& w, int32_t& width, int32_t& height) {
+    width = height = 0;
+    if (w.doc) w.doc->picture(width, height);
+}
+
+// ---- The variables' controls ---------------------------------------------------
+
+void showVariables(PreviewWindow& w) {
+    for (int i = 0; i < w.variables; ++i) {
+        const int32_t v = w.doc->variable(w.tokens[i]);
+        Text t;
+        t.str("= ").dec(v);
+        SetWindowTextA(w.readouts[i], t.c_str());
+        if (SendMessageA(w.tracks[i], TBM_GETPOS, 0, 0) != v) SendMessageA(w.tracks[i], TBM_SETPOS, TRUE, v);
+    }
+}
+
+// A trackbar and a read-out for every variable the document's gauges follow.
+void makeVariableControls(PreviewWindow& w) {
+    for (int i = 0; i < w.variables; ++i) {
+        DestroyWindow(w.labels[i]);
+        DestroyWindow(w.tracks[i]);
+        DestroyWindow(w.readouts[i]);
+    }
+    w.variables = w.doc ? w.doc->variables(w.tokens, kMaxVariables) : 0;
+    for (int i = 0; i < w.variables; ++i) {
+        const panel::VariableInfo* info = panel::findVariable(w.tokens[i]);
+        Text label;
+        label.str(info ? info->name : "variable").str(" (").hex(w.tokens[i]).ch(')');
+        w.labels[i] = child(w, "STATIC", label.c_str(), 0, kIdLabelFirst + i);
+        w.tracks[i] = child(w, TRACKBAR_CLASSA, "", WS_TABSTOP | TBS_HORZ | TBS_AUTOTICKS, kIdTrackFirst + i);
+        w.readouts[i] = child(w, "STATIC", "", 0, kIdReadoutFirst + i);
+        const bool lever = !info || info->lever;
+        // A lever over its travel; the selector over its four positions.
+        SendMessageA(w.tracks[i], TBM_SETRANGE, TRUE, MAKELPARAM(0, lever ? panel::kFullTravel : 3));
+        SendMessageA(w.tracks[i], TBM_SETTICFREQ, lever ? 2048 : 1, 0);
+        SendMessageA(w.tracks[i], TBM_SETPAGESIZE, 0, lever ? 1024 : 1);
+    }
+}
+
+// ---- Placing the children --------------------------------------------------------
+
+int contentHeight(PreviewWindow& w) {
+    int32_t width = 0, height = 0;
+    pictureSize(w, width, height);
+    const int controls = w.variables * 3 * kRowHeight;
+    return height * w.zoom > controls ? height * w.zoom : controls;
+}
+
+// Places the children in a client area of the given size (taken from the
+// resize itself: a window system may report the new size a little later).
+void layout(PreviewWindow& w, int clientWidth, int clientHeight) {
+    int32_t width = 0, height = 0;
+    pictureSize(w, width, height);
+    MoveWindow(w.view, kMargin, kMargin, width * w.zoom, height * w.zoom, TRUE);
+    const int left = kMargin * 2 + width * w.zoom;
+    for (int i = 0; i < w.variables; ++i) {
+        const int top = kMargin + i * 3 * kRowHeight;
+        MoveWindow(w.labels[i], left, top, kControlWidth, kRowHeight - 4, TRUE);
+        MoveWindow(w.tracks[i], left, top + kRowHeight, kControlWidth - 70, kRowHeight + 6, TRUE);
+        MoveWindow(w.readouts[i], left + kControlWidth - 66, top + kRowHeight + 4, 66, kRowHeight - 4, TRUE);
+    }
+    // The status bar places itself at the bottom when told of the new size.
+    SendMessageA(w.status, WM_SIZE, 0, 0);
+    RECT bar;
+    GetWindowRect(w.status, &bar);
+    const int statusHeight = bar.bottom - bar.top;
+    const int logTop = kMargin * 2 + contentHeight(w);
+    MoveWindow(w.log, kMargin, logTop, clientWidth - 2 * kMargin > 100 ? clientWidth - 2 * kMargin : 100,
+               clientHeight - logTop - kMargin - statusHeight > 40 ? clientHeight - logTop - kMargin - statusHeight : 40,
+               TRUE);
+}
+
+// Sizes the window to show the picture, its controls, the log and the status bar.
+void fitWindow(PreviewWindow& w) {
+    int32_t width = 0, height = 0;
+    pictureSize(w, width, height);
+    RECT bar;
+    GetWindowRect(w.status, &bar);
+    const int wanted = 3 * kMargin + width * w.zoom + kControlWidth;
+    const int clientWidth = wanted < kMinClientWidth ? kMinClientWidth : wanted,
+              clientHeight = 3 * kMargin + contentHeight(w) + kLogHeight + (bar.bottom - bar.top);
+    RECT r = {0, 0, clientWidth, clientHeight};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, TRUE);
+    SetWindowPos(w.main, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+    layout(w, clientWidth, clientHeight);
+    InvalidateRect(w.main, nullptr, TRUE);
+}
+
+// ---- Showing the state -------------------------------------------------------------
+
+// The status bar: in layout mode the picked gauge's line as it would now read.
+void showStatus(PreviewWindow& w) {
+    Text t;
+    PanelLayout* editor = w.doc ? w.doc->layout() : nullptr;
+    if (w.layoutMode && editor && !editor->line(t))
+        t.str("Layout: drag a gauge to move it, arrow keys move it a unit; Edit > Copy gauge line copies its line");
+    SetWindowTextA(w.status, t.c_str());
+}
+
+// After any change: the picture, the variables' controls and the status bar.
+void refresh(PreviewWindow& w) {
+    showVariables(w);
+    showStatus(w);
+    InvalidateRect(w.view, nullptr, FALSE);
+    UpdateWindow(w.view);
+}
+
+void checkMenus(PreviewWindow& w) {
+    HMENU menu = GetMenu(w.main);
+    for (int z = 1; z <= 4; ++z)
+        CheckMenuItem(menu, UINT(kMenuZoomFirst + z - 1), MF_BYCOMMAND | (z == w.zoom ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(menu, kMenuLayout, MF_BYCOMMAND | (w.layoutMode ? MF_CHECKED : MF_UNCHECKED));
+    EnableMenuItem(menu, kMenuLayout, MF_BYCOMMAND | (w.doc && w.doc->layout() ? MF_ENABLED : MF_GRAYED));
+}
+
+// The Window menu: the panel's windows by their titles, the shown one checked.
+void fillWindowMenu(PreviewWindow& w) {
+    while (GetMenuItemCount(w.windowMenu) > 0) DeleteMenu(w.windowMenu, 0, MF_BYPOSITION);
+    const int count = w.doc ? w.doc->windowCount() : 0;
+    if (count == 0) AppendMenuA(w.windowMenu, MF_STRING | MF_GRAYED, kMenuWindowFirst, "No panel open");
+    for (int i = 0; i < count; ++i) {
+        Text t;
+        w.doc->windowTitle(i, t);
+        AppendMenuA(w.windowMenu, MF_STRING | (i == w.doc->shownWindow() ? MF_CHECKED : MF_UNCHECKED),
+                    UINT_PTR(kMenuWindowFirst + i), t.c_str());
+    }
+    DrawMenuBar(w.main);
+}
+
+// A new document, or another window of the panel: everything around the picture anew.
+void rebuild(PreviewWindow& w) {
+    Text title;
+    title.str("gaugehost");
+    if (w.doc) title.str(" - ").str(w.doc->caption());
+    SetWindowTextA(w.main, title.c_str());
+    w.layoutMode = w.layoutMode && w.doc && w.doc->layout();
+    makeVariableControls(w);
+    fillWindowMenu(w);
+    checkMenus(w);
+    fitWindow(w);
+    refresh(w);
+}
+
+// ---- Commands ----------------------------------------------------------------------
+
+void openPath(PreviewWindow& w, const char* path) {
+    // The old gauges go first: a library opened again is the same module,
+    // and its gauge must not be installed twice at once.
+    delete w.doc;
+    w.doc = nullptr;
+    w.layoutMode = false;
+    Text why;
+    w.doc = isPanelFile(path) ? openPanelDocument(path, w.gauges[0] ? w.gauges : nullptr, w, why)
+                              : openGaugeDocument(path, w, why);
+    rebuild(w);
+    if (!w.doc) report(w, why.c_str());
+}
+
+void showPanelWindow(PreviewWindow& w, int i) {
+    if (!w.doc || i >= w.doc->windowCount()) return;
+    const bool shown = w.doc->showWindow(i);
+    w.doc->setLayoutMode(w.layoutMode);
+    rebuild(w);
+    if (!shown) report(w, w.doc->failure());
+}
+
+void setZoom(PreviewWindow& w, int zoom) {
+    w.zoom = zoom < 1 ? 1 : zoom > 4 ? 4 : zoom;
+    checkMenus(w);
+    fitWindow(w);
+    InvalidateRect(w.view, nullptr, TRUE);
+}
+
+void setLayoutMode(PreviewWindow& w, bool on) {
+    if (!w.doc || !w.doc->layout()) {
+        MessageBeep(MB_OK);
+        return;
+    }
+    w.layoutMode = on;
+    w.doc->setLayoutMode(on);
+    checkMenus(w);
+    refresh(w);
+}
+
+// Edit > Copy gauge line: the picked gauge's line, as text on the clipboard.
+void copyLine(PreviewWindow& w) {
+    Text t;
+    PanelLayout* editor = w.doc ? w.doc->layout() : nullptr;
+    if (!w.layoutMode || !editor || !editor->line(t)) {
+        MessageBeep(MB_OK);
+        SetWindowTextA(w.status, "Pick a gauge in layout mode (View > Layout) to copy its line");
+        return;
+    }
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, t.size() + 1);
+    char* text = memory ? static_cast<char*>(GlobalLock(memory)) : nullptr;
+    if (text) {
+        rt::copy(text, t.c_str(), t.size() + 1);
+        GlobalUnlock(memory);
+    }
+    const bool copied = text && OpenClipboard(w.main) && EmptyClipboard() && SetClipboardData(CF_TEXT, memory);
+    if (text) CloseClipboard();
+    if (!copied) {
+        if (memory) GlobalFree(memory);
+        report(w, "Windows did not take the gauge line onto the clipboard");
+        return;
+    }
+    Text l;
+    w.line(l.str("copied ").str(t.c_str()));
+}
+
+bool askForFile(HWND owner, char* path, size_t capacity) {
+    OPENFILENAMEA ofn = {};
+    path[0] = 0;
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter =
+        "Gauges and panels (*.gau, *.cfg)\0*.gau;*.cfg\0Gauge libraries (*.gau)\0*.gau\0"
+        "Panel configurations (*.cfg)\0*.cfg\0All files (*.*)\0*.*\0";
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = DWORD(capacity);
+    ofn.lpstrTitle = "Open a gauge or a panel";
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    return GetOpenFileNameA(&ofn) != 0;
+}
+
+// ---- The view: the picture, and the mouse and keys on it ---------------------------
+
+// Client pixels to picture pixels, rounded down; the coordinates are signed
+// while the mouse is captured.
+int32_t toPicture(int client, int zoom) { return client >= 0 ? client / zoom : -((-client + zoom - 1) / zoom); }
+
+void mouse(PreviewWindow& w, LPARAM lp, uint32_t bits) {
+    if (!w.doc) return;
+    const int32_t x = toPicture(int16_t(LOWORD(lp)), w.zoom), y = toPicture(int16_t(HIWORD(lp)), w.zoom);
+    if (!w.doc->pointer(x, y, bits)) report(w, w.doc->failure());
+    refresh(w);
+}
+
+bool arrowKey(PreviewWindow& w, WPARAM key) {
+    PanelLayout* editor = w.doc ? w.doc->layout() : nullptr;
+    if (!w.layoutMode || !editor) return false;
+    const int32_t dx = key == VK_LEFT ? -1 : key == VK_RIGHT ? 1 : 0, dy = key == VK_UP ? -1 : key == VK_DOWN ? 1 : 0;
+    if (!dx && !dy) return false;
+    editor->nudge(dx, dy);
+    w.doc->redraw();
+    refresh(w);
+    return true;
+}
+
+LRESULT CALLBACK viewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    PreviewWindow& w = *g_window;
+    switch (msg) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            int32_t width = 0, height = 0;
+            const uint32_t* pixels = w.doc ? w.doc->picture(width, height) : nullptr;
+            if (pixels) {
+                BITMAPINFO bi = topDown32(width, height);
+                StretchDIBits(dc, 0, 0, width * w.zoom, height * w.zoom, 0, 0, width, height, pixels, &bi,
+                              DIB_RGB_COLORS, SRCCOPY);
+            } else {
+                RECT r;
+                GetClientRect(h, &r);
+                FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+            }
+            EndPaint(h, &ps);
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+            SetCapture(h);
+            SetFocus(h);
+            w.pressed = true;
+            mouse(w, lp, panel::kPressBits);
+            return 0;
+        case WM_MOUSEMOVE:
+            if ((wp & MK_LBUTTON) && w.pressed) mouse(w, lp, panel::kDragBits);
+            return 0;
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
+            w.pressed = false;
+            if (w.doc && w.doc->layout()) w.doc->layout()->release();
+            if (msg == WM_LBUTTONUP && GetCapture() == h) ReleaseCapture();
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS;
+        case WM_KEYDOWN:
+            if (arrowKey(w, wp)) return 0;
+            return DefWindowProcA(h, msg, wp, lp);
+        default:
+            return DefWindowProcA(h, msg, wp, lp);
+    }
+}
+
+LRESULT CALLBACK mainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    PreviewWindow* w = g_window;
+    switch (msg) {
+        case WM_SIZE:
+            if (w && w->view && w->status) layout(*w, LOWORD(lp), HIWORD(lp));
+            return 0;
+        case WM_HSCROLL:
+            for (int i = 0; w && w->doc && i < w->variables; ++i) {
+                if (reinterpret_cast<HWND>(lp) != w->tracks[i]) continue;
+                const int32_t value = int32_t(SendMessageA(w->tracks[i], TBM_GETPOS, 0, 0));
+                if (value == w->doc->variable(w->tokens[i])) return 0;
+                if (!w->doc->setVariable(w->tokens[i], value)) report(*w, w->doc->failure());
+                refresh(*w);
+            }
+            return 0;
+        case WM_DROPFILES: {
+            char path[MAX_PATH] = {};
+            HDROP drop = reinterpret_cast<HDROP>(wp);
+            const UINT got = DragQueryFileA(drop, 0, path, sizeof path);
+            DragFinish(drop);
+            if (got > 0 && got < sizeof path) openPath(*w, path);
+            return 0;
+        }
+        case WM_COMMAND: {
+            const int id = LOWORD(wp);
+            if (id == kMenuOpen) {
+                char path[MAX_PATH];
+                if (askForFile(h, path, sizeof path)) openPath(*w, path);
+            } else if (id == kMenuExit) {
+                DestroyWindow(h);
+            } else if (id == kMenuZoomIn || id == kMenuZoomOut) {
+                setZoom(*w, w->zoom + (id == kMenuZoomIn ? 1 : -1));
+            } else if (id >= kMenuZoomFirst && id < kMenuZoomFirst + 4) {
+                setZoom(*w, id - kMenuZoomFirst + 1);
+            } else if (id == kMenuLayout) {
+                setLayoutMode(*w, !w->layoutMode);
+            } else if (id == kMenuCopyLine) {
+                copyLine(*w);
+            } else if (id >= kMenuWindowFirst && id < kMenuWindowFirst + panel::PanelConfig::kMaxWindows) {
+                showPanelWindow(*w, id - kMenuWindowFirst);
+            }
+            return 0;
+        }
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcA(h, msg, wp, lp);
+    }
+}
+
+HMENU makeMenu(PreviewWindow& w) {
+    HMENU bar = CreateMenu(), file = CreatePopupMenu(), edit = CreatePopupMenu(), view = CreatePopupMenu();
+    w.windowMenu = CreatePopupMenu();
+    AppendMenuA(file, MF_STRING, kMenuOpen, "&Open gauge or panel...\tCtrl+O");
+    AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(file, MF_STRING, kMenuExit, "E&xit");
+    AppendMenuA(edit, MF_STRING, kMenuCopyLine, "&Copy gauge line\tCtrl+C");
+    const char* zooms[] = {"Zoom &1x\t1", "Zoom &2x\t2", "Zoom &3x\t3", "Zoom &4x\t4"};
+    for (int z = 0; z < 4; ++z) AppendMenuA(view, MF_STRING, UINT_PTR(kMenuZoomFirst + z), zooms[z]);
+    AppendMenuA(view, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(view, MF_STRING, kMenuZoomIn, "Zoom &in\t+");
+    AppendMenuA(view, MF_STRING, kMenuZoomOut, "Zoom &out\t-");
+    AppendMenuA(view, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(view, MF_STRING, kMenuLayout, "&Layout\tCtrl+L");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "&Edit");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), "&View");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(w.windowMenu), "&Window");
+    return bar;
+}
+
+HACCEL makeAccelerators() {
+    ACCEL keys[] = {
+        {FVIRTKEY | FCONTROL, 'O', kMenuOpen},     {FVIRTKEY, '1', kMenuZoomFirst},
+        {FVIRTKEY, '2', kMenuZoomFirst + 1},       {FVIRTKEY, '3', kMenuZoomFirst + 2},
+        {FVIRTKEY, '4', kMenuZoomFirst + 3},       {FVIRTKEY, VK_ADD, kMenuZoomIn},
+        {FVIRTKEY, VK_OEM_PLUS, kMenuZoomIn},      {FVIRTKEY, VK_SUBTRACT, kMenuZoomOut},
+        {FVIRTKEY, VK_OEM_MINUS, kMenuZoomOut},    {FVIRTKEY | FCONTROL, 'L', kMenuLayout},
+        {FVIRTKEY | FCONTROL, 'C', kMenuCopyLine},
+    };
+    return CreateAcceleratorTableA(keys, sizeof keys / sizeof keys[0]);
+}
+
+void registerClasses(HINSTANCE instance) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = mainProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kMainClass;
+    RegisterClassA(&wc);
+    wc.lpfnWndProc = viewProc;
+    wc.hCursor = LoadCursorA(nullptr, IDC_CROSS);
+    wc.hbrBackground = nullptr;
+    wc.lpszClassName = kViewClass;
+    RegisterClassA(&wc);
+}
+
+}  // namespace
+
+bool isPanelFile(const char* path) {
+    const size_t n = rt::length(path);
+    if (n < 4) return false;
+    const char* tail = path + n - 4;
+    return tail[0] == '.' && (tail[1] | 0x20) == 'c' && (tail[2] | 0x20) == 'f' && (tail[3] | 0x20) == 'g';
+}
+
+bool windowArguments(int argc, char** argv, int first, const char*& file, const char*& gauges) {
+    for (int i = first; i < argc; ++i) {
+        if (rt::equal(argv[i], "--gauges") && i + 1 < argc)
+            gauges = argv[++i];
+        else if (!file && argv[i][0] != '-')
+            file = argv[i];
+        else
+            return false;
+    }
+    return true;
+}
+
+int runWindow(const char* path, const char* gaugesFolder) {
+    char chosen[MAX_PATH];
+    if (!path) {
+        if (!askForFile(nullptr, chosen, sizeof chosen)) return 0;
+        path = chosen;
+    }
+    InitCommonControls();
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    registerClasses(instance);
+
+    auto* w = new PreviewWindow();
+    g_window = w;
+    if (gaugesFolder) fullPath(gaugesFolder, w->gauges, sizeof w->gauges);
+    w->font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    w->main = CreateWindowExA(WS_EX_ACCEPTFILES, kMainClass, "gaugehost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                              CW_USEDEFAULT, 480, 360, nullptr, makeMenu(*w), instance, nullptr);
+    w->view = CreateWindowExA(0, kViewClass, "", WS_CHILD | WS_VISIBLE, kMargin, kMargin, 10, 10, w->main,
+                              reinterpret_cast<HMENU>(static_cast<uintptr_t>(kIdView)), instance, nullptr);
+    w->log = child(*w, "EDIT", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+                   kIdLog);
+    w->status = child(*w, STATUSCLASSNAMEA, "", SBARS_SIZEGRIP, kIdStatus);
+    openPath(*w, path);
+    ShowWindow(w->main, SW_SHOWNORMAL);
+    UpdateWindow(w->main);
+
+    HACCEL accelerators = makeAccelerators();
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        // Keys typed in the log are the log's own (Ctrl+C copies its text there).
+        if (GetFocus() != w->log && TranslateAcceleratorA(w->main, accelerators, &msg)) continue;
+        if (IsDialogMessageA(w->main, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    DestroyAcceleratorTable(accelerators);
+    delete w->doc;
+    g_window = nullptr;
+    delete w;
+    return 0;
+}

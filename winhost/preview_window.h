@@ -1,0 +1,28 @@
+// The preview window of gaugehost: a gauge library, or a window of a panel
+// configuration with its gauges on it, drawn at zoom 1 to 4 and worked with
+// the mouse through the gauges' own mouse areas; a control and a read-out for
+// each variable the gauges follow; a log of every command they send; and, for
+// a panel, a menu of its windows and layout mode, where gauges are dragged to
+// a new place and their line copied for the file. Only what Windows 95 and
+// NT 4.0 have (common controls 4.0 at most).
+#pragma once
+
+// Window classes and control numbers, which the test driver uses to find them.
+constexpr const char* kMainClass = "GaugehostWindow";
+constexpr const char* kViewClass = "GaugehostView";
+constexpr int kIdView = 100, kIdTrackFirst = 200, kIdReadoutFirst = 300, kIdLabelFirst = 350, kIdLog = 400,
+              kIdStatus = 450;
+constexpr int kMenuOpen = 1001, kMenuExit = 1002, kMenuZoomFirst = 1011, kMenuZoomIn = 1021, kMenuZoomOut = 1022,
+              kMenuLayout = 1031, kMenuCopyLine = 1041, kMenuWindowFirst = 1100;  // one item a panel window
+
+// Opens the window on a gauge library or a panel configuration (with none,
+// asks for one with the open dialog) and runs until it is closed. A panel's
+// gauges are looked for in `gaugesFolder` when given. Returns the exit status.
+int runWindow(const char* path, const char* gaugesFolder);
+
+// A panel configuration is opened as a panel, anything else as a library.
+bool isPanelFile(const char* path);
+
+// The window's arguments from argv[first] on: [FILE] [--gauges DIR]. False
+// for anything else.
+bool windowArguments(int argc, char** argv, int first, const char*& file, const char*& gauges);
