@@ -523,7 +523,8 @@ TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
         t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
         return t;
     };
-    for (const auto& step : lines(stepsText)) {
+    for (auto step : lines(stepsText)) {
+        if (!step.empty() && step.back() == '\r') step.pop_back();  // written in text mode on Windows
         std::istringstream in(step);
         std::string verb, arg;
         in >> verb >> arg;
@@ -714,7 +715,11 @@ TEST_P(WindowsHostImage, ImportsOnlyWhatWindows95AndNT4Have) {
           "GetWindowRect",
           "MessageBeep",
           "OpenClipboard",
-          "SetClipboardData"}},
+          "SetClipboardData",
+          "GetScrollInfo",
+          "GetSystemMetrics",
+          "SetScrollInfo",
+          "SystemParametersInfoA"}},
         {"gdi32.dll",
          {"BitBlt", "CreateBitmap", "CreateCompatibleDC", "CreateDIBSection", "DeleteDC", "DeleteObject", "GdiFlush",
           "GetDIBits", "GetObjectA", "SelectObject", "SetBkColor", "SetTextColor", "GetStockObject", "StretchDIBits"}},

@@ -16,7 +16,8 @@ using panel::Text;
 namespace {
 
 constexpr int kMaxVariables = 4;
-constexpr int kMargin = 8, kControlWidth = 220, kRowHeight = 24, kLogHeight = 160, kMinClientWidth = 480;
+constexpr int kMargin = 8, kControlWidth = 220, kRowHeight = 24, kLogHeight = 160, kMinLogHeight = 80,
+              kMinClientWidth = 480;
 
 // Window state lives in one place; the window procedures reach it through
 // this pointer (there is one window per process).
@@ -25,7 +26,8 @@ PreviewWindow* g_window = nullptr;
 
 struct PreviewWindow final : WindowLog {
     WindowDocument* doc = nullptr;
-    HWND main = nullptr, view = nullptr, log = nullptr, status = nullptr;
+    HWND main = nullptr, viewport = nullptr, view = nullptr, log = nullptr, status = nullptr;
+    int scrollX = 0, scrollY = 0;  // where the picture is scrolled to in the viewport
     HWND labels[kMaxVariables] = {}, tracks[kMaxVariables] = {}, readouts[kMaxVariables] = {};
     uint32_t tokens[kMaxVariables] = {};
     int variables = 0;
@@ -105,31 +107,65 @@ int contentHeight(PreviewWindow& w) {
     return height * w.zoom > controls ? height * w.zoom : controls;
 }
 
+// The picture's room: what the controls, the log and the status bar leave of
+// the client area. A picture larger than that scrolls in it.
+void placeViewport(PreviewWindow& w, int roomWidth, int roomHeight, int& width, int& height) {
+    int32_t pw = 0, ph = 0;
+    pictureSize(w, pw, ph);
+    pw *= w.zoom;
+    ph *= w.zoom;
+    const int bar = GetSystemMetrics(SM_CXVSCROLL), barHeight = GetSystemMetrics(SM_CYHSCROLL);
+    bool vertical = ph > roomHeight, horizontal = pw > roomWidth;
+    if (vertical && !horizontal) horizontal = pw > roomWidth - bar;
+    if (horizontal && !vertical) vertical = ph > roomHeight - barHeight;
+    width = horizontal ? roomWidth : pw + (vertical ? bar : 0);
+    height = vertical ? roomHeight : ph + (horizontal ? barHeight : 0);
+    MoveWindow(w.viewport, kMargin, kMargin, width, height, TRUE);
+    // The scroll bars show only when the picture is larger than its room.
+    const int pageWidth = width - (vertical ? bar : 0), pageHeight = height - (horizontal ? barHeight : 0);
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMax = pw - 1;
+    si.nPage = UINT(pageWidth);
+    w.scrollX = horizontal ? (w.scrollX > pw - pageWidth ? pw - pageWidth : w.scrollX) : 0;
+    si.nPos = w.scrollX;
+    SetScrollInfo(w.viewport, SB_HORZ, &si, TRUE);
+    si.nMax = ph - 1;
+    si.nPage = UINT(pageHeight);
+    w.scrollY = vertical ? (w.scrollY > ph - pageHeight ? ph - pageHeight : w.scrollY) : 0;
+    si.nPos = w.scrollY;
+    SetScrollInfo(w.viewport, SB_VERT, &si, TRUE);
+    MoveWindow(w.view, -w.scrollX, -w.scrollY, pw, ph, TRUE);
+}
+
 // Places the children in a client area of the given size (taken from the
 // resize itself: a window system may report the new size a little later).
 void layout(PreviewWindow& w, int clientWidth, int clientHeight) {
-    int32_t width = 0, height = 0;
-    pictureSize(w, width, height);
-    MoveWindow(w.view, kMargin, kMargin, width * w.zoom, height * w.zoom, TRUE);
-    const int left = kMargin * 2 + width * w.zoom;
+    // The status bar places itself at the bottom when told of the new size.
+    SendMessageA(w.status, WM_SIZE, 0, 0);
+    RECT bar;
+    GetWindowRect(w.status, &bar);
+    const int statusHeight = bar.bottom - bar.top;
+    int width = 0, height = 0;
+    placeViewport(w, clientWidth - 3 * kMargin - kControlWidth, clientHeight - 3 * kMargin - kMinLogHeight - statusHeight,
+                  width, height);
+    const int left = kMargin * 2 + width;
     for (int i = 0; i < w.variables; ++i) {
         const int top = kMargin + i * 3 * kRowHeight;
         MoveWindow(w.labels[i], left, top, kControlWidth, kRowHeight - 4, TRUE);
         MoveWindow(w.tracks[i], left, top + kRowHeight, kControlWidth - 70, kRowHeight + 6, TRUE);
         MoveWindow(w.readouts[i], left + kControlWidth - 66, top + kRowHeight + 4, 66, kRowHeight - 4, TRUE);
     }
-    // The status bar places itself at the bottom when told of the new size.
-    SendMessageA(w.status, WM_SIZE, 0, 0);
-    RECT bar;
-    GetWindowRect(w.status, &bar);
-    const int statusHeight = bar.bottom - bar.top;
-    const int logTop = kMargin * 2 + contentHeight(w);
+    const int controls = w.variables * 3 * kRowHeight;
+    const int logTop = kMargin * 2 + (height > controls ? height : controls);
     MoveWindow(w.log, kMargin, logTop, clientWidth - 2 * kMargin > 100 ? clientWidth - 2 * kMargin : 100,
                clientHeight - logTop - kMargin - statusHeight > 40 ? clientHeight - logTop - kMargin - statusHeight : 40,
                TRUE);
 }
 
-// Sizes the window to show the picture, its controls, the log and the status bar.
+// Sizes the window to show the picture, its controls, the log and the status
+// bar, as far as the screen's work area allows.
 void fitWindow(PreviewWindow& w) {
     int32_t width = 0, height = 0;
     pictureSize(w, width, height);
@@ -140,8 +176,15 @@ void fitWindow(PreviewWindow& w) {
               clientHeight = 3 * kMargin + contentHeight(w) + kLogHeight + (bar.bottom - bar.top);
     RECT r = {0, 0, clientWidth, clientHeight};
     AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, TRUE);
-    SetWindowPos(w.main, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
-    layout(w, clientWidth, clientHeight);
+    RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const int fullWidth = r.right - r.left, fullHeight = r.bottom - r.top;
+    const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    SetWindowPos(w.main, nullptr, 0, 0, fullWidth < workWidth ? fullWidth : workWidth,
+                 fullHeight < workHeight ? fullHeight : workHeight, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client;
+    GetClientRect(w.main, &client);
+    layout(w, client.right, client.bottom);
     InvalidateRect(w.main, nullptr, TRUE);
 }
 
@@ -351,6 +394,41 @@ LRESULT CALLBACK viewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+// The viewport holds the view, scrolled when the picture is larger than its room.
+int scrolled(HWND h, int bar, WPARAM wp) {
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(h, bar, &si);
+    int pos = si.nPos;
+    switch (LOWORD(wp)) {
+        case SB_LINEUP: pos -= 16; break;
+        case SB_LINEDOWN: pos += 16; break;
+        case SB_PAGEUP: pos -= int(si.nPage); break;
+        case SB_PAGEDOWN: pos += int(si.nPage); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+        case SB_TOP: pos = 0; break;
+        case SB_BOTTOM: pos = si.nMax; break;
+        default: break;
+    }
+    const int last = si.nMax - int(si.nPage) + 1;
+    pos = pos > last ? last : pos;
+    pos = pos < 0 ? 0 : pos;
+    si.fMask = SIF_POS;
+    si.nPos = pos;
+    SetScrollInfo(h, bar, &si, TRUE);
+    return pos;
+}
+
+LRESULT CALLBACK viewportProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    PreviewWindow& w = *g_window;
+    if (msg != WM_HSCROLL && msg != WM_VSCROLL) return DefWindowProcA(h, msg, wp, lp);
+    (msg == WM_HSCROLL ? w.scrollX : w.scrollY) = scrolled(h, msg == WM_HSCROLL ? SB_HORZ : SB_VERT, wp);
+    SetWindowPos(w.view, nullptr, -w.scrollX, -w.scrollY, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    return 0;
+}
+
 LRESULT CALLBACK mainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     PreviewWindow* w = g_window;
     switch (msg) {
@@ -443,6 +521,9 @@ void registerClasses(HINSTANCE instance) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kMainClass;
     RegisterClassA(&wc);
+    wc.lpfnWndProc = viewportProc;
+    wc.lpszClassName = kViewportClass;
+    RegisterClassA(&wc);
     wc.lpfnWndProc = viewProc;
     wc.hCursor = LoadCursorA(nullptr, IDC_CROSS);
     wc.hbrBackground = nullptr;
@@ -487,7 +568,10 @@ int runWindow(const char* path, const char* gaugesFolder) {
     w->font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     w->main = CreateWindowExA(WS_EX_ACCEPTFILES, kMainClass, "gaugehost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                               CW_USEDEFAULT, 480, 360, nullptr, makeMenu(*w), instance, nullptr);
-    w->view = CreateWindowExA(0, kViewClass, "", WS_CHILD | WS_VISIBLE, kMargin, kMargin, 10, 10, w->main,
+    w->viewport = CreateWindowExA(0, kViewportClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, kMargin, kMargin, 10,
+                                  10, w->main, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kIdViewport)), instance,
+                                  nullptr);
+    w->view = CreateWindowExA(0, kViewClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, w->viewport,
                               reinterpret_cast<HMENU>(static_cast<uintptr_t>(kIdView)), instance, nullptr);
     w->log = child(*w, "EDIT", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                    kIdLog);

@@ -9,8 +9,9 @@
 
 // Window classes and control numbers, which the test driver uses to find them.
 constexpr const char* kMainClass = "GaugehostWindow";
-constexpr const char* kViewClass = "GaugehostView";
-constexpr int kIdView = 100, kIdTrackFirst = 200, kIdReadoutFirst = 300, kIdLabelFirst = 350, kIdLog = 400,
+constexpr const char* kViewClass = "GaugehostView";          // the picture, inside
+constexpr const char* kViewportClass = "GaugehostViewport";  // the room that scrolls it
+constexpr int kIdViewport = 90, kIdView = 100, kIdTrackFirst = 200, kIdReadoutFirst = 300, kIdLabelFirst = 350, kIdLog = 400,
               kIdStatus = 450;
 constexpr int kMenuOpen = 1001, kMenuExit = 1002, kMenuZoomFirst = 1011, kMenuZoomIn = 1021, kMenuZoomOut = 1022,
               kMenuLayout = 1031, kMenuCopyLine = 1041, kMenuWindowFirst = 1100;  // one item a panel window

@@ -132,7 +132,7 @@ struct Session {
 
     bool open(const std::string& gaugehost, const std::string& library, const std::string& name) {
         if (!start(gaugehost, "window " + library, name) || !waitForWindow(300)) return false;
-        view = GetDlgItem(main, kIdView);
+        view = GetDlgItem(GetDlgItem(main, kIdViewport), kIdView);
         SetForegroundWindow(main);
         Sleep(500);
         note("open " + library);
@@ -142,7 +142,7 @@ struct Session {
     // A panel, by any of the ways a builder opens one: "panel ARGUMENTS" in the steps.
     bool openPanel(const std::string& program, const std::string& arguments, const std::string& name) {
         if (!start(program, arguments, name) || !waitForWindow(300)) return false;
-        view = GetDlgItem(main, kIdView);
+        view = GetDlgItem(GetDlgItem(main, kIdViewport), kIdView);
         SetForegroundWindow(main);
         Sleep(500);
         note("panel " + arguments);
