@@ -88,6 +88,9 @@ std::string stagePanels() {
     }
     copy(fixture("misbehaves_on_update"), odd / "gauges/misbehaves_on_update.gau");
     copy(fixture("no_linkage"), odd / "gauges/no_linkage.gau");
+    fs::create_directories(odd / "big_first_window");
+    for (const char* f : {"panel.cfg", "huge.bmp"})
+        copy(fs::path(TESTS_DIR) / "panels/big_first_window" / f, odd / "big_first_window" / f);
     return root.string();
 }
 
@@ -516,8 +519,8 @@ TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
     std::unique_ptr<PanelRunner> runner;
     std::unique_ptr<panel::LayoutEditor<PanelRunner>> layout;
     std::unique_ptr<PanelFile> file;
-    bool layoutMode = false;
-    int zoom = 1, captures = 0, logs = 0, statuses = 0, sessions = 0;
+    bool layoutMode = false, shownBefore = false;
+    int zoom = 1, captures = 0, logs = 0, statuses = 0, sessions = 0, scrollX = 0, scrollY = 0;
     std::vector<std::string> copied;
     const auto withoutCr = [](std::string t) {
         t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
@@ -551,6 +554,7 @@ TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
             ASSERT_EQ(runner->open(file->request(0)), 0) << runner->error();
             zoom = 1;
             layoutMode = false;
+            shownBefore = true;
             ++sessions;
         } else if (verb == "track") {
             uint32_t tokens[8];
@@ -570,10 +574,12 @@ TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
         } else if (verb == "zoom") {
             zoom = std::stoi(arg);
         } else if (verb == "window") {
-            // Another window: its gauges afresh, the simulation as it was.
+            // Another window: its gauges afresh, the simulation as the last
+            // window shown left it (none shown yet: as the gauges begin it).
             const panel::Variables kept = runner->simulation();
             ASSERT_EQ(runner->open(file->request(std::stoi(arg))), 0) << runner->error();
-            runner->restore(kept);
+            if (shownBefore) runner->restore(kept);
+            shownBefore = true;
             layout->reset();
         } else if (verb == "layout") {
             layoutMode = arg == "on";
@@ -605,9 +611,43 @@ TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
             for (size_t i = 0; i < bench.pixels.size(); ++i) differing += !(windows.pixels[i] == bench.pixels[i]);
             EXPECT_EQ(differing, 0) << arg << ": " << differing << " pixels differ from the bench's panel";
             ++captures;
+        } else if (verb == "scrolled") {
+            scrollX = std::stoi(arg);
+            scrollY = std::stoi(step.substr(step.rfind(' ') + 1));
+            EXPECT_GT(scrollX, 0) << "a picture larger than the screen did not scroll";
+            EXPECT_GT(scrollY, 0) << "a picture larger than the screen did not scroll";
+        } else if (verb == "capture-part") {
+            // The part the window shows, scrolled: that part of the bench's picture.
+            const Image windows = readBmp(kResults + "/" + arg), bench = zoomed(PanelHost::image(runner->draw()), zoom);
+            ASSERT_LE(scrollX + windows.width, bench.width) << arg;
+            ASSERT_LE(scrollY + windows.height, bench.height) << arg;
+            ASSERT_LT(windows.width, bench.width) << "the whole picture fits: nothing scrolled";
+            int differing = 0;
+            for (int y = 0; y < windows.height; ++y)
+                for (int x = 0; x < windows.width; ++x)
+                    differing += !(windows.at(x, y) == bench.at(scrollX + x, scrollY + y));
+            EXPECT_EQ(differing, 0) << arg << ": " << differing << " pixels differ from the bench's panel";
+            ++captures;
         } else if (verb == "refuse") {
             runner.reset();
             refused = arg;
+            if (std::filesystem::exists(root + "/" + arg)) {
+                // A panel whose first window cannot be shown: the window stays with the others.
+                std::string gauges = rest.substr(rest.find("--gauges ") + 9);
+                benchLog.clear();
+                host = std::make_unique<PanelHost>(&benchLog);
+                config = std::make_unique<panel::PanelConfig>();
+                runner = std::make_unique<PanelRunner>(*host, *config);
+                layout = std::make_unique<panel::LayoutEditor<PanelRunner>>(*runner);
+                file = std::make_unique<PanelFile>(root + "/" + arg, root + "/" + gauges);
+                ASSERT_EQ(runner->open(file->request(0)), 2);
+                shownBefore = false;
+                benchLog += "error: " + std::string(runner->error()) + "\n";
+                zoom = 1;
+                layoutMode = false;
+            }
+        } else if (verb == "message" && runner) {
+            EXPECT_NE(step.find(runner->error()), std::string::npos);
         } else if (verb == "message") {
             EXPECT_NE(step.find(refused + ": there is no such file"), std::string::npos);
         } else if (verb == "log" && !runner) {
@@ -626,8 +666,8 @@ TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
         }
     }
     EXPECT_EQ(sessions, 3);
-    EXPECT_EQ(captures, 19);
-    EXPECT_EQ(logs, 4);
+    EXPECT_EQ(captures, 21);
+    EXPECT_EQ(logs, 5);
     EXPECT_EQ(statuses, 5);
     // What a builder pastes: the line as written, only the place changed.
     EXPECT_EQ(copied, (std::vector<std::string>{"gauge01=Varnel_T8_MIX, 140, 48, 70",

@@ -62,7 +62,9 @@ public:
     }
     const char* caption() override { return config_.fileName; }
 
-    int windowCount() override { return shown_ ? runner_.windowCount() : 0; }
+    // Every window the file has, even when the one asked for could not be
+    // shown: the builder can still go to another.
+    int windowCount() override { return text_ ? runner_.windowCount() : 0; }
     void windowTitle(int i, Text& t) override {
         const panel::PanelWindowConfig& w = runner_.windowAt(i);
         if (w.title.empty())
@@ -70,13 +72,14 @@ public:
         else
             t.str(w.title.p, w.title.n);
     }
-    int shownWindow() override { return shown_ ? runner_.shownWindow() : 0; }
+    int shownWindow() override { return window_; }
     // Another window of the panel, its gauges loaded afresh; the simulation
     // goes on as it was, as it does in the simulator.
     bool showWindow(int i) override {
-        const panel::Variables kept = runner_.simulation();
-        const bool first = !shown_;
+        // A window that could not be shown leaves the simulation as it was before it.
+        if (shown_) kept_ = runner_.simulation();
         shown_ = false;
+        window_ = i;
         layout_.reset();
         panel::PanelRequest r;
         r.configPath = path_;
@@ -86,7 +89,8 @@ public:
         r.window = i;
         if (runner_.open(r) != 0) return fail(runner_.error());
         shown_ = true;
-        if (!first) runner_.restore(kept);
+        if (everShown_) runner_.restore(kept_);
+        everShown_ = true;
         return redraw();
     }
     PanelLayout* layout() override { return shown_ ? &layout_ : nullptr; }
@@ -116,6 +120,9 @@ private:
     size_t length_ = 0;
     char path_[MAX_PATH] = {}, gauges_[MAX_PATH] = {};
     bool hasGauges_ = false, shown_ = false, layoutMode_ = false;
+    int window_ = 0;  // the window asked for last
+    bool everShown_ = false;
+    panel::Variables kept_;
     panel::Canvas canvas_;
 };
 
@@ -123,9 +130,11 @@ private:
 
 WindowDocument* openPanelDocument(const char* path, const char* gaugesFolder, WindowLog& log, Text& why) {
     auto* d = new PanelDocument(log);
-    if (d->open(path, gaugesFolder)) return d;
     why.clear();
+    if (d->open(path, gaugesFolder)) return d;
     why.str(d->failure());
+    // A first window that cannot be shown still leaves the others a menu away.
+    if (d->windowCount() > 0) return d;
     delete d;
     return nullptr;
 }

@@ -178,10 +178,15 @@ void fitWindow(PreviewWindow& w) {
     AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, TRUE);
     RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    const int fullWidth = r.right - r.left, fullHeight = r.bottom - r.top;
     const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
-    SetWindowPos(w.main, nullptr, 0, 0, fullWidth < workWidth ? fullWidth : workWidth,
-                 fullHeight < workHeight ? fullHeight : workHeight, SWP_NOMOVE | SWP_NOZORDER);
+    const int fullWidth = r.right - r.left < workWidth ? r.right - r.left : workWidth,
+              fullHeight = r.bottom - r.top < workHeight ? r.bottom - r.top : workHeight;
+    // Kept inside the work area, so that a large panel is not pushed off the screen.
+    RECT now;
+    GetWindowRect(w.main, &now);
+    const int left = now.left + fullWidth > work.right ? work.right - fullWidth : now.left < work.left ? work.left : now.left;
+    const int top = now.top + fullHeight > work.bottom ? work.bottom - fullHeight : now.top < work.top ? work.top : now.top;
+    SetWindowPos(w.main, nullptr, left, top, fullWidth, fullHeight, SWP_NOZORDER);
     RECT client;
     GetClientRect(w.main, &client);
     layout(w, client.right, client.bottom);
@@ -255,7 +260,7 @@ void openPath(PreviewWindow& w, const char* path) {
     w.doc = isPanelFile(path) ? openPanelDocument(path, w.gauges[0] ? w.gauges : nullptr, w, why)
                               : openGaugeDocument(path, w, why);
     rebuild(w);
-    if (!w.doc) report(w, why.c_str());
+    if (why.size()) report(w, why.c_str());
 }
 
 void showPanelWindow(PreviewWindow& w, int i) {

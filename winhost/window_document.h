@@ -54,6 +54,7 @@ protected:
 };
 
 // Opens a document on a file; null, with the message box's sentence in `why`
-// (and the log told), when it cannot be shown at all.
+// (and the log told), when it cannot be shown at all. A panel whose first
+// window cannot be shown is opened all the same, with `why` said.
 WindowDocument* openGaugeDocument(const char* path, WindowLog& log, panel::Text& why);
 WindowDocument* openPanelDocument(const char* path, const char* gaugesFolder, WindowLog& log, panel::Text& why);

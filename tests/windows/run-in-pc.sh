@@ -29,6 +29,8 @@ cp "$win32_out"/*.gau "$stage/sim/Gauges/"
 cp "$here/../panels/odd_panel.cfg" "$stage/odd/panel.cfg"
 cp "$artwork/panel_background.bmp" "$stage/odd/"
 cp "$win32_out"/*.gau "$fixtures/misbehaves_on_update.gau" "$fixtures/no_linkage.gau" "$stage/odd/gauges/"
+# A panel whose first window cannot be shown, and whose second can.
+cp -r "$here/../panels/big_first_window" "$stage/odd/"
 "$damager" 20261214 "$damaged_copies" "$stage" "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_MIX.gau" \
     "$win32_out/Varnel_T8_FSEL.gau" > "$stage/damage.txt"
 commands="$stage/commands.txt"

@@ -183,6 +183,33 @@ struct Session {
     }
 
     // ---- A panel's own steps ----
+    // A page right and a page down in the room that scrolls a large picture.
+    void scroll() {
+        HWND port = GetParent(view);
+        SendMessageA(port, WM_HSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+        SendMessageA(port, WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+        // Read off where the view now lies in the room (the scroll bars
+        // themselves keep their state in the other process).
+        Sleep(200);
+        RECT picture;
+        GetWindowRect(view, &picture);
+        POINT corner = {0, 0};
+        ClientToScreen(port, &corner);
+        note("scrolled " + std::to_string(corner.x - picture.left) + " " + std::to_string(corner.y - picture.top));
+    }
+    // What the room shows of the picture, scroll bars left out.
+    void captureVisible() {
+        Sleep(400);
+        HWND port = GetParent(view);
+        RECT r;
+        GetClientRect(port, &r);
+        POINT corner = {0, 0};
+        ClientToScreen(port, &corner);
+        OffsetRect(&r, corner.x, corner.y);
+        const std::string name = "window_" + stem + "_" + std::to_string(++captures) + ".bmp";
+        saveScreen(r, name);
+        note("capture-part " + name);
+    }
     void window(int i) {
         menu(kMenuWindowFirst + i);
         note("window " + std::to_string(i));
@@ -292,6 +319,10 @@ int workPanels(const std::string& gaugehost, const std::string& gaugehostw) {
     panel.capture();
     panel.zoom(2);
     panel.capture();
+    // At 4 times the panel is larger than the virtual screen: it scrolls.
+    panel.zoom(4);
+    panel.scroll();
+    panel.captureVisible();
     panel.zoom(1);
     // Layout mode: the mixture lever (at 128,40) dragged 12 right and 8 down.
     panel.layout(true);
@@ -348,6 +379,15 @@ int workPanels(const std::string& gaugehost, const std::string& gaugehostw) {
     Session missing;
     if (!missing.openRefused(gaugehost, "missing.cfg", "missing")) return 1;
     missing.close();
+
+    // A first window that cannot be shown: a message box, and the Window menu
+    // still reaches the second.
+    Session bigFirst;
+    if (!bigFirst.openRefused(gaugehost, "odd/big_first_window/panel.cfg --gauges odd/gauges", "big_first")) return 1;
+    bigFirst.view = GetDlgItem(GetDlgItem(bigFirst.main, kIdViewport), kIdView);
+    bigFirst.window(1);
+    bigFirst.capture();
+    bigFirst.close();
     std::fclose(steps);
     return 0;
 }
