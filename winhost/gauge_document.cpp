@@ -1,8 +1,8 @@
 // One gauge library in the preview window: the gauge drawn by its own tree,
 // worked through its own mouse areas, and its commands in the log, in the
 // words of the command line's click.
-#include "winhost/window_document.h"
 #include "winhost/runtime.h"
+#include "winhost/window_document.h"
 
 using panel::Text;
 

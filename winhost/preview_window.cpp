@@ -49,7 +49,9 @@ struct PreviewWindow final : WindowLog {
 };
 
 // A failure the document has logged: a message box says it too.
-void report(PreviewWindow& w, const char* sentence) { MessageBoxA(w.main, sentence, "gaugehost", MB_OK | MB_ICONERROR); }
+void report(PreviewWindow& w, const char* sentence) {
+    MessageBoxA(w.main, sentence, "gaugehost", MB_OK | MB_ICONERROR);
+}
 
 HWND child(PreviewWindow& w, const char* cls, const char* text, DWORD style, int id) {
     HWND h = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, w.main,
@@ -148,8 +150,8 @@ void layout(PreviewWindow& w, int clientWidth, int clientHeight) {
     GetWindowRect(w.status, &bar);
     const int statusHeight = bar.bottom - bar.top;
     int width = 0, height = 0;
-    placeViewport(w, clientWidth - 3 * kMargin - kControlWidth, clientHeight - 3 * kMargin - kMinLogHeight - statusHeight,
-                  width, height);
+    placeViewport(w, clientWidth - 3 * kMargin - kControlWidth,
+                  clientHeight - 3 * kMargin - kMinLogHeight - statusHeight, width, height);
     const int left = kMargin * 2 + width;
     for (int i = 0; i < w.variables; ++i) {
         const int top = kMargin + i * 3 * kRowHeight;
@@ -159,9 +161,10 @@ void layout(PreviewWindow& w, int clientWidth, int clientHeight) {
     }
     const int controls = w.variables * 3 * kRowHeight;
     const int logTop = kMargin * 2 + (height > controls ? height : controls);
-    MoveWindow(w.log, kMargin, logTop, clientWidth - 2 * kMargin > 100 ? clientWidth - 2 * kMargin : 100,
-               clientHeight - logTop - kMargin - statusHeight > 40 ? clientHeight - logTop - kMargin - statusHeight : 40,
-               TRUE);
+    MoveWindow(
+        w.log, kMargin, logTop, clientWidth - 2 * kMargin > 100 ? clientWidth - 2 * kMargin : 100,
+        clientHeight - logTop - kMargin - statusHeight > 40 ? clientHeight - logTop - kMargin - statusHeight : 40,
+        TRUE);
 }
 
 // Sizes the window to show the picture, its controls, the log and the status
@@ -184,8 +187,12 @@ void fitWindow(PreviewWindow& w) {
     // Kept inside the work area, so that a large panel is not pushed off the screen.
     RECT now;
     GetWindowRect(w.main, &now);
-    const int left = now.left + fullWidth > work.right ? work.right - fullWidth : now.left < work.left ? work.left : now.left;
-    const int top = now.top + fullHeight > work.bottom ? work.bottom - fullHeight : now.top < work.top ? work.top : now.top;
+    const int left = now.left + fullWidth > work.right ? work.right - fullWidth
+                     : now.left < work.left            ? work.left
+                                                       : now.left;
+    const int top = now.top + fullHeight > work.bottom ? work.bottom - fullHeight
+                    : now.top < work.top               ? work.top
+                                                       : now.top;
     SetWindowPos(w.main, nullptr, left, top, fullWidth, fullHeight, SWP_NOZORDER);
     RECT client;
     GetClientRect(w.main, &client);
@@ -407,15 +414,30 @@ int scrolled(HWND h, int bar, WPARAM wp) {
     GetScrollInfo(h, bar, &si);
     int pos = si.nPos;
     switch (LOWORD(wp)) {
-        case SB_LINEUP: pos -= 16; break;
-        case SB_LINEDOWN: pos += 16; break;
-        case SB_PAGEUP: pos -= int(si.nPage); break;
-        case SB_PAGEDOWN: pos += int(si.nPage); break;
+        case SB_LINEUP:
+            pos -= 16;
+            break;
+        case SB_LINEDOWN:
+            pos += 16;
+            break;
+        case SB_PAGEUP:
+            pos -= int(si.nPage);
+            break;
+        case SB_PAGEDOWN:
+            pos += int(si.nPage);
+            break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-        case SB_TOP: pos = 0; break;
-        case SB_BOTTOM: pos = si.nMax; break;
-        default: break;
+        case SB_THUMBPOSITION:
+            pos = si.nTrackPos;
+            break;
+        case SB_TOP:
+            pos = 0;
+            break;
+        case SB_BOTTOM:
+            pos = si.nMax;
+            break;
+        default:
+            break;
     }
     const int last = si.nMax - int(si.nPage) + 1;
     pos = pos > last ? last : pos;
@@ -573,9 +595,9 @@ int runWindow(const char* path, const char* gaugesFolder) {
     w->font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     w->main = CreateWindowExA(WS_EX_ACCEPTFILES, kMainClass, "gaugehost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                               CW_USEDEFAULT, 480, 360, nullptr, makeMenu(*w), instance, nullptr);
-    w->viewport = CreateWindowExA(0, kViewportClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, kMargin, kMargin, 10,
-                                  10, w->main, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kIdViewport)), instance,
-                                  nullptr);
+    w->viewport =
+        CreateWindowExA(0, kViewportClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, kMargin, kMargin, 10, 10,
+                        w->main, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kIdViewport)), instance, nullptr);
     w->view = CreateWindowExA(0, kViewClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, w->viewport,
                               reinterpret_cast<HMENU>(static_cast<uintptr_t>(kIdView)), instance, nullptr);
     w->log = child(*w, "EDIT", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,

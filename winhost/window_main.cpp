@@ -13,9 +13,10 @@ int hostMain(int argc, char** argv) {
     const int first = rt::equal(argv[1], "window") ? 2 : 1;
     if (windowArguments(argc, argv, first, file, gauges)) return runWindow(file, gauges);
     panel::Text t;
-    t.str("gaugehostw.exe only opens the window, on a gauge library or a panel configuration "
-          "(gaugehostw FILE, or gaugehostw window FILE --gauges FOLDER). For other commands, run gaugehost.exe "
-          "in a command prompt.");
+    t.str(
+        "gaugehostw.exe only opens the window, on a gauge library or a panel configuration "
+        "(gaugehostw FILE, or gaugehostw window FILE --gauges FOLDER). For other commands, run gaugehost.exe "
+        "in a command prompt.");
     MessageBoxA(nullptr, t.c_str(), "gaugehostw", MB_OK | MB_ICONINFORMATION);
     return 3;
 }
