@@ -122,6 +122,16 @@ std::string benchOutput(const std::string& native) {
     return r.output;
 }
 
+// How many pixels of a Windows capture differ from the bench's picture, the
+// capture lying at (x, y) in it.
+int differingPixels(const Image& windows, const Image& bench, int x = 0, int y = 0) {
+    int differing = 0;
+    for (int row = 0; row < windows.height; ++row)
+        for (int column = 0; column < windows.width; ++column)
+            differing += !(windows.at(column, row) == bench.at(x + column, y + row));
+    return differing;
+}
+
 class WindowsHost : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -341,8 +351,7 @@ TEST_F(WindowsHost, PanelsAnswerAndDrawAsTheBench) {
             const Image drawn = readBmp(kResults + "/" + picture);
             ASSERT_EQ(drawn.width, bench.picture.width) << picture;
             ASSERT_EQ(drawn.height, bench.picture.height) << picture;
-            int differing = 0;
-            for (size_t i = 0; i < drawn.pixels.size(); ++i) differing += !(drawn.pixels[i] == bench.picture.pixels[i]);
+            const int differing = differingPixels(drawn, bench.picture);
             EXPECT_EQ(differing, 0) << picture << ": " << differing << " pixels differ from the bench's panel";
             if (picture == "panel_example.bmp") writePng(drawn, kResults + "/panel_example.png");
         }
@@ -467,8 +476,7 @@ TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
             const Image windows = readBmp(kResults + "/" + arg), bench = zoomed(host->gaugeHost().draw(), zoom);
             ASSERT_EQ(windows.width, bench.width) << arg;
             ASSERT_EQ(windows.height, bench.height) << arg;
-            int differing = 0;
-            for (size_t i = 0; i < bench.pixels.size(); ++i) differing += !(windows.pixels[i] == bench.pixels[i]);
+            const int differing = differingPixels(windows, bench);
             EXPECT_EQ(differing, 0) << arg << ": " << differing << " pixels differ from the bench's drawing";
             ++captures;
         } else if (verb == "refuse") {
@@ -526,6 +534,31 @@ TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
         t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
         return t;
     };
+    // A session as the program was started, "[window] PANEL [--gauges DIR]":
+    // the bench's runner on the same files, its first window opened. Returns
+    // the runner's status.
+    const auto startSession = [&](const std::string& arguments) {
+        std::istringstream words(arguments);
+        std::string word, path, gauges;
+        while (words >> word) {
+            if (word == "--gauges")
+                words >> gauges;
+            else if (word != "window")
+                path = word;
+        }
+        runner.reset();
+        benchLog.clear();
+        host = std::make_unique<PanelHost>(&benchLog);
+        config = std::make_unique<panel::PanelConfig>();
+        runner = std::make_unique<PanelRunner>(*host, *config);
+        layout = std::make_unique<panel::LayoutEditor<PanelRunner>>(*runner);
+        file = std::make_unique<PanelFile>(root + "/" + path, gauges.empty() ? "" : root + "/" + gauges);
+        zoom = 1;
+        layoutMode = false;
+        const int status = file->refusal.empty() ? runner->open(file->request(0)) : -1;
+        shownBefore = status == 0;
+        return status;
+    };
     for (auto step : lines(stepsText)) {
         if (!step.empty() && step.back() == '\r') step.pop_back();  // written in text mode on Windows
         std::istringstream in(step);
@@ -534,27 +567,7 @@ TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
         const std::string rest = step.size() > verb.size() ? step.substr(verb.size() + 1) : "";
         SCOPED_TRACE(step);
         if (verb == "panel") {
-            // [window] PANEL [--gauges DIR], as the program was started.
-            std::istringstream words(rest);
-            std::string word, path, gauges;
-            while (words >> word) {
-                if (word == "--gauges")
-                    words >> gauges;
-                else if (word != "window")
-                    path = word;
-            }
-            runner.reset();
-            benchLog.clear();
-            host = std::make_unique<PanelHost>(&benchLog);
-            config = std::make_unique<panel::PanelConfig>();
-            runner = std::make_unique<PanelRunner>(*host, *config);
-            layout = std::make_unique<panel::LayoutEditor<PanelRunner>>(*runner);
-            file = std::make_unique<PanelFile>(root + "/" + path, gauges.empty() ? "" : root + "/" + gauges);
-            ASSERT_EQ(file->refusal, "");
-            ASSERT_EQ(runner->open(file->request(0)), 0) << runner->error();
-            zoom = 1;
-            layoutMode = false;
-            shownBefore = true;
+            ASSERT_EQ(startSession(rest), 0) << runner->error() << file->refusal;
             ++sessions;
         } else if (verb == "track") {
             uint32_t tokens[8];
@@ -607,8 +620,7 @@ TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
             const Image windows = readBmp(kResults + "/" + arg), bench = zoomed(PanelHost::image(c), zoom);
             ASSERT_EQ(windows.width, bench.width) << arg;
             ASSERT_EQ(windows.height, bench.height) << arg;
-            int differing = 0;
-            for (size_t i = 0; i < bench.pixels.size(); ++i) differing += !(windows.pixels[i] == bench.pixels[i]);
+            const int differing = differingPixels(windows, bench);
             EXPECT_EQ(differing, 0) << arg << ": " << differing << " pixels differ from the bench's panel";
             ++captures;
         } else if (verb == "scrolled") {
@@ -622,10 +634,7 @@ TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
             ASSERT_LE(scrollX + windows.width, bench.width) << arg;
             ASSERT_LE(scrollY + windows.height, bench.height) << arg;
             ASSERT_LT(windows.width, bench.width) << "the whole picture fits: nothing scrolled";
-            int differing = 0;
-            for (int y = 0; y < windows.height; ++y)
-                for (int x = 0; x < windows.width; ++x)
-                    differing += !(windows.at(x, y) == bench.at(scrollX + x, scrollY + y));
+            const int differing = differingPixels(windows, bench, scrollX, scrollY);
             EXPECT_EQ(differing, 0) << arg << ": " << differing << " pixels differ from the bench's panel";
             ++captures;
         } else if (verb == "refuse") {
@@ -633,18 +642,8 @@ TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
             refused = arg;
             if (std::filesystem::exists(root + "/" + arg)) {
                 // A panel whose first window cannot be shown: the window stays with the others.
-                std::string gauges = rest.substr(rest.find("--gauges ") + 9);
-                benchLog.clear();
-                host = std::make_unique<PanelHost>(&benchLog);
-                config = std::make_unique<panel::PanelConfig>();
-                runner = std::make_unique<PanelRunner>(*host, *config);
-                layout = std::make_unique<panel::LayoutEditor<PanelRunner>>(*runner);
-                file = std::make_unique<PanelFile>(root + "/" + arg, root + "/" + gauges);
-                ASSERT_EQ(runner->open(file->request(0)), 2);
-                shownBefore = false;
+                ASSERT_EQ(startSession(rest), 2);
                 benchLog += "error: " + std::string(runner->error()) + "\n";
-                zoom = 1;
-                layoutMode = false;
             }
         } else if (verb == "message" && runner) {
             EXPECT_NE(step.find(runner->error()), std::string::npos);

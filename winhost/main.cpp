@@ -149,7 +149,8 @@ int runPanel(int argc, char** argv) {
         if (rt::equal(a, "--gauges") && hasValue) {
             gauges = argv[++i];
         } else if (rt::equal(a, "--window") && hasValue) {
-            if (!rt::parseNumber(argv[++i], window) || window < 0 || window > 99) return usage("--window takes 0 to 99");
+            if (!rt::parseNumber(argv[++i], window) || window < 0 || window > 99)
+                return usage("--window takes 0 to 99");
         } else if (rt::equal(a, "--zoom") && hasValue) {
             if (!rt::parseNumber(argv[++i], zoom) || zoom < 1 || zoom > 16) return usage("--zoom takes 1 to 16");
         } else {
@@ -189,19 +190,6 @@ int runPanel(int argc, char** argv) {
     return status;
 }
 
-}  // namespace
-
-bool endsWith(const char* s, const char* tail) {
-    const size_t n = rt::length(s), m = rt::length(tail);
-    if (n < m) return false;
-    for (size_t i = 0; i < m; ++i) {
-        char a = s[n - m + i], b = tail[i];
-        if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
-        if (a != b) return false;
-    }
-    return true;
-}
-
 // window [FILE] [--gauges DIR]
 int openWindow(int argc, char** argv) {
     const char* file = nullptr;
@@ -211,11 +199,13 @@ int openWindow(int argc, char** argv) {
     return runWindow(file, gauges);
 }
 
+}  // namespace
+
 int hostMain(int argc, char** argv) {
     // No command, or a library or panel configuration alone (what dropping a
     // file on the program or "Open with" gives): the preview window.
     if (argc < 2) return runWindow(nullptr, nullptr);
-    if (argc == 2 && (endsWith(argv[1], ".gau") || isPanelFile(argv[1]))) return runWindow(argv[1], nullptr);
+    if (argc == 2 && (rt::endsWithFolded(argv[1], ".gau") || isPanelFile(argv[1]))) return runWindow(argv[1], nullptr);
     const char* command = argv[1];
     if (rt::equal(command, "window")) return openWindow(argc, argv);
     if (rt::equal(command, "help") || rt::equal(command, "--help") || rt::equal(command, "/?")) return usage(nullptr);

@@ -560,12 +560,7 @@ void registerClasses(HINSTANCE instance) {
 
 }  // namespace
 
-bool isPanelFile(const char* path) {
-    const size_t n = rt::length(path);
-    if (n < 4) return false;
-    const char* tail = path + n - 4;
-    return tail[0] == '.' && (tail[1] | 0x20) == 'c' && (tail[2] | 0x20) == 'f' && (tail[3] | 0x20) == 'g';
-}
+bool isPanelFile(const char* path) { return rt::endsWithFolded(path, ".cfg"); }
 
 bool windowArguments(int argc, char** argv, int first, const char*& file, const char*& gauges) {
     for (int i = first; i < argc; ++i) {

@@ -92,6 +92,17 @@ void copy(char* to, const char* from, size_t capacity) {
     to[i] = 0;
 }
 
+bool endsWithFolded(const char* s, const char* tail) {
+    const size_t n = length(s), m = length(tail);
+    if (n < m) return false;
+    for (size_t i = 0; i < m; ++i) {
+        char a = s[n - m + i];
+        if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
+        if (a != tail[i]) return false;
+    }
+    return true;
+}
+
 bool parseNumber(const char* s, int64_t& value) { return panel::detail::parseNumber(s, length(s), value); }
 
 }  // namespace rt

@@ -29,7 +29,9 @@ void release(void* p);
 size_t length(const char* s);
 bool equal(const char* a, const char* b);
 void copy(char* to, const char* from, size_t capacity);
-bool parseNumber(const char* s, int64_t& value);  // decimal or 0x hex, 32-bit range
+bool parseNumber(const char* s, int64_t& value);
+// Whether s ends with tail (given in lower case), without regard to case.
+bool endsWithFolded(const char* s, const char* tail);  // decimal or 0x hex, 32-bit range
 
 // The file the host is working on, named by the last-resort report of a fault
 // nothing else caught.
