@@ -17,14 +17,14 @@
 //   uint32_t* canvas(int32_t w, int32_t h);          room for the panel's picture
 //   bool savePicture(const Canvas&, int zoom, const char* path, Text& why);
 //   void line(const Text&);
-// A gauge offers what a batch case's host does (batch.h), and
+// A gauge offers what a batch case's host does (batch_runner.h), and
 //   bool faulted();                   its last failure was a misbehaviour, not a bad file
 //   void useSimulation(Variables*);   the panel's one simulation
 //   bool attach();                    what Windows' loader runs at load, where the host must run it itself
 //   const uint32_t* pixels(int32_t& w, int32_t& h);   its last drawing, 0x00RRGGBB
 #pragma once
 
-#include "panel/batch.h"
+#include "panel/batch_runner.h"
 #include "panel/gauge_lookup.h"
 #include "panel/panel_config.h"
 #include "panel/panel_picture.h"

@@ -2,7 +2,7 @@
 // real Windows loader, drives it as the panel system would, checks every call
 // natively and draws it with GDI. Its answers use the bench's words, so the
 // two hosts compare by plain diff.
-#include "panel/batch.h"
+#include "panel/batch_runner.h"
 #include "winhost/native_host.h"
 #include "winhost/native_panel.h"
 #include "winhost/preview_window.h"

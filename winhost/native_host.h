@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "panel/batch.h"
+#include "panel/batch_runner.h"
 #include "panel/services.h"
 #include "winhost/checked_call.h"
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "panel/batch.h"
+#include "panel/batch_runner.h"
 #include "winhost/checked_call.h"
 
 // The compiler may emit calls to these for copies and clears; there is no C
