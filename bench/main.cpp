@@ -13,8 +13,11 @@
 #include "bench/describe.h"
 #include "bench/errors.h"
 #include "bench/gauge_host.h"
+#include "bench/panel_files.h"
 #include "bench/panel_host.h"
 #include "frame/record_layout.h"
+#include "panel/edit_command.h"
+#include "panel/install_command.h"
 
 using namespace bench;
 
@@ -102,6 +105,101 @@ int runPanel(const std::string& path, const std::string& gaugesDir, int window,
     return status;
 }
 
+struct StdoutLines {
+    void line(const panel::Text& t) { std::cout << t.c_str() << "\n"; }
+};
+
+// A panel configuration's bytes for edit and install, refused as the panel command refuses it.
+std::string panelText(const std::string& path) {
+    const PanelFile file(path, "");
+    if (!file.refusal.empty()) throw BadFile(file.refusal);
+    return file.text;
+}
+
+// The edits in the order the command line gives them; --window applies to the edits after it.
+struct EditOptions {
+    std::vector<std::string> moves, sizes, adds, removes;
+    std::vector<int> windows;
+    int renumbers = 0;
+    bool dryRun = false;
+    CLI::Option *window = nullptr, *move = nullptr, *size = nullptr, *add = nullptr, *remove = nullptr,
+                *renumber = nullptr;
+
+    void addTo(CLI::App* cmd) {
+        window = cmd->add_option("--window", windows, "the window of the edits after it (00 unless given)")
+                     ->check(CLI::Range(0, 99))
+                     ->allow_extra_args(false);
+        move = cmd->add_option("--move", moves, "gaugeNN=X,Y: put a gauge at another place (units)")->allow_extra_args(false);
+        size = cmd->add_option("--size", sizes, "gaugeNN=W[,H]: give a gauge another size")->allow_extra_args(false);
+        add = cmd->add_option("--add", adds, "REF=X,Y[,W[,H]]: a new gauge line")->allow_extra_args(false);
+        remove = cmd->add_option("--remove", removes, "gaugeNN: remove a gauge line, the later ones renumbered")
+                     ->allow_extra_args(false);
+        renumber = cmd->add_flag("--renumber", renumbers, "close the gaps in the gauge numbers");
+        cmd->add_flag("--dry-run", dryRun, "list the changes, write nothing");
+    }
+    std::vector<panel::PanelEdit> edits(const CLI::App& cmd) const {
+        std::vector<panel::PanelEdit> out;
+        size_t next[5] = {}, nextWindow = 0;
+        int current = 0;
+        bool pending = false;
+        for (const CLI::Option* o : cmd.parse_order()) {
+            if (o == window) {
+                current = windows[nextWindow++];
+                pending = true;
+                continue;
+            }
+            panel::PanelEdit e;
+            e.window = current;
+            if (o == move) e.kind = panel::EditKind::Move, e.argument = moves[next[0]++].c_str();
+            else if (o == size) e.kind = panel::EditKind::Size, e.argument = sizes[next[1]++].c_str();
+            else if (o == add) e.kind = panel::EditKind::Add, e.argument = adds[next[2]++].c_str();
+            else if (o == remove) e.kind = panel::EditKind::Remove, e.argument = removes[next[3]++].c_str();
+            else if (o == renumber) e.kind = panel::EditKind::Renumber, e.argument = "";
+            else continue;
+            out.push_back(e);
+            pending = false;
+        }
+        if (pending) throw CLI::ValidationError("--window", "it applies to the edits after it, and none follows");
+        return out;
+    }
+};
+
+int runEdit(const std::string& path, const std::vector<panel::PanelEdit>& edits, bool dryRun) {
+    const std::string text = panelText(path);
+    panel::EditRequest r;
+    r.path = path.c_str();
+    r.text = text.data();
+    r.length = text.size();
+    r.edits = edits.data();
+    r.count = int(edits.size());
+    r.dryRun = dryRun;
+    PanelFiles files;
+    StdoutLines out;
+    panel::Text error;
+    const int status = panel::runEdit(files, out, r, error);
+    if (status) std::cerr << "gaugebench: " << error.c_str() << "\n";
+    return status;
+}
+
+int runInstall(const std::string& library, const std::string& path, panel::InstallRequest r,
+               const std::string& gaugesDir) {
+    const std::string text = panelText(path);
+    const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+    const std::string gauges =
+        gaugesDir.empty() ? "" : std::filesystem::absolute(gaugesDir).lexically_normal().string();
+    r.library = library.c_str();
+    r.configPath = absolute.c_str();
+    r.text = text.data();
+    r.length = text.size();
+    r.gaugesFolder = gauges.empty() ? nullptr : gauges.c_str();
+    PanelFiles files;
+    StdoutLines out;
+    panel::Text error;
+    const int status = panel::runInstall(files, out, r, error);
+    if (status) std::cerr << "gaugebench: " << error.c_str() << "\n";
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,7 +267,32 @@ int main(int argc, char** argv) {
     panelCommand->add_option("--zoom", zoom, "integer zoom")->check(CLI::Range(1, 16));
     panelCommand->add_option("-o,--output", out, "PNG to write");
 
-    CLI11_PARSE(app, argc, argv);
+    auto* editCommand = app.add_subcommand("edit", "change a panel configuration in place, keeping a backup");
+    editCommand->add_option("PANEL", file, "the panel configuration (panel.cfg)")->required();
+    EditOptions editOptions;
+    editOptions.addTo(editCommand);
+
+    auto* installCommand = app.add_subcommand(
+        "install", "copy a gauge library where the panel finds it and add its gauge line");
+    std::string library, place, size;
+    panel::InstallRequest install;
+    int installWindow = 0;
+    installCommand->add_option("LIBRARY", library, "the gauge library (.gau)")->required();
+    installCommand->add_option("PANEL", file, "the panel configuration (panel.cfg)")->required();
+    installCommand->add_option("--at", place, "X,Y: the gauge's place, in the window's units")->required();
+    installCommand->add_option("--size", size, "W or W,H: its size, in the window's units");
+    installCommand->add_option("--window", installWindow, "the window (00 unless given)")->check(CLI::Range(0, 99));
+    installCommand->add_option("--gauges", gaugesDir, "the folder to copy the library into");
+    installCommand->add_flag("--replace", install.replace, "replace a different library of the same name (kept as a backup)");
+    installCommand->add_flag("--dry-run", install.dryRun, "list what would change, write nothing");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help is an answer; anything else is a wrong command line, status 3 as in gaugehost.
+        const int status = app.exit(e);
+        return status == 0 ? 0 : 3;
+    }
 
     try {
         if (*report) {
@@ -180,6 +303,13 @@ int main(int argc, char** argv) {
             }
             std::cout << (json ? all.dump(2) + "\n" : toText(all));
             return 0;
+        }
+        if (*editCommand) return runEdit(file, editOptions.edits(*editCommand), editOptions.dryRun);
+        if (*installCommand) {
+            install.place = place.c_str();
+            install.size = size.c_str();
+            install.window = installWindow;
+            return runInstall(library, file, install, gaugesDir);
         }
         if (*panelCommand) return runPanel(file, gaugesDir, window, parseSettings(settings), points, event, zoom, out);
         if (*batch) {
@@ -245,7 +375,8 @@ int main(int argc, char** argv) {
         std::cerr << "gaugebench: " << file << ": " << e.what() << "\n";
         return 1;
     } catch (const CLI::Error& e) {
-        return app.exit(e);
+        app.exit(e);
+        return 3;
     } catch (const std::exception& e) {
         std::cerr << "gaugebench: " << file << ": " << e.what() << "\n";
         return 3;

@@ -13,7 +13,7 @@ namespace bench {
 
 namespace {
 
-std::vector<uint8_t> readAll(const char* path, size_t limit) {
+std::vector<uint8_t> readBytes(const char* path, size_t limit) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes;
     if (!in) return bytes;
@@ -45,15 +45,8 @@ PanelFile::PanelFile(const std::string& config, const std::string& gaugesFolder)
 }
 
 bool PanelHost::gaugeName(const char* path, char* out, size_t capacity) {
-    const auto bytes = readAll(path, 16u << 20);
+    const auto bytes = readBytes(path, 16u << 20);
     return panel::gaugeNameInFile(bytes.data(), bytes.size(), out, capacity);
-}
-
-void PanelHost::join(const char* folder, const char* name, char* out, size_t capacity) {
-    std::string joined = folder;
-    if (!joined.empty() && joined.back() != '/') joined += '/';
-    joined += name;
-    std::snprintf(out, capacity, "%s", joined.c_str());
 }
 
 // A background as Windows reads a BMP file: 8-bit palettised or 24-bit,
@@ -61,7 +54,7 @@ void PanelHost::join(const char* folder, const char* name, char* out, size_t cap
 // read, so that a panel too large to show is refused without reading it.
 bool PanelHost::loadBackground(const char* path, int32_t& width, int32_t& height, panel::Text& why) {
     const std::string name = std::filesystem::path(path).filename().string();
-    const auto b = readAll(path, 256u << 20);
+    const auto b = readBytes(path, 256u << 20);
     if (b.empty()) {
         why.str("there is no file ").str(name.c_str());
         return false;

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "bench/batch_host.h"
+#include "bench/panel_files.h"
 #include "bench/picture.h"
 #include "panel/panel_runner.h"
 
 namespace bench {
 
-class PanelHost {
+class PanelHost : public PanelFiles {
 public:
     // Lines go to `capture` when given, else to standard output.
     explicit PanelHost(std::string* capture = nullptr) : capture_(capture) {}
@@ -27,18 +28,7 @@ public:
     }
     void deleteGauge(BatchHost* g) { delete g; }
 
-    template <class F>
-    void forEachFile(const char* folder, F f) {
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_regular_file(ec)) f(it->path().filename().string().c_str());
-    }
     bool gaugeName(const char* path, char* out, size_t capacity);
-    void join(const char* folder, const char* name, char* out, size_t capacity);
-    bool isFolder(const char* path) {
-        std::error_code ec;
-        return std::filesystem::is_directory(path, ec);
-    }
 
     bool loadBackground(const char* path, int32_t& width, int32_t& height, panel::Text& why);
     const uint32_t* background() const { return background_.data(); }

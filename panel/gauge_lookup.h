@@ -143,6 +143,54 @@ inline void copyText(char* to, size_t capacity, const char* from) {
 
 }  // namespace detail
 
+// The folders a panel's gauges are looked for in, in order: the folder
+// given, or else the simulator's Gauges folder (an aircraft's panel folder is
+// SIMULATOR/Aircraft/AIRCRAFT/panel) when there is one, then the panel folder.
+struct SearchFolders {
+    char panel[520] = {}, gauges[520] = {};
+    GaugeFolder at[2];
+    int count = 0;
+};
+
+// The folder of a path; steps folders up as often as asked ("" past the top).
+inline void parentFolder(const char* path, char* out, size_t capacity, int up = 1) {
+    detail::copyText(out, capacity, path);
+    for (int i = 0; i < up; ++i) {
+        char* cut = nullptr;
+        for (char* p = out; *p; ++p)
+            if (*p == '/' || *p == '\\') cut = p;
+        if (!cut) {
+            out[0] = 0;
+            return;
+        }
+        *cut = 0;
+        if (!out[0]) {  // the root of a Unix path
+            out[0] = '/';
+            out[1] = 0;
+        }
+    }
+}
+
+// `configPath` absolute; `gaugesFolder` absolute or null. The host offers
+// join() as below and bool isFolder(const char*).
+template <class Files>
+void chooseFolders(Files& files, const char* configPath, const char* gaugesFolder, SearchFolders& s) {
+    s.count = 0;
+    parentFolder(configPath, s.panel, sizeof s.panel);
+    if (gaugesFolder) {
+        detail::copyText(s.gauges, sizeof s.gauges, gaugesFolder);
+        s.at[s.count++] = {s.gauges, "the gauges folder given"};
+        return;
+    }
+    char simulator[520] = {};
+    parentFolder(s.panel, simulator, sizeof simulator, 3);
+    if (simulator[0]) {
+        files.join(simulator, "Gauges", s.gauges, sizeof s.gauges);
+        if (files.isFolder(s.gauges)) s.at[s.count++] = {s.gauges, "the simulator's Gauges folder"};
+    }
+    s.at[s.count++] = {s.panel, "the panel folder"};
+}
+
 // The host offers:
 //   template <class F> void forEachFile(const char* folder, F f);   f(const char* name) for every file
 //   bool gaugeName(const char* path, char* out, size_t capacity);  the first gauge's name, from the file

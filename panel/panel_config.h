@@ -235,6 +235,9 @@ inline void readGaugeLine(PanelConfig& c, GaugeLine& g) {
 // describes no panel (no [Window00]); odd lines only add warnings.
 inline bool readPanelConfig(const char* text, size_t length, const char* fileName, PanelConfig& c, Text& error) {
     using detail::warn;
+    // A configuration read again starts afresh (its windows are reset as found).
+    c.windowCount = c.warningCount = c.warningsLeftOut = 0;
+    for (Slice& t : c.titles) t = Slice{};
     size_t nameLength = 0;
     for (; fileName[nameLength] && nameLength + 1 < sizeof c.fileName; ++nameLength)
         c.fileName[nameLength] = fileName[nameLength];
@@ -369,9 +372,27 @@ inline bool readPanelConfig(const char* text, size_t length, const char* fileNam
         warn(c, found[i].line, why);
     }
     c.windowCount = count;
+    // Editors of today may save with a byte order mark or as UTF-16; the
+    // simulator reads neither as the text it means.
+    const bool utf8Mark = length >= 3 && uint8_t(text[0]) == 0xEF && uint8_t(text[1]) == 0xBB && uint8_t(text[2]) == 0xBF;
+    const bool utf16 = length >= 2 && ((uint8_t(text[0]) == 0xFF && uint8_t(text[1]) == 0xFE) ||
+                                       (uint8_t(text[0]) == 0xFE && uint8_t(text[1]) == 0xFF));
     if (!count) {
-        error.str(c.fileName).str(": has no [Window00] section, so it describes no panel");
+        error.str(c.fileName);
+        if (utf16)
+            error.str(": is UTF-16 text, which the simulator cannot read, so it finds no [Window00] section; save the file "
+                      "as ANSI");
+        else if (utf8Mark)
+            error.str(": starts with a UTF-8 byte order mark, which the simulator reads as part of the first line, so it "
+                      "finds no [Window00] section; save the file as ANSI");
+        else
+            error.str(": has no [Window00] section, so it describes no panel");
         return false;
+    }
+    if (utf8Mark) {
+        why.clear();
+        warn(c, 1, why.str("the file starts with a UTF-8 byte order mark, which the simulator reads as part of "
+                                         "the first line; save the file as ANSI"));
     }
     for (int k = 0; k < titleKeyCount; ++k) {
         const int number = numberedName(titleKeys[k].key, "window");

@@ -64,8 +64,7 @@ public:
             return 2;
         }
         window_ = &config_.windows[r.window];
-        folder(r.configPath, panelFolder_, sizeof panelFolder_);
-        chooseFolders(r.gaugesFolder);
+        chooseFolders(host_, r.configPath, r.gaugesFolder, folders_);
         if (!loadBackground()) return 2;
         for (int i = 0; i < window_->gaugeCount; ++i) placeLine(window_->gauges[i]);
         if (!sizeCanvas()) return 2;
@@ -281,43 +280,6 @@ private:
             if (*p == '/' || *p == '\\') b = p + 1;
         return b;
     }
-    // The folder of a path; steps folders up as often as asked.
-    static void folder(const char* path, char* out, size_t capacity, int up = 1) {
-        detail::copyText(out, capacity, path);
-        for (int i = 0; i < up; ++i) {
-            char* cut = nullptr;
-            for (char* p = out; *p; ++p)
-                if (*p == '/' || *p == '\\') cut = p;
-            if (!cut) {
-                out[0] = 0;
-                return;
-            }
-            *cut = 0;
-            if (!out[0]) {  // the root of a Unix path
-                out[0] = '/';
-                out[1] = 0;
-            }
-        }
-    }
-
-    void chooseFolders(const char* gaugesFolder) {
-        folderCount_ = 0;
-        if (gaugesFolder) {
-            detail::copyText(gaugesFolder_, sizeof gaugesFolder_, gaugesFolder);
-            folders_[folderCount_++] = {gaugesFolder_, "the gauges folder given"};
-            return;
-        }
-        // An aircraft's panel folder is three levels below the simulator's
-        // own: SIMULATOR/Aircraft/AIRCRAFT/panel.
-        char simulator[520] = {};
-        folder(panelFolder_, simulator, sizeof simulator, 3);
-        if (simulator[0]) {
-            host_.join(simulator, "Gauges", gaugesFolder_, sizeof gaugesFolder_);
-            if (host_.isFolder(gaugesFolder_)) folders_[folderCount_++] = {gaugesFolder_, "the simulator's Gauges folder"};
-        }
-        folders_[folderCount_++] = {panelFolder_, "the panel folder"};
-    }
-
     bool loadBackground() {
         hasBackground_ = false;
         width_ = height_ = 0;
@@ -325,7 +287,7 @@ private:
         char name[260] = {}, path[520] = {};
         Text t;
         detail::copyText(name, sizeof name, t.str(window_->file.p, window_->file.n).c_str());
-        host_.join(panelFolder_, name, path, sizeof path);
+        host_.join(folders_.panel, name, path, sizeof path);
         Text why;
         int32_t w = 0, h = 0;
         if (!host_.loadBackground(path, w, h, why)) {
@@ -375,7 +337,7 @@ private:
         p = Placement{};
         p.line = &g;
         if (g.skipped) return;
-        p.found = resolveGauge(host_, folders_, folderCount_, g);
+        p.found = resolveGauge(host_, folders_.at, folders_.count, g);
         if (p.found.found) p.instance = instanceFor(p.found);
         p.x = g.x;
         p.y = g.y;
@@ -529,9 +491,7 @@ private:
     PanelConfig& config_;
     const PanelWindowConfig* window_ = nullptr;
     Text error_, t_, backgroundWhy_;
-    char panelFolder_[520] = {}, gaugesFolder_[520] = {};
-    GaugeFolder folders_[3];
-    int folderCount_ = 0;
+    SearchFolders folders_;
     bool hasBackground_ = false, misbehaved_ = false;
     int32_t width_ = 0, height_ = 0;
     Variables simulation_;

@@ -3,6 +3,7 @@
 // natively and draws it with GDI. Its answers use the bench's words, so the
 // two hosts compare by plain diff.
 #include "panel/batch_runner.h"
+#include "winhost/file_commands.h"
 #include "winhost/native_host.h"
 #include "winhost/native_panel.h"
 #include "winhost/preview_window.h"
@@ -27,6 +28,12 @@ const char kUsage[] =
     "  batch CASES [--out FOLDER]                   run a file of cases (see the README)\n"
     "  panel PANEL.cfg [--gauges DIR] [--window N] [--set TOKEN=V]... [--at X,Y]... [--event press|drag]\n"
     "        [--zoom Z] [-o OUT.bmp]                a window of a panel configuration with its gauges\n"
+    "  edit PANEL.cfg [--window N] [--move gaugeNN=X,Y]... [--size gaugeNN=W[,H]]... [--add REF=X,Y[,W[,H]]]...\n"
+    "       [--remove gaugeNN]... [--renumber] [--dry-run]\n"
+    "                                               change the file in place, keeping a backup (--window: the\n"
+    "                                               edits after it)\n"
+    "  install LIBRARY.gau PANEL.cfg --at X,Y [--size W[,H]] [--window N] [--gauges DIR] [--replace] [--dry-run]\n"
+    "                                               copy a library where the panel finds it and add its line\n"
     "Variables: throttle lever 0x80, mixture lever 0x82, fuel selector 0x133.\n"
     "Exit status: 0 done, 1 the gauge misbehaved, 2 a file the host cannot use, 3 a wrong command line.\n";
 
@@ -211,6 +218,8 @@ int hostMain(int argc, char** argv) {
     if (rt::equal(command, "help") || rt::equal(command, "--help") || rt::equal(command, "/?")) return usage(nullptr);
     if (rt::equal(command, "batch")) return runBatch(argc, argv);
     if (rt::equal(command, "panel")) return runPanel(argc, argv);
+    if (rt::equal(command, "edit")) return runEditCommand(argc, argv, usage);
+    if (rt::equal(command, "install")) return runInstallCommand(argc, argv, usage);
     if (argc < 3) return usage("the command needs a library file");
 
     PointOptions o;

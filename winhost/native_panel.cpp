@@ -41,18 +41,6 @@ bool NativePanelHost::gaugeName(const char* path, char* out, size_t capacity) {
     return ok;
 }
 
-void NativePanelHost::join(const char* folder, const char* name, char* out, size_t capacity) {
-    panel::Text t;
-    t.str(folder);
-    if (t.size() && t.c_str()[t.size() - 1] != '\\' && t.c_str()[t.size() - 1] != '/') t.ch('\\');
-    rt::copy(out, t.str(name).c_str(), capacity);
-}
-
-bool NativePanelHost::isFolder(const char* path) {
-    const DWORD a = GetFileAttributesA(path);
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // The size from the file's own header first, so that a picture too large for
 // a panel is refused before Windows is asked to load it; then GDI loads it and
 // hands its pixels over as 32-bit RGB.

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "panel/panel_runner.h"
+#include "winhost/native_files.h"
 #include "winhost/native_host.h"
 #include "winhost/runtime.h"
 
@@ -19,7 +20,7 @@ protected:
     ~LineSink() = default;
 };
 
-class NativePanelHost {
+class NativePanelHost : public NativeFiles {
 public:
     NativePanelHost() = default;
     ~NativePanelHost();
@@ -29,21 +30,7 @@ public:
     NativeHost* newGauge() { return new NativeHost(); }
     void deleteGauge(NativeHost* g) { delete g; }  // frees its library, watched
 
-    template <class F>
-    void forEachFile(const char* folder, F f) {
-        char pattern[MAX_PATH + 4] = {};
-        join(folder, "*", pattern, sizeof pattern);
-        WIN32_FIND_DATAA d;
-        HANDLE h = FindFirstFileA(pattern, &d);
-        if (h == INVALID_HANDLE_VALUE) return;
-        do {
-            if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) f(d.cFileName);
-        } while (FindNextFileA(h, &d));
-        FindClose(h);
-    }
     bool gaugeName(const char* path, char* out, size_t capacity);
-    void join(const char* folder, const char* name, char* out, size_t capacity);
-    bool isFolder(const char* path);
 
     bool loadBackground(const char* path, int32_t& width, int32_t& height, panel::Text& why);
     const uint32_t* background() const { return background_; }

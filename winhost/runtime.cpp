@@ -202,4 +202,7 @@ extern "C" void __cdecl gaugehostStart() {
 void* operator new(size_t bytes) { return rt::allocate(bytes); }
 void operator delete(void* p) noexcept { rt::release(p); }
 void operator delete(void* p, size_t) noexcept { rt::release(p); }
+void* operator new[](size_t bytes) { return rt::allocate(bytes); }
+void operator delete[](void* p) noexcept { rt::release(p); }
+void operator delete[](void* p, size_t) noexcept { rt::release(p); }
 extern "C" void __cxa_pure_virtual() { ExitProcess(2); }

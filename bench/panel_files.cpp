@@ -1,0 +1,134 @@
+#include "bench/panel_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace bench {
+
+namespace {
+
+// The reason for a failed call, in the words the Windows host uses too.
+bool failed(panel::Text& why) {
+    switch (errno) {
+        case EACCES:
+        case EPERM: why.str("access is denied"); break;
+        case ENOSPC: why.str("the disk is full"); break;
+        case EEXIST: why.str("the file exists"); break;
+        case ENOENT: why.str("there is no such file"); break;
+        case EROFS: why.str("the disk is read-only"); break;
+        default: why.str(std::strerror(errno));
+    }
+    return false;
+}
+
+// The folder's own entry flushed, so that a new name survives a power cut.
+void syncFolderOf(const char* path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+void PanelFiles::join(const char* folder, const char* name, char* out, size_t capacity) {
+    std::string joined = folder;
+    if (!joined.empty() && joined.back() != '/') joined += '/';
+    joined += name;
+    std::snprintf(out, capacity, "%s", joined.c_str());
+}
+
+char* PanelFiles::readAll(const char* path, size_t& length, panel::Text& why) {
+    const int fd = open(path, O_RDONLY);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        failed(why);
+        if (fd >= 0) close(fd);
+        return nullptr;
+    }
+    char* data = new char[size_t(st.st_size) + 1];
+    size_t got = 0;
+    for (ssize_t n; got < size_t(st.st_size) && (n = read(fd, data + got, size_t(st.st_size) - got)) > 0;) got += size_t(n);
+    close(fd);
+    data[got] = 0;
+    length = got;
+    return data;
+}
+
+bool PanelFiles::readOnly(const char* path) {
+    struct stat st {};
+    return stat(path, &st) == 0 && !(st.st_mode & 0222);
+}
+
+bool PanelFiles::exists(const char* path) {
+    struct stat st {};
+    return lstat(path, &st) == 0;
+}
+
+bool PanelFiles::same(const char* path, const char* bytes, size_t length, bool& equal, panel::Text& why) {
+    size_t n = 0;
+    char* data = readAll(path, n, why);
+    if (!data) return false;
+    equal = n == length && std::memcmp(data, bytes, length) == 0;
+    delete[] data;
+    return true;
+}
+
+bool PanelFiles::writeNew(const char* path, const char* bytes, size_t length, panel::Text& why) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return failed(why);
+    size_t put = 0;
+    while (put < length) {
+        const ssize_t n = write(fd, bytes + put, length - put);
+        if (n <= 0) {
+            failed(why);
+            close(fd);
+            return false;
+        }
+        put += size_t(n);
+    }
+    if (fsync(fd) != 0) {
+        failed(why);
+        close(fd);
+        return false;
+    }
+    return close(fd) == 0 || failed(why);
+}
+
+bool PanelFiles::keepAsBackup(const char* path, const char* backup, panel::Text& why) {
+    if (link(path, backup) != 0) return failed(why);
+    syncFolderOf(backup);
+    return true;
+}
+
+bool PanelFiles::replace(const char* from, const char* path, panel::Text& why) {
+    // The new file keeps the old one's permissions.
+    struct stat st {};
+    if (stat(path, &st) == 0) chmod(from, st.st_mode & 07777);
+    if (rename(from, path) != 0) return failed(why);
+    syncFolderOf(path);
+    return true;
+}
+
+bool PanelFiles::placeNew(const char* from, const char* path, panel::Text& why) {
+    if (link(from, path) != 0) return failed(why);
+    unlink(from);
+    syncFolderOf(path);
+    return true;
+}
+
+bool PanelFiles::undoBackup(const char*, const char* backup, panel::Text& why) {
+    // The file's name still holds the old bytes: only the second name goes.
+    return unlink(backup) == 0 || failed(why);
+}
+
+bool PanelFiles::remove(const char* path, panel::Text& why) { return unlink(path) == 0 || failed(why); }
+
+}  // namespace bench

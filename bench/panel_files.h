@@ -1,0 +1,47 @@
+// The bench's files, as the panel's shared rules use them: folders listed,
+// paths joined, and the few calls a safe save is made of (panel_save.h), on
+// POSIX. A backup is a second name of the file's bytes (a hard link), and the
+// new file replaces the old in one rename, so the file's name never goes
+// missing, not even for a moment.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <system_error>
+
+#include "panel/text.h"
+
+namespace bench {
+
+class PanelFiles {
+public:
+    virtual ~PanelFiles() = default;
+
+    template <class F>
+    void forEachFile(const char* folder, F f) {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec)) f(it->path().filename().string().c_str());
+    }
+    void join(const char* folder, const char* name, char* out, size_t capacity);
+    bool isFolder(const char* path) {
+        std::error_code ec;
+        return std::filesystem::is_directory(path, ec);
+    }
+
+    // The whole file, in a buffer to free with delete[]; null with the reason.
+    char* readAll(const char* path, size_t& length, panel::Text& why);
+
+    // What a save is made of. Virtual so that a test can make any of them fail.
+    virtual bool readOnly(const char* path);
+    virtual bool exists(const char* path);
+    virtual bool same(const char* path, const char* bytes, size_t length, bool& equal, panel::Text& why);
+    virtual bool writeNew(const char* path, const char* bytes, size_t length, panel::Text& why);
+    virtual bool keepAsBackup(const char* path, const char* backup, panel::Text& why);
+    virtual bool replace(const char* from, const char* path, panel::Text& why);
+    virtual bool placeNew(const char* from, const char* path, panel::Text& why);
+    virtual bool undoBackup(const char* path, const char* backup, panel::Text& why);
+    virtual bool remove(const char* path, panel::Text& why);
+};
+
+}  // namespace bench

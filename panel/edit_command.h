@@ -1,0 +1,106 @@
+// The edit command of both hosts, in the same words and statuses: the edits
+// applied in the order given, each changed line listed as a diff lists it,
+// then the save (or, for a dry run, nothing written).
+//
+// Status 0 saved, or nothing to change; 2 refused, with one sentence and
+// nothing written. The host offers what panel_save.h asks; the output offers
+// void line(const Text&).
+#pragma once
+
+#include "panel/gauge_lookup.h"
+#include "panel/panel_config.h"
+#include "panel/panel_edit.h"
+#include "panel/panel_save.h"
+#include "panel/text.h"
+
+namespace panel {
+
+struct EditRequest {
+    const char* path = "";  // the configuration, as the command line names it
+    const char* text = "";  // its bytes, as read
+    size_t length = 0;
+    const PanelEdit* edits = nullptr;
+    int count = 0;
+    bool dryRun = false;
+};
+
+// The editor's room, on the heap: a configuration is about a megabyte, more
+// than a stack should hold.
+class OwnedEditRoom {
+public:
+    explicit OwnedEditRoom(const EditRequest& r)
+        : textCapacity_(EditRoom::textNeeded(r.length, r.count)),
+          lineCapacity_(EditRoom::linesNeeded(r.text, r.length, r.count)),
+          text_(new char[2 * textCapacity_]),
+          origin_(new int32_t[2 * lineCapacity_]),
+          config_(new PanelConfig) {
+        room.text[0] = text_;
+        room.text[1] = text_ + textCapacity_;
+        room.textCapacity = textCapacity_;
+        room.origin[0] = origin_;
+        room.origin[1] = origin_ + lineCapacity_;
+        room.lineCapacity = lineCapacity_;
+    }
+    ~OwnedEditRoom() {
+        delete[] text_;
+        delete[] origin_;
+        delete config_;
+    }
+    OwnedEditRoom(const OwnedEditRoom&) = delete;
+    OwnedEditRoom& operator=(const OwnedEditRoom&) = delete;
+    bool ready() const { return text_ && origin_ && config_; }
+    PanelConfig& config() { return *config_; }
+
+    EditRoom room;
+
+private:
+    size_t textCapacity_, lineCapacity_;
+    char* text_;
+    int32_t* origin_;
+    PanelConfig* config_;
+};
+
+// The edits applied and the changes listed; false with the sentence when one cannot apply.
+template <class Out>
+bool editedBytes(Out& out, const EditRequest& r, OwnedEditRoom& room, EditResult& result, Text& error) {
+    if (!room.ready()) {
+        error.str(r.path).str(": there is no memory to edit it in; nothing written");
+        return false;
+    }
+    SaveName path;
+    detail::copyText(path.path, sizeof path.path, r.path);
+    if (!applyEdits(r.text, r.length, path.name(), r.edits, r.count, room.config(), room.room, result, error))
+        return false;
+    listChanges(r.text, r.length, result, out);
+    return true;
+}
+
+// The edited file saved (a dry run saves nothing); 0 or 2, as the command ends.
+template <class Files, class Out>
+int saveEdited(Files& files, Out& out, const EditRequest& r, const EditResult& result, Text& error) {
+    Text t;
+    if (!result.changed) {
+        out.line(t.str("nothing to change; nothing written"));
+        return 0;
+    }
+    if (r.dryRun) {
+        out.line(t.str("dry run; nothing written"));
+        return 0;
+    }
+    SaveName backup;
+    if (!saveReplacing(files, r.path, r.text, r.length, result.text, result.length, backup, error)) return 2;
+    SaveName path;
+    detail::copyText(path.path, sizeof path.path, r.path);
+    out.line(t.str("saved ").str(path.name()).str("; the file as it was is ").str(backup.name()));
+    return 0;
+}
+
+template <class Files, class Out>
+int runEdit(Files& files, Out& out, const EditRequest& r, Text& error) {
+    OwnedEditRoom room(r);
+    EditResult result;
+    if (!editedBytes(out, r, room, result, error)) return 2;
+    return saveEdited(files, out, r, result, error);
+}
+
+}  // namespace panel

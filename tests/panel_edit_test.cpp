@@ -1,0 +1,586 @@
+// Editing panel.cfg in place: the editor on small odd files against their
+// exact expected bytes, refusals, damaged files, saving with every call of the
+// file interface failing or stopping in turn, and the edit and install
+// commands of the bench on staged panels.
+#include <random>
+
+#include "bench/panel_files.h"
+#include "panel/edit_command.h"
+#include "panel/panel_edit.h"
+#include "test_support.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Edited {
+    bool ok = false;
+    std::string bytes, error, changes;
+    bool changed = false;
+};
+
+struct Collect {
+    std::string text;
+    void line(const panel::Text& t) { text += std::string(t.c_str()) + "\n"; }
+};
+
+panel::PanelEdit edit(panel::EditKind kind, const char* argument = "", int window = 0) {
+    panel::PanelEdit e;
+    e.kind = kind;
+    e.argument = argument;
+    e.window = window;
+    return e;
+}
+using K = panel::EditKind;
+
+Edited applied(const std::string& text, const std::vector<panel::PanelEdit>& edits) {
+    panel::EditRequest r;
+    r.path = "panel.cfg";
+    r.text = text.data();
+    r.length = text.size();
+    r.edits = edits.data();
+    r.count = int(edits.size());
+    panel::OwnedEditRoom room(r);
+    panel::EditResult result;
+    panel::Text error;
+    Collect changes;
+    Edited e;
+    e.ok = panel::editedBytes(changes, r, room, result, error);
+    e.error = error.c_str();
+    if (e.ok) {
+        e.bytes.assign(result.text, result.length);
+        e.changed = result.changed;
+        e.changes = changes.text;
+    }
+    return e;
+}
+
+// ---- The editor ---------------------------------------------------------------
+
+TEST(PanelEditor, ChangesOnlyTheBytesEachEditMust) {
+    const struct {
+        const char* name;
+        std::string before;
+        std::vector<panel::PanelEdit> edits;
+        std::string after;
+    } table[] = {
+        {"CR LF: a move changes X and Y only, the comment and spacing stay",
+         "[Window00]\r\nfile=back.bmp\r\ngauge00 = Varnel_T8_MIX,  10 ,20 // lever\r\n",
+         {edit(K::Move, "gauge00=-3,125")},
+         "[Window00]\r\nfile=back.bmp\r\ngauge00 = Varnel_T8_MIX,  -3 ,125 // lever\r\n"},
+        {"LF: a size after Y, before the comment; W alone keeps H; W,H adds H",
+         "[Window00]\ngauge00=A, 1, 2 // a\ngauge01=B, 1, 2, 30, 40, more\ngauge02=C, 1, 2, 30\n",
+         {edit(K::Size, "gauge00=25"), edit(K::Size, "gauge01=35"), edit(K::Size, "gauge02=50,60"),
+          edit(K::Size, "gauge00=26,27")},
+         "[Window00]\ngauge00=A, 1, 2, 26, 27 // a\ngauge01=B, 1, 2, 35, 40, more\ngauge02=C, 1, 2, 50, 60\n"},
+        {"mixed endings: the new line takes the ending of the line it follows",
+         "[Window00]\r\ngauge00=A,1,2\ngauge01=B,3,4\r\n[Window01]\r\n",
+         {edit(K::Add, "Varnel_T8_MIX=5,6"), edit(K::Add, "Varnel_T8_FSEL!Varnel_T8_FSEL=7,8,9,10")},
+         "[Window00]\r\ngauge00=A,1,2\ngauge01=B,3,4\r\ngauge02=Varnel_T8_MIX, 5, 6\r\n"
+         "gauge03=Varnel_T8_FSEL!Varnel_T8_FSEL, 7, 8, 9, 10\r\n[Window01]\r\n"},
+        {"no ending on the last line: it takes the file's (CR LF), the new last line none",
+         "[Window00]\r\ngauge00=A,1,2", {edit(K::Add, "B=3,4")}, "[Window00]\r\ngauge00=A,1,2\r\ngauge01=B, 3, 4"},
+        {"no ending on the last line of an LF file", "[Window00]\ngauge00=A,1,2", {edit(K::Add, "B=3,4")},
+         "[Window00]\ngauge00=A,1,2\ngauge01=B, 3, 4"},
+        {"the second window; titles, unknown sections and bytes above 127 untouched",
+         "; \xE9t\xE9\n[Window Titles]\nwindow00=Main\nwindow01=R\xE4" "dio\n[Window00]\ngauge00=A,1,2\n[Sound]\nx=y\n"
+         "[Window01]\nfile=r.bmp\nunknown=\xFF\ngauge00=R\xE4" "dio!B, 5, 5\n\n[Tail]\nz=1\n",
+         {edit(K::Move, "gauge00=6,7", 1), edit(K::Add, "C=1,1", 1)},
+         "; \xE9t\xE9\n[Window Titles]\nwindow00=Main\nwindow01=R\xE4" "dio\n[Window00]\ngauge00=A,1,2\n[Sound]\nx=y\n"
+         "[Window01]\nfile=r.bmp\nunknown=\xFF\ngauge00=R\xE4" "dio!B, 6, 7\ngauge01=C, 1, 1\n\n[Tail]\nz=1\n"},
+        {"a window without gauge lines: after the last line with a key, before the blank and comment lines",
+         "[Window00]\nfile=a.bmp\nsize_mm=100\n\n// radios\n[Window01]\n", {edit(K::Add, "A=1,2")},
+         "[Window00]\nfile=a.bmp\nsize_mm=100\ngauge00=A, 1, 2\n\n// radios\n[Window01]\n"},
+        {"a window of nothing but its section line", "[Window00]", {edit(K::Add, "A=1,2")},
+         "[Window00]\ngauge00=A, 1, 2"},
+        {"remove: the later keys' digits only, their width and case kept",
+         "[Window00]\nGauge0=A,1,1\nGauge1=B,1,1\nGauge4=C,1,1\n",
+         {edit(K::Remove, "gauge01")}, "[Window00]\nGauge0=A,1,1\nGauge3=C,1,1\n"},
+        {"remove: gauge10 becomes gauge09",
+         "[Window00]\ngauge08=A,1,1\ngauge09=B,1,1\ngauge10=C,1,1 // last\n", {edit(K::Remove, "gauge9")},
+         "[Window00]\ngauge08=A,1,1\ngauge09=C,1,1 // last\n"},
+        {"renumber closes every gap in order, lines out of order too",
+         "[Window00]\ngauge00=A,1,1\ngauge05=C,1,1\ngauge02=B,1,1\nGAUGE100=D,1,1\n", {edit(K::Renumber)},
+         "[Window00]\ngauge00=A,1,1\ngauge02=C,1,1\ngauge01=B,1,1\nGAUGE003=D,1,1\n"},
+        {"a key given twice: the first line counts for a move, the second is left alone",
+         "[Window00]\ngauge00=A,1,1\ngauge00=B,2,2\n", {edit(K::Move, "gauge00=9,9")},
+         "[Window00]\ngauge00=A,9,9\ngauge00=B,2,2\n"},
+        {"the new key is cased as the window's last gauge line writes it, one above the highest",
+         "[Window00]\ngauge07=A,1,1\nGAUGE02=B,1,1\n", {edit(K::Add, "C=0,0")},
+         "[Window00]\ngauge07=A,1,1\nGAUGE02=B,1,1\nGAUGE08=C, 0, 0\n"},
+        {"gauge100 is three digits", "[Window00]\ngauge99=A,1,1\n", {edit(K::Add, "B=0,0")},
+         "[Window00]\ngauge99=A,1,1\ngauge100=B, 0, 0\n"},
+        {"a byte order mark stays", "\xEF\xBB\xBF; saved by an editor\n[Window00]\ngauge00=A,1,1\n",
+         {edit(K::Move, "gauge00=2,2")}, "\xEF\xBB\xBF; saved by an editor\n[Window00]\ngauge00=A,2,2\n"},
+        {"a removed last line without an ending leaves the line before it as it was",
+         "[Window00]\r\ngauge00=A,1,1\r\ngauge01=B,1,1", {edit(K::Remove, "gauge01")}, "[Window00]\r\ngauge00=A,1,1\r\n"},
+    };
+    for (const auto& t : table) {
+        SCOPED_TRACE(t.name);
+        const Edited e = applied(t.before, t.edits);
+        ASSERT_TRUE(e.ok) << e.error;
+        EXPECT_EQ(e.bytes, t.after);
+    }
+}
+
+TEST(PanelEditor, RefusesTheWholeListWithOneSentenceNamingTheEdit) {
+    const std::string text = "[Window00]\ngauge00=A,1,1\ngauge01=B, x, 1\ngauge02=C,1,1\ngauge02=D,1,1\n";
+    const struct {
+        std::vector<panel::PanelEdit> edits;
+        const char* says;
+    } table[] = {
+        {{edit(K::Move, "gauge00=2,2"), edit(K::Move, "gauge07=1,1")},
+         "panel.cfg: --move gauge07=1,1: window 00 has no gauge07 line; nothing written"},
+        {{edit(K::Move, "gauge01=1,1")}, "--move gauge01=1,1: gauge01 (line 3) is a line the reader skips"},
+        {{edit(K::Size, "gauge01=10")}, "--size gauge01=10: gauge01 (line 3) is a line the reader skips"},
+        {{edit(K::Move, "gauge00=1.5,2")}, "--move gauge00=1.5,2: '1.5' is not a whole number"},
+        {{edit(K::Move, "gauge00=1")}, "'1' is not two whole numbers"},
+        {{edit(K::Move, "gauge00=1,99999999999")}, "'99999999999' is not a whole number"},
+        {{edit(K::Size, "gauge00=0")}, "--size gauge00=0: a width of 0 is not above zero"},
+        {{edit(K::Size, "gauge00=10,-1")}, "a height of -1 is not above zero"},
+        {{edit(K::Add, "E=1,2,0")}, "a width of 0 is not above zero"},
+        {{edit(K::Add, "A,B=1,2")}, "is not a reference a gauge line can hold"},
+        {{edit(K::Add, "=1,2")}, "names no gauge"},
+        {{edit(K::Add, "A=1,2", 1)}, "--add A=1,2 in window 01: the panel has no window 01 (it has 1 window)"},
+        {{edit(K::Remove, "gauge02")}, "--remove gauge02: gauge02 is given twice, on lines 4 and 5"},
+        {{edit(K::Remove, "gauge05")}, "window 00 has no gauge05 line"},
+        {{edit(K::Remove, "dial00")}, "'dial00' is not a gaugeNN key"},
+    };
+    for (const auto& t : table) {
+        const Edited e = applied(text, t.edits);
+        EXPECT_FALSE(e.ok) << t.says;
+        EXPECT_NE(e.error.find(t.says), std::string::npos) << e.error;
+        EXPECT_EQ(e.error.find('\n'), std::string::npos);
+        EXPECT_NE(e.error.find("nothing written"), std::string::npos) << e.error;
+    }
+    // A file that is no panel refuses every edit with the reader's sentence.
+    const Edited none = applied("[Window01]\n", {edit(K::Add, "A=1,2")});
+    EXPECT_NE(none.error.find("has no [Window00] section"), std::string::npos) << none.error;
+}
+
+TEST(PanelEditor, NoEditsAndAMoveThereAndBackGiveTheFileByteForByte) {
+    std::ifstream in(std::string(TESTS_DIR) + "/panels/odd_panel.cfg", std::ios::binary);
+    const std::string odd{std::istreambuf_iterator<char>(in), {}};
+    for (const auto& edits : std::vector<std::vector<panel::PanelEdit>>{
+             {}, {edit(K::Move, "gauge00=-40,999"), edit(K::Move, "gauge00=10,10")}}) {
+        const Edited e = applied(odd, edits);
+        ASSERT_TRUE(e.ok) << e.error;
+        EXPECT_EQ(e.bytes, odd);
+        EXPECT_FALSE(e.changed);
+        EXPECT_EQ(e.changes, "");
+    }
+}
+
+TEST(PanelEditor, ListsTheChangedLinesAsADiffDoes) {
+    const Edited e = applied("[Window00]\ngauge00=A,1,1\ngauge01=B,1,1\ngauge02=C,1,1\n",
+                             {edit(K::Remove, "gauge00"), edit(K::Add, "D=5,5")});
+    ASSERT_TRUE(e.ok) << e.error;
+    EXPECT_EQ(e.changes,
+              "-2: gauge00=A,1,1\n-3: gauge01=B,1,1\n+2: gauge00=B,1,1\n-4: gauge02=C,1,1\n+3: gauge01=C,1,1\n"
+              "+4: gauge02=D, 5, 5\n");
+}
+
+// The panel read back is the panel the edits describe, with no warnings but
+// those the edits explain (the gap that renumber closes).
+TEST(PanelEditor, ThePanelReadBackIsThePanelTheEditsDescribe) {
+    const std::string text = "[Window00]\nsize_mm=200\ngauge00=A, 1, 1\ngauge02=B!C, 5, 5, 10 // note\n";
+    const Edited e = applied(text, {edit(K::Move, "gauge02=-7,8"), edit(K::Renumber), edit(K::Size, "gauge01=12,13"),
+                                    edit(K::Add, "E=3,4,5")});
+    ASSERT_TRUE(e.ok) << e.error;
+    auto config = std::make_unique<panel::PanelConfig>();
+    panel::Text why;
+    ASSERT_TRUE(panel::readPanelConfig(e.bytes.data(), e.bytes.size(), "panel.cfg", *config, why));
+    EXPECT_EQ(config->warningCount, 0) << config->warnings[0].text;
+    const auto& w = config->windows[0];
+    ASSERT_EQ(w.gaugeCount, 3);
+    EXPECT_EQ(w.gauges[1].number, 1);
+    EXPECT_EQ(w.gauges[1].x, -7);
+    EXPECT_EQ(w.gauges[1].y, 8);
+    EXPECT_TRUE(w.gauges[1].hasW && w.gauges[1].hasH);
+    EXPECT_EQ(w.gauges[1].w, 12);
+    EXPECT_EQ(w.gauges[1].h, 13);
+    EXPECT_EQ(std::string(w.gauges[2].gauge.p, w.gauges[2].gauge.n), "E");
+    EXPECT_EQ(w.gauges[2].number, 2);
+    EXPECT_EQ(w.gauges[2].w, 5);
+}
+
+// Outside input: random edits on damaged files never lead the editor outside
+// the text, and whatever it writes the reader reads again.
+TEST(PanelEditor, RandomEditsOnDamagedFilesNeverLeadItOutsideTheText) {
+    std::ifstream in(std::string(TESTS_DIR) + "/panels/odd_panel.cfg", std::ios::binary);
+    const std::string original{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::mt19937 random(20261215);
+    const char alphabet[] = "[]=,!;/ \r\n\t0123456789-+gaugeWindow_xyz\x80\xff";
+    const char* arguments[] = {"gauge00=1,2", "gauge01=-5,7", "gauge2=9", "gauge03=4,4", "gauge00", "gauge01",
+                               "X=1,2",       "A!B=3,4,5,6",  "gauge1=x,1", ""};
+    auto config = std::make_unique<panel::PanelConfig>();
+    int applied_ = 0;
+    for (int copy = 0; copy < 1500; ++copy) {
+        std::string text = original;
+        for (int e = 1 + int(random() % 20); e > 0; --e) {
+            const size_t at = random() % text.size();
+            switch (random() % 3) {
+                case 0: text[at] = alphabet[random() % (sizeof alphabet - 1)]; break;
+                case 1: text.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]); break;
+                default: text.erase(at, 1 + random() % 8);
+            }
+            if (text.empty()) text = "x";
+        }
+        std::vector<panel::PanelEdit> edits;
+        for (int n = int(random() % 2); n >= 0; --n)
+            edits.push_back(edit(K(random() % 5), arguments[random() % std::size(arguments)], random() % 4 ? 0 : 1));
+        const Edited e = applied(text, edits);
+        if (!e.ok) {
+            EXPECT_NE(e.error.find("nothing written"), std::string::npos) << e.error;
+            continue;
+        }
+        ++applied_;
+        panel::Text why;
+        EXPECT_TRUE(panel::readPanelConfig(e.bytes.data(), e.bytes.size(), "panel.cfg", *config, why)) << why.c_str();
+    }
+    EXPECT_GT(applied_, 100);
+}
+
+// ---- Saving ---------------------------------------------------------------------
+
+fs::path freshFolder(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("gauge-edit-test-" + std::to_string(getpid())) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+void writeFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+// gaugehost's way on POSIX: the file moves to the backup's name and the new
+// one moves to the file's, neither call replacing anything.
+class MovingFiles : public bench::PanelFiles {
+public:
+    bool keepAsBackup(const char* path, const char* backup, panel::Text& why) override {
+        return moveTo(path, backup, why);
+    }
+    bool replace(const char* from, const char* path, panel::Text& why) override { return moveTo(from, path, why); }
+    bool undoBackup(const char* path, const char* backup, panel::Text& why) override {
+        return moveTo(backup, path, why);
+    }
+
+private:
+    bool moveTo(const char* from, const char* to, panel::Text& why) {
+        if (exists(to)) return why.str("the file exists"), false;
+        if (std::rename(from, to) != 0) return why.str("cannot move"), false;
+        return true;
+    }
+};
+
+struct Stopped {};
+
+// A file interface whose call number `at` fails (or, stopping, never returns:
+// the program was ended there).
+template <class Files>
+class FaultyFiles : public Files {
+public:
+    int at = 0, calls = 0;
+    bool stop = false;
+    std::string failedCall;
+
+    bool same(const char* p, const char* b, size_t n, bool& equal, panel::Text& why) override {
+        return fault("same", why) ? false : Files::same(p, b, n, equal, why);
+    }
+    bool writeNew(const char* p, const char* b, size_t n, panel::Text& why) override {
+        if (fault("writeNew", why)) {
+            // A full disk: part of the bytes reached the file.
+            std::ofstream(p, std::ios::binary).write(b, std::streamsize(n / 2));
+            return false;
+        }
+        return Files::writeNew(p, b, n, why);
+    }
+    bool keepAsBackup(const char* p, const char* b, panel::Text& why) override {
+        return fault("keepAsBackup", why) ? false : Files::keepAsBackup(p, b, why);
+    }
+    bool replace(const char* f, const char* p, panel::Text& why) override {
+        return fault("replace", why) ? false : Files::replace(f, p, why);
+    }
+    bool placeNew(const char* f, const char* p, panel::Text& why) override {
+        return fault("placeNew", why) ? false : Files::placeNew(f, p, why);
+    }
+    bool undoBackup(const char* p, const char* b, panel::Text& why) override {
+        return fault("undoBackup", why) ? false : Files::undoBackup(p, b, why);
+    }
+    bool remove(const char* p, panel::Text& why) override {
+        return fault("remove", why) ? false : Files::remove(p, why);
+    }
+
+private:
+    // Only the calls that can fail in earnest: the questions (is it read-only,
+    // does it exist) change nothing on disk.
+    bool fault(const char* call, panel::Text& why) {
+        if (++calls != at) return false;
+        failedCall = call;
+        if (stop) throw Stopped{};
+        why.str("a planted fault");
+        return true;
+    }
+};
+
+// The old bytes whole under the file's name or a backup's.
+bool oldBytesWhole(const fs::path& dir, const std::string& old) {
+    for (const auto& entry : fs::directory_iterator(dir))
+        if ((entry.path().filename() == "panel.cfg" || entry.path().filename().string().rfind("panel.cfg.bak", 0) == 0) &&
+            readFile(entry.path()) == old)
+            return true;
+    return false;
+}
+
+template <class Files>
+void everyCallFailsAndStopsInTurn() {
+    const std::string old = "[Window00]\r\ngauge00=A, 1, 2\r\n", fresh = "[Window00]\r\ngauge00=A, 3, 4\r\n";
+    for (const bool stop : {false, true}) {
+        int calls = 0;
+        for (int at = 1;; ++at) {
+            SCOPED_TRACE((stop ? "stopped at call " : "failed at call ") + std::to_string(at));
+            const fs::path dir = freshFolder("faults");
+            const std::string path = (dir / "panel.cfg").string();
+            writeFile(path, old);
+            FaultyFiles<Files> files;
+            files.at = at;
+            files.stop = stop;
+            panel::SaveName backup;
+            panel::Text error;
+            bool saved = false;
+            try {
+                saved = panel::saveReplacing(files, path.c_str(), old.data(), old.size(), fresh.data(), fresh.size(),
+                                             backup, error);
+            } catch (const Stopped&) {
+            }
+            if (files.calls < at) {
+                // Every call has had its turn.
+                EXPECT_TRUE(saved) << error.c_str();
+                EXPECT_EQ(readFile(path), fresh);
+                EXPECT_EQ(readFile(dir / "panel.cfg.bak1"), old);
+                calls = files.calls;
+                break;
+            }
+            EXPECT_TRUE(oldBytesWhole(dir, old)) << "after " << files.failedCall;
+            if (!stop && !saved) {
+                const std::string said = error.c_str();
+                EXPECT_EQ(said.find('\n'), std::string::npos);
+                EXPECT_NE(said.find(path), std::string::npos) << said;
+                EXPECT_NE(said.find("a planted fault"), std::string::npos) << files.failedCall << ": " << said;
+            }
+            if (saved) {
+                EXPECT_EQ(readFile(path), fresh) << "a save reported as done holds the new bytes";
+            }
+            // A second save after the fault, from what is on disk now.
+            Files again;
+            const std::string now = fs::exists(path) ? readFile(path) : old;
+            if (!fs::exists(path)) fs::copy_file(dir / backup.name(), path);
+            panel::Text error2;
+            panel::SaveName backup2;
+            EXPECT_TRUE(panel::saveReplacing(again, path.c_str(), now.data(), now.size(), fresh.data(), fresh.size(),
+                                             backup2, error2))
+                << error2.c_str();
+            EXPECT_EQ(readFile(path), fresh);
+            EXPECT_EQ(readFile(dir / backup2.name()), now);
+        }
+        EXPECT_GE(calls, 4) << "write, compare, keep, replace at the least";
+    }
+}
+
+TEST(PanelSave, EveryCallFailingOrStoppingInTurnLeavesTheOldBytesWhole) { everyCallFailsAndStopsInTurn<bench::PanelFiles>(); }
+
+TEST(PanelSave, AndSoDoesGaugehostsWayOfMovingTheFileAside) { everyCallFailsAndStopsInTurn<MovingFiles>(); }
+
+TEST(PanelSave, RefusesAChangedOrReadOnlyFileAndNeverOverwritesABackup) {
+    const fs::path dir = freshFolder("refusals");
+    const std::string path = (dir / "panel.cfg").string();
+    const std::string old = "[Window00]\n", fresh = "[Window00]\nfile=a.bmp\n";
+    writeFile(path, "[Window00]\n; someone else's change\n");
+    bench::PanelFiles files;
+    panel::SaveName backup;
+    panel::Text error;
+    EXPECT_FALSE(panel::saveReplacing(files, path.c_str(), old.data(), old.size(), fresh.data(), fresh.size(), backup, error));
+    EXPECT_EQ(std::string(error.c_str()), path + " changed on disk since it was read; nothing written");
+    EXPECT_EQ(readFile(path), "[Window00]\n; someone else's change\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no backup, no leftover";
+
+    writeFile(path, old);
+    writeFile(dir / "panel.cfg.bak1", "an older backup");
+    writeFile(dir / "panel.cfg.bak3", "another");
+    error.clear();
+    ASSERT_TRUE(panel::saveReplacing(files, path.c_str(), old.data(), old.size(), fresh.data(), fresh.size(), backup, error))
+        << error.c_str();
+    EXPECT_STREQ(backup.name(), "panel.cfg.bak2");
+    EXPECT_EQ(readFile(dir / "panel.cfg.bak1"), "an older backup");
+    EXPECT_EQ(readFile(dir / "panel.cfg.bak2"), old);
+
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    error.clear();
+    EXPECT_FALSE(panel::saveReplacing(files, path.c_str(), fresh.data(), fresh.size(), old.data(), old.size(), backup, error));
+    EXPECT_EQ(std::string(error.c_str()), path + " is read-only; nothing written");
+    EXPECT_EQ(readFile(path), fresh);
+}
+
+// ---- The commands ---------------------------------------------------------------
+
+TEST(EditCommand, SavesWithABackupAndEndsWithTheSharedStatuses) {
+    const fs::path dir = freshFolder("command");
+    const std::string path = (dir / "panel.cfg").string();
+    const std::string before = "[Window00]\r\nfile=back.bmp\r\ngauge00=Varnel_T8_MIX, 10, 20\r\n";
+    writeFile(path, before);
+    CommandResult r = runBench("edit " + path + " --move gauge00=12,9 --dry-run");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "-3: gauge00=Varnel_T8_MIX, 10, 20\n+3: gauge00=Varnel_T8_MIX, 12, 9\ndry run; nothing written\n");
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_FALSE(fs::exists(dir / "panel.cfg.bak1"));
+
+    r = runBench("edit " + path + " --move gauge00=12,9 --add Varnel_T8_FSEL=100,0");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("saved panel.cfg; the file as it was is panel.cfg.bak1\n"), std::string::npos) << r.output;
+    EXPECT_EQ(readFile(path), "[Window00]\r\nfile=back.bmp\r\ngauge00=Varnel_T8_MIX, 12, 9\r\ngauge01=Varnel_T8_FSEL, 100, 0\r\n");
+    EXPECT_EQ(readFile(dir / "panel.cfg.bak1"), before);
+
+    const std::string saved = readFile(path);
+    r = runBench("edit " + path + " --move gauge00=12,9");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "nothing to change; nothing written\n");
+    EXPECT_FALSE(fs::exists(dir / "panel.cfg.bak2")) << "no change, no backup";
+
+    const struct {
+        std::string args;
+        int status;
+        const char* says;
+    } table[] = {
+        {"--move gauge05=1,1", 2, "gaugebench: panel.cfg: --move gauge05=1,1: window 00 has no gauge05 line; nothing written"},
+        {"--move gauge00=1,1 --window 1", 3, "--window"},
+        {"--frobnicate", 3, ""},
+        {"--move gauge00=1,1 --window 1 --move gauge00=2,2", 2, "--move gauge00=2,2 in window 01: the panel has no window 01"},
+    };
+    for (const auto& t : table) {
+        r = runBench("edit " + path + " " + t.args);
+        EXPECT_EQ(r.status, t.status) << t.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(t.says), std::string::npos) << r.output;
+        EXPECT_EQ(readFile(path), saved) << t.args;
+    }
+    EXPECT_EQ(runBench("edit " + (dir / "missing.cfg").string() + " --renumber").status, 2);
+}
+
+// The example panel placed as a simulator keeps it: SIM/Aircraft/Lark/panel.
+struct Simulator {
+    fs::path root, panelDir, gauges;
+    explicit Simulator(const std::string& name) : root(freshFolder(name)) {
+        panelDir = root / "Aircraft" / "Lark" / "panel";
+        gauges = root / "Gauges";
+        fs::create_directories(panelDir);
+        fs::create_directories(gauges);
+        fs::copy_file(fs::path(TESTS_DIR) / "../examples/panel/panel.cfg", panelDir / "panel.cfg");
+        fs::copy_file(fs::path(ARTWORK_DIR) / "panel_background.bmp", panelDir / "panel_background.bmp");
+    }
+    std::string config() const { return (panelDir / "panel.cfg").string(); }
+};
+
+TEST(InstallCommand, CopiesTheLibraryWhereThePanelLooksFirstAndAddsItsLine) {
+    Simulator sim("install");
+    const std::string before = readFile(sim.config());
+    CommandResult r = runBench("install " + kMixture + " " + sim.config() + " --at 300,20 --dry-run");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("would copy Varnel_T8_MIX.gau into the simulator's Gauges folder\n"), std::string::npos)
+        << r.output;
+    EXPECT_FALSE(fs::exists(sim.gauges / "Varnel_T8_MIX.gau"));
+    EXPECT_EQ(readFile(sim.config()), before);
+
+    for (const auto& library : {kThrottle, kMixture, kSelector}) {
+        r = runBench("install " + library + " " + sim.config() + " --at 300,20 --size 40");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(readBytes(library), readBytes((sim.gauges / fs::path(library).filename()).string()));
+    }
+    const PanelRun run = runPanel(sim.config());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+    for (const char* name : {"Ostrin.Lark_Throttle.gau", "Varnel_T8_MIX.gau", "Varnel_T8_FSEL.gau"}) {
+        const std::string placed = std::string(name) + " in the simulator's Gauges folder";
+        const size_t at = run.output.rfind(placed);
+        ASSERT_NE(at, std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("; running", at), std::string::npos) << run.output;
+    }
+    // Again: the same file is left alone; a different one is refused, then replaced with --replace.
+    r = runBench("install " + kMixture + " " + sim.config() + " --at 0,0");
+    EXPECT_NE(r.output.find("Varnel_T8_MIX.gau is already in the simulator's Gauges folder, the same file"),
+              std::string::npos)
+        << r.output;
+    const fs::path other = sim.root / "other" / "Varnel_T8_MIX.gau";
+    fs::create_directories(other.parent_path());
+    auto bytes = readBytes(kMixture);
+    bytes.back() ^= 1;
+    std::ofstream(other, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string panelNow = readFile(sim.config());
+    r = runBench("install " + other.string() + " " + sim.config() + " --at 0,0");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("is a different library of the same name; give --replace"), std::string::npos) << r.output;
+    EXPECT_EQ(readFile(sim.config()), panelNow) << "a refused install writes nothing";
+    r = runBench("install " + other.string() + " " + sim.config() + " --at 0,0 --replace");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("replaced Varnel_T8_MIX.gau in the simulator's Gauges folder; the old one is "
+                            "Varnel_T8_MIX.gau.bak1"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(readBytes((sim.gauges / "Varnel_T8_MIX.gau.bak1").string()), readBytes(kMixture));
+    EXPECT_EQ(readBytes((sim.gauges / "Varnel_T8_MIX.gau").string()), bytes);
+}
+
+TEST(InstallCommand, RefusesWhatItCannotInstallAndCopiesNothing) {
+    Simulator sim("install-refusals");
+    const std::string text = writeTemp("not_a_library.gau", {'M', 'Z', 0, 0});
+    const struct {
+        std::string args;
+        int status;
+        const char* says;
+    } table[] = {
+        {text + " " + sim.config() + " --at 1,1", 2, "not_a_library.gau: is not a gauge library the host can read a gauge name from; nothing copied"},
+        {kMixture + " " + sim.config() + " --at 1,1 --window 4", 2, "the panel has no window 04"},
+        {kMixture + " " + sim.config() + " --at 1.5,1", 2, "'1.5' is not a whole number"},
+        {kMixture + " " + sim.config(), 3, "--at"},
+    };
+    const std::string before = readFile(sim.config());
+    for (const auto& t : table) {
+        const CommandResult r = runBench("install " + t.args);
+        EXPECT_EQ(r.status, t.status) << t.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(t.says), std::string::npos) << r.output;
+        EXPECT_TRUE(fs::is_empty(sim.gauges)) << t.args;
+        EXPECT_EQ(readFile(sim.config()), before);
+    }
+}
+
+TEST(InstallCommand, TheLineTakesTheReferenceFormMostGaugeLinesUse) {
+    const struct {
+        const char* lines;
+        const char* library;
+        const char* added;
+    } table[] = {
+        {"", "Varnel_T8_MIX.gau", "gauge00=Varnel_T8_MIX, 5, 6"},
+        {"gauge00=A!B, 0, 0\n", "Varnel_T8_MIX.gau", "gauge01=Varnel_T8_MIX!Varnel_T8_MIX, 5, 6"},
+        {"gauge00=A!B, 0, 0\ngauge01=C, 0, 0\n", "Varnel_T8_MIX.gau", "gauge02=Varnel_T8_MIX, 5, 6"},
+        {"gauge00=A!B, 0, 0\n", "Ostrin.Lark_Throttle.gau", "gauge01=Ostrin.Lark_Throttle!Ostrin.Lark_Throttle.gau, 5, 6"},
+        // Renamed: the name alone would look for Varnel_T8_FSEL.gau first.
+        {"", "renamed.gau", "gauge00=renamed!Varnel_T8_FSEL, 5, 6"},
+    };
+    for (const auto& t : table) {
+        const fs::path dir = freshFolder("forms");
+        writeFile(dir / "panel.cfg", std::string("[Window00]\n") + t.lines);
+        const std::string source = std::string(t.library) == "renamed.gau" ? kSelector
+                                   : std::string(t.library) == "Varnel_T8_MIX.gau" ? kMixture
+                                                                                    : kThrottle;
+        fs::copy_file(source, dir / ".." / t.library, fs::copy_options::overwrite_existing);
+        const CommandResult r = runBench("install " + (dir / ".." / t.library).string() + " " + (dir / "panel.cfg").string() +
+                                         " --at 5,6 --gauges " + dir.string());
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(readFile(dir / "panel.cfg").find(std::string(t.added) + "\n"), std::string::npos)
+            << t.added << "\n" << readFile(dir / "panel.cfg");
+    }
+}
+
+}  // namespace

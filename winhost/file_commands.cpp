@@ -1,0 +1,134 @@
+#include "winhost/file_commands.h"
+
+#include "panel/edit_command.h"
+#include "panel/install_command.h"
+#include "winhost/native_files.h"
+#include "winhost/native_panel.h"
+#include "winhost/runtime.h"
+
+using panel::Text;
+
+namespace {
+
+struct ConsoleLines {
+    void line(const Text& t) { rt::out(t); }
+};
+
+int refused(const Text& why) {
+    Text t;
+    rt::err(t.str("gaugehost: ").str(why.c_str()));
+    return 2;
+}
+
+constexpr int kMaxEdits = 64;
+
+}  // namespace
+
+// edit PANEL.cfg [--window N] [--move gaugeNN=X,Y]... [--size gaugeNN=W[,H]]... [--add REF=X,Y[,W[,H]]]...
+//      [--remove gaugeNN]... [--renumber] [--dry-run]; --window applies to the edits after it.
+int runEditCommand(int argc, char** argv, int (*usage)(const char*)) {
+    if (argc < 3) return usage("edit needs a panel configuration file");
+    panel::PanelEdit edits[kMaxEdits];
+    int count = 0, window = 0;
+    bool dryRun = false, windowPending = false;
+    for (int i = 3; i < argc; ++i) {
+        const char* a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        panel::EditKind kind = panel::EditKind::Renumber;
+        if (rt::equal(a, "--dry-run")) {
+            dryRun = true;
+            continue;
+        }
+        if (rt::equal(a, "--window") && hasValue) {
+            int64_t n = 0;
+            if (!rt::parseNumber(argv[++i], n) || n < 0 || n > 99) return usage("--window takes 0 to 99");
+            window = int(n);
+            windowPending = true;
+            continue;
+        }
+        if (rt::equal(a, "--move") && hasValue)
+            kind = panel::EditKind::Move;
+        else if (rt::equal(a, "--size") && hasValue)
+            kind = panel::EditKind::Size;
+        else if (rt::equal(a, "--add") && hasValue)
+            kind = panel::EditKind::Add;
+        else if (rt::equal(a, "--remove") && hasValue)
+            kind = panel::EditKind::Remove;
+        else if (!rt::equal(a, "--renumber")) {
+            Text t;
+            return usage(t.str("'").str(a).str("' is not an option of edit").c_str());
+        }
+        if (count == kMaxEdits) return usage("edit takes at most 64 edits");
+        edits[count].kind = kind;
+        edits[count].window = window;
+        edits[count].argument = kind == panel::EditKind::Renumber ? "" : argv[++i];
+        ++count;
+        windowPending = false;
+    }
+    if (windowPending) return usage("--window applies to the edits after it, and none follows");
+    Text why;
+    size_t length = 0;
+    char* text = readPanelFile(argv[2], length, why);
+    if (!text) return refused(why);
+    panel::EditRequest r;
+    r.path = argv[2];
+    r.text = text;
+    r.length = length;
+    r.edits = edits;
+    r.count = count;
+    r.dryRun = dryRun;
+    NativeFiles files;
+    ConsoleLines out;
+    Text error;
+    const int status = panel::runEdit(files, out, r, error);
+    rt::release(text);
+    return status ? refused(error) : 0;
+}
+
+// install LIBRARY.gau PANEL.cfg --at X,Y [--size W[,H]] [--window N] [--gauges DIR] [--replace] [--dry-run]
+int runInstallCommand(int argc, char** argv, int (*usage)(const char*)) {
+    if (argc < 4) return usage("install needs a gauge library and a panel configuration file");
+    panel::InstallRequest r;
+    r.library = argv[2];
+    const char* gauges = nullptr;
+    for (int i = 4; i < argc; ++i) {
+        const char* a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (rt::equal(a, "--replace")) {
+            r.replace = true;
+        } else if (rt::equal(a, "--dry-run")) {
+            r.dryRun = true;
+        } else if (rt::equal(a, "--at") && hasValue) {
+            r.place = argv[++i];
+        } else if (rt::equal(a, "--size") && hasValue) {
+            r.size = argv[++i];
+        } else if (rt::equal(a, "--gauges") && hasValue) {
+            gauges = argv[++i];
+        } else if (rt::equal(a, "--window") && hasValue) {
+            int64_t n = 0;
+            if (!rt::parseNumber(argv[++i], n) || n < 0 || n > 99) return usage("--window takes 0 to 99");
+            r.window = int(n);
+        } else {
+            Text t;
+            return usage(t.str("'").str(a).str("' is not an option of install").c_str());
+        }
+    }
+    if (!*r.place) return usage("install needs --at X,Y");
+    char path[MAX_PATH] = {}, gaugesPath[MAX_PATH] = {};
+    fullPath(argv[3], path, sizeof path);
+    if (gauges) fullPath(gauges, gaugesPath, sizeof gaugesPath);
+    Text why;
+    size_t length = 0;
+    char* text = readPanelFile(argv[3], length, why);
+    if (!text) return refused(why);
+    r.configPath = path;
+    r.text = text;
+    r.length = length;
+    r.gaugesFolder = gauges ? gaugesPath : nullptr;
+    NativeFiles files;
+    ConsoleLines out;
+    Text error;
+    const int status = panel::runInstall(files, out, r, error);
+    rt::release(text);
+    return status ? refused(error) : 0;
+}

@@ -1,0 +1,42 @@
+// gaugehost's files, as the panel's shared rules use them: folders listed with
+// FindFirstFile, paths joined, and the few calls a safe save is made of
+// (panel_save.h), through what Windows 95 and NT 4.0 have. Neither has a call
+// that replaces a file in one step (no MoveFileEx, no ReplaceFile), so the
+// file moves to its backup's name and the flushed new file moves to the
+// file's: at every moment the old bytes are whole under one of the two names.
+#pragma once
+
+#include <windows.h>
+
+#include "panel/text.h"
+
+class NativeFiles {
+public:
+    template <class F>
+    void forEachFile(const char* folder, F f) {
+        char pattern[MAX_PATH + 4] = {};
+        join(folder, "*", pattern, sizeof pattern);
+        WIN32_FIND_DATAA d;
+        HANDLE h = FindFirstFileA(pattern, &d);
+        if (h == INVALID_HANDLE_VALUE) return;
+        do {
+            if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) f(d.cFileName);
+        } while (FindNextFileA(h, &d));
+        FindClose(h);
+    }
+    void join(const char* folder, const char* name, char* out, size_t capacity);
+    bool isFolder(const char* path);
+
+    // The whole file, in a buffer to free with delete[]; null with the reason.
+    char* readAll(const char* path, size_t& length, panel::Text& why);
+
+    bool readOnly(const char* path);
+    bool exists(const char* path);
+    bool same(const char* path, const char* bytes, size_t length, bool& equal, panel::Text& why);
+    bool writeNew(const char* path, const char* bytes, size_t length, panel::Text& why);
+    bool keepAsBackup(const char* path, const char* backup, panel::Text& why);
+    bool replace(const char* from, const char* path, panel::Text& why);
+    bool placeNew(const char* from, const char* path, panel::Text& why);
+    bool undoBackup(const char* path, const char* backup, panel::Text& why);
+    bool remove(const char* path, panel::Text& why);
+};
