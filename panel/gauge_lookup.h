@@ -128,11 +128,17 @@ inline bool endsWithFolded(const char* s, const char* tail) {
     return true;
 }
 
-// Folded-case order of file names.
+// Folded-case order of file names; names alike but for case (two files where
+// the host's file system tells case apart) in byte order, so that the order
+// never depends on how a folder is listed.
 inline bool beforeFolded(const char* a, const char* b) {
-    for (; *a && foldCase(*a) == foldCase(*b); ++a, ++b) {
+    const char *x = a, *y = b;
+    for (; *x && foldCase(*x) == foldCase(*y); ++x, ++y) {
     }
-    return uint8_t(foldCase(*a)) < uint8_t(foldCase(*b));
+    if (foldCase(*x) != foldCase(*y)) return uint8_t(foldCase(*x)) < uint8_t(foldCase(*y));
+    for (; *a && *a == *b; ++a, ++b) {
+    }
+    return uint8_t(*a) < uint8_t(*b);
 }
 
 inline void copyText(char* to, size_t capacity, const char* from) {

@@ -100,6 +100,33 @@ TEST(PanelConfigReader, ReadsOddFilesWithOneWarningALineOrRefusesThem) {
           "line 3: [Window00] appears again; the first one counts"},
          [](const panel::PanelConfig& c) { EXPECT_EQ(c.windowCount, 1); }},
         {"size_mm that is no width", "[Window00]\nsize_mm=wide\n", {"line 2: size_mm 'wide' is not a width above zero"}},
+        // Units of zero or less would divide by zero; past 32 bits they would wrap around.
+        {"size_mm of zero, below zero, past 32 bits: ignored, a unit a pixel",
+         "[Window00]\nsize_mm=0\n[Window01]\nsize_mm=-320,200\n[Window02]\nsize_mm=4294967616,200\n",
+         {"line 2: size_mm '0' is not a width above zero", "line 4: size_mm '-320,200' is not a width above zero",
+          "line 6: size_mm '4294967616,200' is not a width above zero"},
+         [](const panel::PanelConfig& c) {
+             for (int i = 0; i < 3; ++i) EXPECT_FALSE(c.windows[i].hasSize) << i;
+         }},
+        {"a place or size past 32 bits: skipped, never wrapped around",
+         "[Window00]\ngauge00=A, 4294967306, 1\ngauge01=A, 1, -2147483649\ngauge02=A, 1, 1, 4294967297\n",
+         {"line 2: gauge00 has no whole number for its X place", "line 3: gauge01 has no whole number for its Y place"},
+         [](const panel::PanelConfig& c) {
+             EXPECT_TRUE(c.windows[0].gauges[0].skipped && c.windows[0].gauges[1].skipped);
+             // A size that is no number is no size: the gauge keeps its natural size.
+             EXPECT_FALSE(c.windows[0].gauges[2].skipped);
+             EXPECT_FALSE(c.windows[0].gauges[2].hasW);
+         }},
+        {"a UTF-8 byte order mark: read as the simulator reads it, and said",
+         "\xEF\xBB\xBF; saved by a newer editor\n[Window00]\ngauge00=A,1,1\n",
+         {"line 1: the file starts with a UTF-8 byte order mark, which the simulator reads as part of the first line; "
+          "save the file as ANSI"}},
+        {"a byte order mark on the first section line", "\xEF\xBB\xBF[Window00]\ngauge00=A,1,1\n", {}, nullptr,
+         "panel.cfg: starts with a UTF-8 byte order mark, which the simulator reads as part of the first line, so it "
+         "finds no [Window00] section; save the file as ANSI"},
+        {"UTF-16", std::string("\xFF\xFE[\0W\0i\0n\0d\0o\0w\0" "0\0" "0\0]\0\r\0\n\0", 26), {}, nullptr,
+         "panel.cfg: is UTF-16 text, which the simulator cannot read, so it finds no [Window00] section; save the file as "
+         "ANSI"},
         {"no [Window00]", "[Window01]\ngauge00=A,1,1\n", {}, nullptr, "panel.cfg: has no [Window00] section"},
         {"an empty file", "", {}, nullptr, "has no [Window00] section"},
     };
@@ -168,6 +195,93 @@ TEST(PanelConfigReader, DamagedFilesNeverLeadItOutsideTheText) {
                     ASSERT_LT(window.gauges[g - 1].number, line.number);
                 }
             }
+        }
+    }
+}
+
+// ---- Placement and look-up, by hand ------------------------------------------
+
+TEST(PanelPicture, PlacesAGaugeByThePanelsRule) {
+    const struct {
+        const char* name;
+        int32_t x, y;
+        bool hasW;
+        int32_t w;
+        bool hasH;
+        int32_t h;
+        panel::Scale s;
+        panel::PanelRect expected;  // worked out by hand
+    } table[] = {
+        {"natural size, a unit a pixel", 5, 10, false, 0, false, 0, {1, 1}, {5, 10, 47, 76}},
+        // 400 pixels for 160 units: 5 pixels for 2 units.
+        {"scaled: 10,4 units", 10, 4, false, 0, false, 0, {400, 160}, {25, 10, 117, 190}},
+        {"scaled: W alone keeps the gauge's shape", 60, 6, true, 30, false, 0, {400, 160}, {150, 15, 75, 121}},
+        // -3 units are -7.5 pixels: down to -8, never toward zero (-7).
+        {"scaled: negative units round toward minus infinity", -3, -1, true, 10, true, 10, {400, 160}, {-8, -3, 25, 25}},
+        // 1 pixel for 3 units: -1 unit is a third of a pixel to the left, so -1; -3 units are exactly -1.
+        {"a pixel for three units", -1, -3, true, 2, true, 3, {1, 3}, {-1, -1, 1, 1}},
+        {"never below one pixel, never above the largest panel", 0, 0, true, 1, true, 100000, {1, 8}, {0, 0, 1, 4096}},
+        {"far off stays far off", -2000000000, 2000000000, false, 0, false, 0, {1, 1}, {-(1 << 20), 1 << 20, 47, 76}},
+    };
+    for (const auto& t : table) {
+        const panel::PanelRect r = panel::placeGauge(t.x, t.y, t.hasW, t.w, t.hasH, t.h, 47, 76, t.s);
+        EXPECT_EQ(r.x, t.expected.x) << t.name;
+        EXPECT_EQ(r.y, t.expected.y) << t.name;
+        EXPECT_EQ(r.width, t.expected.width) << t.name;
+        EXPECT_EQ(r.height, t.expected.height) << t.name;
+    }
+}
+
+// A folder of libraries held in memory, listed in the order given.
+struct ListedFolder {
+    std::vector<std::pair<std::string, std::string>> files;  // file name, its gauge's name ("" none)
+    template <class F>
+    void forEachFile(const char*, F f) {
+        for (const auto& [name, gauge] : files) f(name.c_str());
+    }
+    bool gaugeName(const char* path, char* out, size_t capacity) {
+        for (const auto& [name, gauge] : files)
+            if ("dir/" + name == path && !gauge.empty()) return std::snprintf(out, capacity, "%s", gauge.c_str()) > 0;
+        return false;
+    }
+    void join(const char* folder, const char* name, char* out, size_t capacity) {
+        std::snprintf(out, capacity, "%s/%s", folder, name);
+    }
+};
+
+TEST(GaugeLookup, FindsTheLibraryALineMeansWhateverTheListingOrder) {
+    using Files = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* name;
+        const char* line;
+        Files files;
+        const char* found;  // the file, or "" with the sentence in `why`
+        const char* why;
+    } table[] = {
+        {"FILE!GAUGE", "A!Mix", {{"a.gau", "MIX"}}, "a.gau", ""},
+        {"FILE!GAUGE whose file holds another gauge", "Varnel_T8_FSEL!Wrong_Name", {{"Varnel_T8_FSEL.gau", "Varnel_T8_FSEL"}},
+         "", "Varnel_T8_FSEL.gau in the folder holds the gauge \"Varnel_T8_FSEL\", not \"Wrong_Name\""},
+        {"a plain name that is a file name", "mix", {{"other.gau", "mix"}, {"MIX.GAU", "Something"}}, "MIX.GAU", ""},
+        {"a plain name that is only a gauge's name", "Selector", {{"b.gau", "selector"}, {"a.txt", "selector"}}, "b.gau", ""},
+        // Names that differ only in case: the first in folded-case order, listed either way round.
+        {"two files alike but for case, listed one way", "mix", {{"mix.gau", "m1"}, {"MIX.gau", "m2"}}, "MIX.gau", ""},
+        {"two files alike but for case, listed the other way", "mix", {{"MIX.gau", "m2"}, {"mix.gau", "m1"}}, "MIX.gau", ""},
+        {"two libraries of one gauge name, either order", "Sel", {{"z.gau", "sel"}, {"B.gau", "SEL"}}, "B.gau", ""},
+    };
+    for (const auto& t : table) {
+        SCOPED_TRACE(t.name);
+        const std::string text = std::string("[Window00]\ngauge00=") + t.line + ", 0, 0\n";
+        panel::PanelConfig config;
+        panel::Text why;
+        ASSERT_TRUE(panel::readPanelConfig(text.data(), text.size(), "panel.cfg", config, why));
+        ListedFolder folder{t.files};
+        const panel::GaugeFolder folders[] = {{"dir", "the folder"}};
+        const panel::Resolution r = panel::resolveGauge(folder, folders, 1, config.windows[0].gauges[0]);
+        EXPECT_EQ(r.found, *t.found != 0) << r.why;
+        if (*t.found) {
+            EXPECT_STREQ(r.fileName, t.found);
+        } else {
+            EXPECT_STREQ(r.why, t.why);
         }
     }
 }

@@ -319,7 +319,7 @@ TEST_F(WindowsHost, PanelsAnswerAndDrawAsTheBench) {
     for (size_t n = 1; n <= commands.size(); ++n) {
         std::istringstream in(commands[n - 1]);
         std::vector<std::string> words{std::istream_iterator<std::string>(in), {}};
-        if (words.size() < 3 || words[1] != "panel") continue;
+        if (words.size() < 3 || words[1] != "panel" || words[2].rfind("out/edit/", 0) == 0) continue;
         std::string gauges, picture;
         int window = 0;
         std::vector<std::pair<uint32_t, int32_t>> settings;
@@ -358,6 +358,110 @@ TEST_F(WindowsHost, PanelsAnswerAndDrawAsTheBench) {
         ++panels;
     }
     EXPECT_EQ(panels, 5);
+}
+
+// The edit and install command lines, replayed by the bench on copies staged
+// as the PC's were: the same statuses and words, every file left byte for byte
+// the same (backups included), each backup the file as it was before that
+// save, and the edited example panel shown alike.
+TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("gauge-edits-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    const fs::path edit = root / "out/edit", example = edit / "sim/Aircraft/Example/panel";
+    for (const fs::path& dir : {example, edit / "sim/Gauges", edit / "odd", edit / "readonly"}) fs::create_directories(dir);
+    const fs::path panelCfg = fs::path(TESTS_DIR) / "../examples/panel/panel.cfg";
+    fs::copy_file(panelCfg, example / "panel.cfg");
+    fs::copy_file(fs::path(ARTWORK_DIR) / "panel_background.bmp", example / "panel_background.bmp");
+    fs::copy_file(kThrottle, edit / "sim/Gauges/Ostrin.Lark_Throttle.gau");
+    fs::copy_file(kSelector, edit / "sim/Gauges/Varnel_T8_FSEL.gau");
+    fs::copy_file(fs::path(TESTS_DIR) / "panels/odd_panel.cfg", edit / "odd/panel.cfg");
+    fs::copy_file(panelCfg, edit / "readonly/panel.cfg");
+    fs::permissions(edit / "readonly/panel.cfg", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string notALibrary = writeTemp("not_a_library.gau", std::vector<uint8_t>{});
+    std::ofstream(notALibrary) << "this is a text file, not a library\n";
+
+    const auto sortedLines = [](const std::string& text) {
+        auto l = lines(text);
+        std::sort(l.begin(), l.end());
+        return l;
+    };
+    const auto backups = [](const fs::path& file) {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(file.parent_path()))
+            if (e.path().filename().string().rfind(file.filename().string() + ".bak", 0) == 0)
+                names.insert(e.path().filename().string());
+        return names;
+    };
+    const auto commands = commandLines();
+    int replayed = 0, saved = 0;
+    for (size_t n = 1; n <= commands.size(); ++n) {
+        std::istringstream in(commands[n - 1]);
+        std::vector<std::string> words{std::istream_iterator<std::string>(in), {}};
+        if (words.size() < 3 || (words[1] != "edit" && words[1] != "install")) continue;
+        std::string args;
+        fs::path file;
+        for (size_t i = 1; i < words.size(); ++i) {
+            std::string w = words[i];
+            if (w.rfind("out/", 0) == 0) {
+                w = (root / w).string();
+                if (file.empty()) file = w;
+            } else if (w == "Varnel_T8_MIX.gau") {
+                w = kMixture;
+            } else if (w == "not_a_library.gau") {
+                w = notALibrary;
+            }
+            args += " " + w;
+        }
+        const std::string before = readText(file.string());
+        const auto backupsBefore = backups(file);
+        const CommandResult bench = runBench(args.substr(1));
+        const NativeRun windows = nativeRun(int(n));
+        EXPECT_EQ(windows.status, bench.status) << "line " << n << ": " << commands[n - 1] << "\n" << windows.err << bench.output;
+        std::string benchSaid = std::regex_replace(bench.output, std::regex(root.string() + "/"), "");
+        std::string windowsSaid = std::regex_replace(windows.out + windows.err, std::regex("gaugehost: "), "gaugebench: ");
+        EXPECT_EQ(sortedLines(windowsSaid), sortedLines(benchSaid)) << "line " << n << ": " << commands[n - 1];
+        if (windows.status != 0) {
+            EXPECT_EQ(lines(windows.err).size(), 1u) << windows.err;
+        }
+        for (const auto& name : backups(file)) {
+            if (backupsBefore.count(name)) continue;
+            EXPECT_EQ(readText((file.parent_path() / name).string()), before) << name << " is the file before line " << n;
+            ++saved;
+        }
+        ++replayed;
+    }
+    EXPECT_EQ(replayed, 9);
+    EXPECT_EQ(saved, 4);
+
+    // Every file the PC's command lines left, and only those, byte for byte.
+    std::map<std::string, std::string> windowsFiles, benchFiles;
+    const auto collect = [](const fs::path& top, std::map<std::string, std::string>& into) {
+        for (const auto& e : fs::recursive_directory_iterator(top))
+            if (e.is_regular_file()) into[fs::relative(e.path(), top).string()] = readText(e.path().string());
+    };
+    ASSERT_TRUE(fs::is_directory(kResults + "/edit")) << "the PC brought no edited files back";
+    collect(kResults + "/edit", windowsFiles);
+    collect(edit, benchFiles);
+    std::vector<std::string> windowsNames, benchNames;
+    for (const auto& [name, _] : windowsFiles) windowsNames.push_back(name);
+    for (const auto& [name, _] : benchFiles) benchNames.push_back(name);
+    EXPECT_EQ(windowsNames, benchNames);
+    for (const auto& [name, bytes] : benchFiles)
+        EXPECT_TRUE(windowsFiles.count(name) && windowsFiles[name] == bytes) << name << " differs from the bench's";
+    EXPECT_TRUE(benchFiles.count("sim/Gauges/Varnel_T8_MIX.gau") && benchFiles["sim/Gauges/Varnel_T8_MIX.gau"] == readText(kMixture));
+
+    // The edited example panel, shown by both.
+    const size_t shown = lineOf("gaugehost.exe panel out/edit/");
+    const NativeRun windows = nativeRun(int(shown));
+    const PanelRun bench = runPanel((example / "panel.cfg").string(), "", 0, {{0x82, 12000}});
+    EXPECT_EQ(windows.status, 0) << windows.err;
+    EXPECT_EQ(windows.out, bench.output);
+    EXPECT_EQ(bench.output.find("not found"), std::string::npos) << bench.output;
+    const Image drawn = readBmp(kResults + "/panel_edited.bmp");
+    ASSERT_EQ(drawn.width, bench.picture.width);
+    ASSERT_EQ(drawn.height, bench.picture.height);
+    EXPECT_EQ(differingPixels(drawn, bench.picture), 0);
 }
 
 // Whatever a line expects, gaugehost itself must end: never by a signal (a

@@ -31,6 +31,17 @@ cp "$artwork/panel_background.bmp" "$stage/odd/"
 cp "$win32_out"/*.gau "$fixtures/misbehaves_on_update.gau" "$fixtures/no_linkage.gau" "$stage/odd/gauges/"
 # A panel whose first window cannot be shown, and whose second can.
 cp -r "$here/../panels/big_first_window" "$stage/odd/"
+# Copies for the edit and install command lines, which change them: under
+# out/ so that they come back as they were left. The example is placed as a
+# simulator keeps it, without the mixture lever in its Gauges folder (install
+# brings it); the read-only copy must be refused.
+edit="$stage/out/edit"
+mkdir -p "$edit/sim/Aircraft/Example/panel" "$edit/sim/Gauges" "$edit/odd" "$edit/readonly"
+cp "$here/../../examples/panel/panel.cfg" "$artwork/panel_background.bmp" "$edit/sim/Aircraft/Example/panel/"
+cp "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_FSEL.gau" "$edit/sim/Gauges/"
+cp "$here/../panels/odd_panel.cfg" "$edit/odd/panel.cfg"
+cp "$here/../../examples/panel/panel.cfg" "$edit/readonly/panel.cfg"
+chmod 0444 "$edit/readonly/panel.cfg"
 "$damager" 20261214 "$damaged_copies" "$stage" "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_MIX.gau" \
     "$win32_out/Varnel_T8_FSEL.gau" > "$stage/damage.txt"
 commands="$stage/commands.txt"
@@ -52,6 +63,6 @@ mv "$commands.new" "$commands"
 start=$(date +%s)
 rm -rf "$results"
 "$here/../../tools/winvm/run-batch.sh" "$results" "$commands" "$stage"/*.exe "$stage"/cases.txt "$stage"/*.gau \
-    "$stage/sim" "$stage/odd"
+    "$stage/sim" "$stage/odd" "$stage/out"
 cp "$commands" "$stage/damage.txt" "$results/"
 echo "the Windows run took $(( $(date +%s) - start )) s (the PC's build included when it was new)"
