@@ -378,7 +378,7 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
     fs::copy_file(fs::path(TESTS_DIR) / "panels/odd_panel.cfg", edit / "odd/panel.cfg");
     fs::copy_file(panelCfg, edit / "readonly/panel.cfg");
     fs::permissions(edit / "readonly/panel.cfg", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const std::string notALibrary = writeTemp("not_a_library.gau", std::vector<uint8_t>{});
+    const std::string notALibrary = (root / "not_a_library.gau").string();
     std::ofstream(notALibrary) << "this is a text file, not a library\n";
 
     const auto sortedLines = [](const std::string& text) {
@@ -527,7 +527,7 @@ TEST_F(WindowsHost, CommandsAnswerAsTheBenchCommands) {
 TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
     const std::string stepsText = readText(kResults + "/window_steps.txt");
     ASSERT_FALSE(stepsText.empty()) << "the window driver left no steps:\n"
-        << readText(kResults + "/" + std::to_string(lineOf("window_driver.exe")) + ".stderr");
+        << readText(kResults + "/" + std::to_string(lineOf("window_driver.exe gaugehost.exe gaugehostw.exe out gauges")) + ".stderr");
     std::unique_ptr<BatchHost> host;
     std::unique_ptr<panel::BatchRunner<BatchHost, BatchHost>> runner;
     std::string benchLog;
@@ -623,7 +623,7 @@ TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
 TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
     const std::string stepsText = readText(kResults + "/panel_steps.txt");
     ASSERT_FALSE(stepsText.empty()) << "the window driver left no panel steps:\n"
-        << readText(kResults + "/" + std::to_string(lineOf("window_driver.exe")) + ".stderr");
+        << readText(kResults + "/" + std::to_string(lineOf("window_driver.exe gaugehost.exe gaugehostw.exe out panels")) + ".stderr");
     const std::string root = stagePanels();
     std::string benchLog, refused;
     std::unique_ptr<PanelHost> host;
@@ -809,7 +809,7 @@ TEST_P(WindowsHostImage, ImportsOnlyWhatWindows95AndNT4Have) {
                           "TerminateThread",  "VirtualQuery",      "DisableThreadLibraryCalls",
                           "FindFirstFileA",   "FindNextFileA",     "FindClose",          "SetUnhandledExceptionFilter",
                           "TerminateProcess", "GlobalAlloc",       "GlobalFree",         "GlobalLock",
-                          "GlobalUnlock"}},
+                          "GlobalUnlock",     "MoveFileA",         "DeleteFileA",        "FlushFileBuffers"}},
         {"user32.dll",
          {"LoadImageA",
           "AdjustWindowRect",

@@ -42,15 +42,52 @@ namespace {
 // thread of ours was still starting up is what made gaugehost die now and
 // then after its answer under Wine.
 volatile LONG g_callStarted = 0;  // GetTickCount() | 1 while a call runs, else 0
+volatile LONG g_cpuStarted = -1;  // the caller's processor time then, in ms; -1 where Windows cannot tell
 volatile LONG g_interruptedAt = 0, g_interruptedBase = 0, g_interruptions = 0;
 HANDLE g_caller = nullptr, g_thread = nullptr, g_running = nullptr, g_stop = nullptr;
 
 extern "C" void __cdecl raiseRunaway() { RaiseException(kRunaway, 0, 0, nullptr); }
 
+// The processor time a thread has used, in ms. A busy machine (or an emulated
+// PC beside a build) stretches the clock on the wall but not this, so a
+// well-behaved gauge is never stopped because the machine was slow. Windows
+// 95 cannot tell (GetThreadTimes fails there): the clock on the wall decides.
+// Found at run time: whether Windows 95's kernel32 exports it at all is not
+// something to bet the program's start on.
+using ThreadTimes = BOOL(WINAPI*)(HANDLE, FILETIME*, FILETIME*, FILETIME*, FILETIME*);
+ThreadTimes threadTimes() {
+    static ThreadTimes f = reinterpret_cast<ThreadTimes>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetThreadTimes")));
+    return f;
+}
+
+bool processorTime(HANDLE thread, LONG& ms) {
+    FILETIME created, exited, kernel, user;
+    const ThreadTimes get = threadTimes();
+    if (!get || !get(thread, &created, &exited, &kernel, &user)) return false;
+    const uint64_t hundreds = (uint64_t(kernel.dwHighDateTime) << 32 | kernel.dwLowDateTime) +
+                              (uint64_t(user.dwHighDateTime) << 32 | user.dwLowDateTime);
+    ms = LONG(uint32_t(hundreds / 10000));
+    return true;
+}
+
+// Whether the call that started at `started` has run too long: 5 s of the
+// processor's time, or, where Windows cannot tell that, on the wall; and a
+// call that waits without running (a deadlock) after kStuckMilliseconds.
+bool tooLong(LONG started, LONG& cpuNow) {
+    const DWORD wall = GetTickCount() - DWORD(started);
+    const LONG cpuStarted = g_cpuStarted;
+    if (cpuStarted < 0 || !processorTime(g_caller, cpuNow)) {
+        cpuNow = -1;
+        return wall >= kRunawayMilliseconds;
+    }
+    return DWORD(cpuNow - cpuStarted) >= kRunawayMilliseconds || wall >= kStuckMilliseconds;
+}
+
 // Moves the caller to code that raises, when it is still inside the checked
 // call whose handler will catch it: its stack below the thunk's registration
 // record. Just after the call returned there is nothing to stop.
-void interrupt(LONG started) {
+void interrupt(LONG started, LONG cpuNow) {
     SuspendThread(g_caller);
     CONTEXT c = {};
     c.ContextFlags = CONTEXT_CONTROL;
@@ -76,7 +113,12 @@ void interrupt(LONG started) {
         // Armed again: code that catches the exception and loops on (a loader
         // calling the entry point once more to detach) is stopped as well,
         // after a second, since the call has had its time already.
-        g_callStarted = LONG((GetTickCount() - (kRunawayMilliseconds - 1000)) | 1);
+        if (cpuNow >= 0) {
+            g_cpuStarted = cpuNow - LONG(kRunawayMilliseconds - 1000);
+            g_callStarted = LONG((GetTickCount() - (kStuckMilliseconds - 1000)) | 1);
+        } else {
+            g_callStarted = LONG((GetTickCount() - (kRunawayMilliseconds - 1000)) | 1);
+        }
     }
     ResumeThread(g_caller);
 }
@@ -85,7 +127,8 @@ DWORD WINAPI watchdog(void*) {
     SetEvent(g_running);
     while (WaitForSingleObject(g_stop, 100) == WAIT_TIMEOUT) {
         const LONG started = g_callStarted;
-        if (started && GetTickCount() - DWORD(started) >= kRunawayMilliseconds) interrupt(started);
+        LONG cpuNow = -1;
+        if (started && tooLong(started, cpuNow)) interrupt(started, cpuNow);
     }
     return 0;
 }
@@ -94,6 +137,7 @@ DWORD WINAPI watchdog(void*) {
 
 bool startWatchdog() {
     if (g_thread) return true;
+    threadTimes();  // looked up once, before the watchdog thread can ask for it
     if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_caller, 0, FALSE,
                          DUPLICATE_SAME_ACCESS))
         return false;
@@ -126,6 +170,8 @@ void watchedCall(CallFrame* frame) {
     if (!g_thread) startWatchdog();
     g_interruptions = 0;
     g_interruptedAt = 0;
+    LONG cpu = -1;
+    g_cpuStarted = processorTime(GetCurrentThread(), cpu) ? cpu : -1;
     g_callStarted = LONG(GetTickCount() | 1);
     checkedCall(frame);
     g_callStarted = 0;

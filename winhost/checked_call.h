@@ -80,10 +80,14 @@ bool guardedHostWork(F& work, CallFrame& frame) {
     return !frame.faulted;
 }
 
-// A routine that has not returned after this long is stopped as a runaway:
-// a watchdog thread moves the caller's thread to code that raises kRunaway.
+// A routine that has run this long without returning is stopped as a
+// runaway: a watchdog thread moves the caller's thread to code that raises
+// kRunaway. Its time is the processor's time it used (on the wall where
+// Windows cannot tell that); one that waits without running, stuck, is
+// stopped after kStuckMilliseconds on the wall.
 constexpr uint32_t kRunaway = 0xE0474802;
 constexpr uint32_t kRunawayMilliseconds = 5000;
+constexpr uint32_t kStuckMilliseconds = 30000;
 
 // Calls with the watchdog armed; the frame tells whether it had to step in.
 // The watchdog thread is started by the first call, or before it with

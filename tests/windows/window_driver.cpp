@@ -6,7 +6,7 @@
 // OUT/panel_steps.txt (the panels), so the test can replay every step in the
 // bench and compare the pictures, the log, the status bar and the clipboard.
 //
-//   window_driver.exe GAUGEHOST GAUGEHOSTW OUT
+//   window_driver.exe GAUGEHOST GAUGEHOSTW OUT gauges|panels
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
@@ -393,13 +393,16 @@ int workPanels(const std::string& gaugehost, const std::string& gaugehostw) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: window_driver GAUGEHOST GAUGEHOSTW OUT\n");
+    const std::string part = argc == 5 ? argv[4] : "";
+    if (argc != 5 || (part != "gauges" && part != "panels")) {
+        std::fprintf(stderr, "usage: window_driver GAUGEHOST GAUGEHOSTW OUT gauges|panels\n");
         return 2;
     }
     const std::string gaugehost = argv[1], gaugehostw = argv[2];
     out = argv[3];
     CreateDirectoryA(out.c_str(), nullptr);
+    // Two command lines, each well inside the PC's limit of one command.
+    if (part == "panels") return workPanels(gaugehost, gaugehostw);
     steps = std::fopen((out + "/window_steps.txt").c_str(), "w");
     if (!steps) return 2;
 
@@ -459,5 +462,5 @@ int main(int argc, char** argv) {
     if (!runaway.openRefused(gaugehost, "hangs_at_load.gau", "runaway")) return 1;
     runaway.close();
     std::fclose(steps);
-    return workPanels(gaugehost, gaugehostw);
+    return 0;
 }
