@@ -7,8 +7,10 @@
 #include <iterator>
 
 #include "bench/gauge_host.h"
+#include "bench/panel_files.h"
 #include "bench/panel_host.h"
 #include "frame/record_layout.h"
+#include "panel/edit_command.h"
 
 namespace {
 
@@ -71,6 +73,45 @@ void ExamplePanelFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(ExamplePanelFrame)->Unit(benchmark::kMillisecond);
+
+// A save of the example panel as the edit command makes it: a gauge moved,
+// the file read back and compared, the backup kept, the new file flushed to
+// the disk and put in place. Each round takes the file as the last one left it.
+void ExamplePanelSave(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() / ("gauge-save-speed-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "panel.cfg").string();
+    std::filesystem::copy_file(std::string(EXAMPLE_DIR) + "/panel.cfg", path);
+    bench::PanelFiles files;
+    struct Quiet {
+        void line(const panel::Text&) {}
+    } out;
+    int round = 0;
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string place = "gauge01=" + std::to_string(100 + round++ % 50) + ",40";
+        panel::PanelEdit move;
+        move.argument = place.c_str();
+        panel::EditRequest r;
+        r.path = path.c_str();
+        r.text = text.data();
+        r.length = text.size();
+        r.edits = &move;
+        r.count = 1;
+        panel::Text error;
+        if (panel::runEdit(files, out, r, error) != 0) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.PauseTiming();  // one backup, as on a builder's first save
+        std::filesystem::remove(path + ".bak1");
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(ExamplePanelSave)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -127,6 +127,29 @@ TEST(PanelConfigReader, ReadsOddFilesWithOneWarningALineOrRefusesThem) {
         {"UTF-16", std::string("\xFF\xFE[\0W\0i\0n\0d\0o\0w\0" "0\0" "0\0]\0\r\0\n\0", 26), {}, nullptr,
          "panel.cfg: is UTF-16 text, which the simulator cannot read, so it finds no [Window00] section; save the file as "
          "ANSI"},
+        {"a section line without its ']'", "[Window00\ngauge00=A,1,1\n", {"line 1: the section line has no closing ']'"},
+         [](const panel::PanelConfig& c) { EXPECT_EQ(c.windows[0].gaugeCount, 1); }},
+        {"more windows than the host reads", [] {
+             std::string t;
+             for (int i = 0; i < 33; ++i) t += "[Window" + std::to_string(100 + i).substr(1) + "]\n";
+             return t;
+         }(),
+         {"line 33: more windows than the host reads; [Window32] is left out"},
+         [](const panel::PanelConfig& c) { EXPECT_EQ(c.windowCount, 32); }},
+        {"more gauge lines than the host reads", [] {
+             std::string t = "[Window00]\n";
+             for (int i = 0; i < 129; ++i) t += "gauge" + std::to_string(i) + "=A,1,1\n";
+             return t;
+         }(),
+         {"line 130: more gauge lines than the host reads; this one is left out"},
+         [](const panel::PanelConfig& c) { EXPECT_EQ(c.windows[0].gaugeCount, 128); }},
+        {"at most 64 warnings, the rest counted", [] {
+             std::string t = "[Window00]\n";
+             for (int i = 0; i < 65; ++i) t += "no equals sign\n";
+             return t;
+         }(),
+         std::vector<std::string>(64, "has no '='"),
+         [](const panel::PanelConfig& c) { EXPECT_EQ(c.warningsLeftOut, 1); }},
         {"no [Window00]", "[Window01]\ngauge00=A,1,1\n", {}, nullptr, "panel.cfg: has no [Window00] section"},
         {"an empty file", "", {}, nullptr, "has no [Window00] section"},
     };
@@ -141,6 +164,9 @@ TEST(PanelConfigReader, ReadsOddFilesWithOneWarningALineOrRefusesThem) {
             continue;
         }
         ASSERT_TRUE(read) << error.c_str();
+        // Read again into the same configuration (a window switched, a file
+        // edited): it starts afresh.
+        ASSERT_TRUE(panel::readPanelConfig(t.text.data(), t.text.size(), "panel.cfg", *config, error));
         ASSERT_EQ(config->warningCount, int(t.warnings.size()));
         for (size_t i = 0; i < t.warnings.size(); ++i)
             EXPECT_NE(std::string(config->warnings[i].text).find(t.warnings[i]), std::string::npos)
@@ -235,13 +261,17 @@ TEST(PanelPicture, PlacesAGaugeByThePanelsRule) {
 // A folder of libraries held in memory, listed in the order given.
 struct ListedFolder {
     std::vector<std::pair<std::string, std::string>> files;  // file name, its gauge's name ("" none)
+    // "later" holds the same libraries and late.gau.
     template <class F>
-    void forEachFile(const char*, F f) {
+    void forEachFile(const char* folder, F f) {
         for (const auto& [name, gauge] : files) f(name.c_str());
+        if (std::string(folder) == "later") f("late.gau");
     }
     bool gaugeName(const char* path, char* out, size_t capacity) {
+        if (std::string(path) == "later/late.gau") return std::snprintf(out, capacity, "Late") > 0;
         for (const auto& [name, gauge] : files)
-            if ("dir/" + name == path && !gauge.empty()) return std::snprintf(out, capacity, "%s", gauge.c_str()) > 0;
+            if ((std::string(path) == "dir/" + name || std::string(path) == "later/" + name) && !gauge.empty())
+                return std::snprintf(out, capacity, "%s", gauge.c_str()) > 0;
         return false;
     }
     void join(const char* folder, const char* name, char* out, size_t capacity) {
@@ -267,6 +297,7 @@ TEST(GaugeLookup, FindsTheLibraryALineMeansWhateverTheListingOrder) {
         {"two files alike but for case, listed one way", "mix", {{"mix.gau", "m1"}, {"MIX.gau", "m2"}}, "MIX.gau", ""},
         {"two files alike but for case, listed the other way", "mix", {{"MIX.gau", "m2"}, {"mix.gau", "m1"}}, "MIX.gau", ""},
         {"two libraries of one gauge name, either order", "Sel", {{"z.gau", "sel"}, {"B.gau", "SEL"}}, "B.gau", ""},
+        {"nothing in the first folder: the second", "Late", {}, "late.gau", ""},
     };
     for (const auto& t : table) {
         SCOPED_TRACE(t.name);
@@ -275,11 +306,13 @@ TEST(GaugeLookup, FindsTheLibraryALineMeansWhateverTheListingOrder) {
         panel::Text why;
         ASSERT_TRUE(panel::readPanelConfig(text.data(), text.size(), "panel.cfg", config, why));
         ListedFolder folder{t.files};
-        const panel::GaugeFolder folders[] = {{"dir", "the folder"}};
-        const panel::Resolution r = panel::resolveGauge(folder, folders, 1, config.windows[0].gauges[0]);
+        // A second folder holds every library too: the first folder searched wins.
+        const panel::GaugeFolder folders[] = {{"dir", "the folder"}, {"later", "the later folder"}};
+        const panel::Resolution r = panel::resolveGauge(folder, folders, 2, config.windows[0].gauges[0]);
         EXPECT_EQ(r.found, *t.found != 0) << r.why;
         if (*t.found) {
             EXPECT_STREQ(r.fileName, t.found);
+            EXPECT_STREQ(r.folder, std::string(t.found) == "late.gau" ? "the later folder" : "the folder");
         } else {
             EXPECT_STREQ(r.why, t.why);
         }
@@ -441,6 +474,24 @@ TEST(Panel, AMissingAndAMisbehavingGaugeAreBoxedAndTheRestWorks) {
     EXPECT_EQ(run.picture.at(59, 39), box);
     EXPECT_EQ(run.picture.at(100, 47), box);
     EXPECT_EQ(run.picture.at(147, 47), box);
+}
+
+// Without a background the panel is as large as its gauges reach (64 x 64 at
+// the least); a gauge after a gap in the numbers is drawn, outlined in yellow.
+TEST(Panel, WithoutABackgroundItIsAsLargeAsItsGaugesAndAGapIsMarked) {
+    const fs::path dir = makePanel("no background", "");
+    std::ofstream(dir / "panel.cfg") << "[Window00]\ngauge00=Varnel_T8_FSEL, 0, 0\ngauge02=Varnel_T8_MIX, 200, 10\n";
+    const PanelRun run = runPanel((dir / "panel.cfg").string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("showing window 00: no background, 247x92, a unit a pixel"), std::string::npos)
+        << run.output;
+    ASSERT_EQ(run.picture.width, 200 + 47);
+    ASSERT_EQ(run.picture.height, 92);
+    const bench::Rgb yellow{0xFF, 0xD8, 0x00}, grey{0x30, 0x30, 0x30};
+    EXPECT_EQ(run.picture.at(200, 10), yellow);
+    EXPECT_EQ(run.picture.at(246, 85), yellow);
+    EXPECT_EQ(run.picture.at(220, 89), grey) << "below the mixture lever: no background";
+    EXPECT_FALSE(run.picture.at(0, 0) == yellow) << "the gauge before the gap is not marked";
 }
 
 TEST(Panel, FindsGaugesInTheSimulatorsGaugesFolderThenThePanelFolder) {
