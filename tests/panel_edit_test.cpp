@@ -6,6 +6,7 @@
 
 #include "bench/panel_files.h"
 #include "panel/edit_command.h"
+#include "panel/edit_history.h"
 #include "panel/panel_edit.h"
 #include "test_support.h"
 
@@ -240,6 +241,49 @@ TEST(PanelEditor, RandomEditsOnDamagedFilesNeverLeadItOutsideTheText) {
         EXPECT_TRUE(panel::readPanelConfig(e.bytes.data(), e.bytes.size(), "panel.cfg", *config, why)) << why.c_str();
     }
     EXPECT_GT(applied_, 100);
+}
+
+// The window's history: edits in two windows, undone and redone, give the
+// bytes the edit command gives for the edits in effect.
+TEST(EditHistory, UndoneAndRedoneEditsGiveTheEditCommandsBytes) {
+    std::ifstream in(std::string(TESTS_DIR) + "/panels/odd_panel.cfg", std::ios::binary);
+    const std::string odd{std::istreambuf_iterator<char>(in), {}};
+    auto history = std::make_unique<panel::EditHistory>();
+    const auto bytesNow = [&] {
+        const Edited e = applied(odd, std::vector<panel::PanelEdit>(history->edits(), history->edits() + history->count()));
+        EXPECT_TRUE(e.ok) << e.error;
+        return e.bytes;
+    };
+    const fs::path dir = fs::temp_directory_path() / ("gauge-history-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const auto byCommand = [&](const std::string& args) {
+        const std::string path = (dir / "panel.cfg").string();
+        std::ofstream(path, std::ios::binary) << odd;
+        EXPECT_EQ(runBench("edit " + path + " " + args).status, 0) << args;
+        std::ifstream f(path, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(f), {}};
+    };
+    std::string argument = "gauge00=12,9";
+    history->push(edit(K::Move, argument.c_str()));
+    argument = "overwritten: the history keeps its own copy";
+    history->push(edit(K::Add, "Varnel_T8_FSEL=10,20", 1));
+    history->push(edit(K::Remove, "gauge04"));
+    EXPECT_TRUE(history->windowEdited(0) && history->windowEdited(1) && !history->windowEdited(2));
+    EXPECT_EQ(bytesNow(), byCommand("--move gauge00=12,9 --window 1 --add Varnel_T8_FSEL=10,20 --window 0 --remove gauge04"));
+    ASSERT_TRUE(history->undo());
+    ASSERT_TRUE(history->undo());
+    EXPECT_FALSE(history->windowEdited(1));
+    EXPECT_EQ(bytesNow(), byCommand("--move gauge00=12,9"));
+    ASSERT_TRUE(history->redo());
+    EXPECT_EQ(bytesNow(), byCommand("--move gauge00=12,9 --window 1 --add Varnel_T8_FSEL=10,20"));
+    // A new edit drops what could have been redone.
+    history->push(edit(K::Size, "gauge01=40"));
+    EXPECT_FALSE(history->redo());
+    EXPECT_EQ(bytesNow(), byCommand("--move gauge00=12,9 --window 1 --add Varnel_T8_FSEL=10,20 --window 0 --size gauge01=40"));
+    while (history->undo()) {
+    }
+    EXPECT_EQ(bytesNow(), odd);
+    EXPECT_FALSE(history->unsaved());
 }
 
 // ---- Saving ---------------------------------------------------------------------
