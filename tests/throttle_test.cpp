@@ -69,12 +69,17 @@ TEST_P(Throttle, KnobFollowsTheLeverVariable) {
     // first drawn row is 5 rows below its corner.
     const std::pair<int32_t, int> travel[] = {{0, 78}, {8192, 49}, {16384, 21}};
     const Picture& knob = host.gauge().root.children[0].pictures[0];
+    const Picture& shaft = host.gauge().root.pictures[0];
     for (const auto& [value, corner] : travel) {
         host.simulation().set(0x80, value);
         const Image img = host.draw();
         const int x = 44;
         EXPECT_EQ(img.at(x, corner + 5), knob.palette[knob.at(x, 5)]) << value;
         EXPECT_EQ(img.at(x, corner + 77), knob.palette[knob.at(x, 77)]) << value;
+        // Index 0 of the knob's picture is see-through: above its shape the shaft shows.
+        ASSERT_EQ(knob.at(x, 2), 0);
+        ASSERT_NE(shaft.at(x, corner + 2), 0) << "the shaft itself is drawn there";
+        EXPECT_EQ(img.at(x, corner + 2), shaft.palette[shaft.at(x, corner + 2)]) << value;
     }
 }
 
