@@ -1,7 +1,9 @@
 // The gaugebench command as a panel builder uses it: each subcommand on the
 // real libraries, its output and its exit status.
+#include <functional>
 #include <nlohmann/json.hpp>
 
+#include "panel/batch_cases.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -91,3 +93,70 @@ TEST(Command, UsageErrorsDoNotRunAnything) {
 }
 
 }  // namespace
+
+// The batch cases both hosts run: a misread line would make both run the same
+// wrong case, so what each line means is held here by hand.
+TEST(BatchCases, EachLineMeansWhatItSays) {
+    const struct {
+        const char* line;
+        std::function<void(const panel::Case&)> check;
+        const char* error;  // non-empty: the line is refused with this
+    } table[] = {
+        {"library Varnel_T8_MIX.gau at 0x10000000",
+         [](const panel::Case& c) {
+             EXPECT_EQ(c.kind, panel::CaseKind::Library);
+             EXPECT_STREQ(c.path, "Varnel_T8_MIX.gau");
+             EXPECT_EQ(c.mode, panel::LoadMode::At);
+             EXPECT_EQ(c.base, 0x10000000u);
+         },
+         ""},
+        {"library a.gau rebased  # a comment", [](const panel::Case& c) { EXPECT_EQ(c.mode, panel::LoadMode::Rebased); }, ""},
+        {"press 10 -3 drag cw 0x37F answer 7 set 0x82=8192 set 0x80=-1",
+         [](const panel::Case& c) {
+             EXPECT_EQ(c.kind, panel::CaseKind::Press);
+             EXPECT_EQ(c.x, 10);
+             EXPECT_EQ(c.y, -3);
+             EXPECT_EQ(c.flags, layout::kMouseDrag);
+             EXPECT_EQ(c.controlWord, 0x37F);
+             EXPECT_EQ(c.answer, 7u);
+             ASSERT_EQ(c.settings, 2);
+             EXPECT_EQ(c.tokens[1], 0x80u);
+             EXPECT_EQ(c.values[1], -1);
+         },
+         ""},
+        {"handler 2 5 6 0x20",
+         [](const panel::Case& c) {
+             EXPECT_EQ(c.kind, panel::CaseKind::Handler);
+             EXPECT_EQ(c.entry, 1u) << "entries count from 1 in the file, from 0 in the case";
+             EXPECT_EQ(c.flags, 0x20u);
+             EXPECT_EQ(c.controlWord, panel::kDefaultControlWord);
+             EXPECT_EQ(c.answer, 1u);
+         },
+         ""},
+        {"panel odd/panel.cfg gauges odd/gauges window 1 at 40,40 at 5,-5 drag render p",
+         [](const panel::Case& c) {
+             EXPECT_EQ(c.kind, panel::CaseKind::Panel);
+             EXPECT_STREQ(c.gauges, "odd/gauges");
+             EXPECT_EQ(c.window, 1);
+             ASSERT_EQ(c.points, 2);
+             EXPECT_EQ(c.ys[1], -5);
+             EXPECT_EQ(c.flags, layout::kMouseDrag);
+             EXPECT_STREQ(c.name, "p");
+         },
+         ""},
+        {"# only a comment", [](const panel::Case& c) { EXPECT_EQ(c.kind, panel::CaseKind::None); }, ""},
+        {"press ten 3 press", nullptr, "'ten' is not a 32-bit number"},
+        {"frobnicate", nullptr, "'frobnicate' is not a case"},
+    };
+    for (const auto& t : table) {
+        panel::Case c;
+        panel::Text error;
+        const bool read = panel::parseCase(t.line, c, error);
+        EXPECT_EQ(read, !*t.error) << t.line << ": " << error.c_str();
+        if (*t.error) {
+            EXPECT_NE(std::string(error.c_str()).find(t.error), std::string::npos) << error.c_str();
+        } else if (read) {
+            t.check(c);
+        }
+    }
+}

@@ -677,3 +677,15 @@ TEST(PanelLayout, OutlinesEveryGaugeWithItsKeyAndPicksTheTopmost) {
     p.layout.press(399, 239);
     EXPECT_EQ(p.line(), "") << "a press on the bare panel picks nothing";
 }
+
+// The trackbars beside a panel: every variable a usable gauge follows, in the
+// table's order (a missing gauge follows nothing).
+TEST(PanelLayout, TheVariablesFollowedAreThoseOfTheUsableGauges) {
+    OpenPanel p(makePanel("followed", "gauge00=Varnel_T8_FSEL, 0, 0\ngauge01=Ostrin.Lark_Throttle.gau, 100, 0\n"
+                                      "gauge02=Varnel_T8_FSEL, 200, 0\ngauge03=Nothing, 300, 0\n") /
+                "panel.cfg");
+    uint32_t tokens[8] = {};
+    ASSERT_EQ(p.runner.followedVariables(tokens, 8), 2);
+    EXPECT_EQ(tokens[0], 0x80u);
+    EXPECT_EQ(tokens[1], 0x133u);
+}
