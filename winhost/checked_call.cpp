@@ -81,7 +81,15 @@ bool tooLong(LONG started, LONG& cpuNow) {
         cpuNow = -1;
         return wall >= kRunawayMilliseconds;
     }
-    return DWORD(cpuNow - cpuStarted) >= kRunawayMilliseconds || wall >= kStuckMilliseconds;
+    // Both clocks, read through the same handle: a routine cannot have run
+    // 5 s in less than 5 s, so a reading that says so is not believed, and a
+    // reading that went back is taken as the new start.
+    const LONG used = cpuNow - cpuStarted;
+    if (used < 0) {
+        g_cpuStarted = cpuNow;
+        return wall >= kStuckMilliseconds;
+    }
+    return (DWORD(used) >= kRunawayMilliseconds && wall >= kRunawayMilliseconds) || wall >= kStuckMilliseconds;
 }
 
 // Moves the caller to code that raises, when it is still inside the checked
@@ -171,7 +179,7 @@ void watchedCall(CallFrame* frame) {
     g_interruptions = 0;
     g_interruptedAt = 0;
     LONG cpu = -1;
-    g_cpuStarted = processorTime(GetCurrentThread(), cpu) ? cpu : -1;
+    g_cpuStarted = processorTime(g_caller, cpu) ? cpu : -1;
     g_callStarted = LONG(GetTickCount() | 1);
     checkedCall(frame);
     g_callStarted = 0;
