@@ -55,7 +55,17 @@ char* PanelFiles::readAll(const char* path, size_t& length, panel::Text& why) {
     }
     char* data = new char[size_t(st.st_size) + 1];
     size_t got = 0;
-    for (ssize_t n; got < size_t(st.st_size) && (n = read(fd, data + got, size_t(st.st_size) - got)) > 0;) got += size_t(n);
+    ssize_t n = 1;
+    while (got < size_t(st.st_size) && (n = read(fd, data + got, size_t(st.st_size) - got)) > 0) got += size_t(n);
+    if (got != size_t(st.st_size)) {
+        if (n < 0)
+            failed(why);
+        else
+            why.str("it ended before its size");
+        close(fd);
+        delete[] data;
+        return nullptr;
+    }
     close(fd);
     data[got] = 0;
     length = got;

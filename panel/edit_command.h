@@ -67,9 +67,7 @@ bool editedBytes(Out& out, const EditRequest& r, OwnedEditRoom& room, EditResult
         error.str(r.path).str(": there is no memory to edit it in; nothing written");
         return false;
     }
-    SaveName path;
-    detail::copyText(path.path, sizeof path.path, r.path);
-    if (!applyEdits(r.text, r.length, path.name(), r.edits, r.count, room.config(), room.room, result, error))
+    if (!applyEdits(r.text, r.length, baseNameOf(r.path), r.edits, r.count, room.config(), room.room, result, error))
         return false;
     listChanges(r.text, r.length, result, out);
     return true;
@@ -89,9 +87,7 @@ int saveEdited(Files& files, Out& out, const EditRequest& r, const EditResult& r
     }
     SaveName backup;
     if (!saveReplacing(files, r.path, r.text, r.length, result.text, result.length, backup, error)) return 2;
-    SaveName path;
-    detail::copyText(path.path, sizeof path.path, r.path);
-    out.line(t.str("saved ").str(path.name()).str("; the file as it was is ").str(backup.name()));
+    out.line(t.str("saved ").str(baseNameOf(r.path)).str("; the file as it was is ").str(backup.name()));
     return 0;
 }
 

@@ -35,13 +35,6 @@ struct InstallRequest {
 
 namespace detail {
 
-inline const char* baseNameOf(const char* path) {
-    const char* b = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '/' || *p == '\\') b = p + 1;
-    return b;
-}
-
 // The reference the new line takes.
 inline void referenceFor(const PanelWindowConfig& w, const char* fileName, const char* gaugeName, Text& ref) {
     int withFile = 0, alone = 0;
@@ -83,7 +76,7 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
         error.str(r.library).str(": is not a gauge library the host can read a gauge name from; nothing copied");
         return 2;
     }
-    const char* fileName = detail::baseNameOf(r.library);
+    const char* fileName = baseNameOf(r.library);
     SearchFolders folders;
     chooseFolders(files, r.configPath, r.gaugesFolder, folders);
     const GaugeFolder& into = folders.at[0];
@@ -95,7 +88,7 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
     Text argument;
     {
         auto config = new PanelConfig;
-        if (!readPanelConfig(r.text, r.length, detail::baseNameOf(r.configPath), *config, why)) {
+        if (!readPanelConfig(r.text, r.length, baseNameOf(r.configPath), *config, why)) {
             delete config;
             delete[] library;
             error.str(why.c_str()).str("; nothing copied");

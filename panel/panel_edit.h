@@ -113,7 +113,7 @@ struct LineOp {
     enum Kind { Replace, Delete, InsertAfter } kind = Replace;
     int line = 0;
     size_t from = 0, to = 0;  // Replace: the bytes replaced, as offsets into the text
-    char with[64] = {};       // Replace: what replaces them
+    char with[64] = {};       // Replace: what replaces them: digits, or ", W, H"
     size_t withLength = 0;
 };
 
@@ -225,7 +225,7 @@ private:
     // "KEY=A,B[,C[,D]]": the key, and whole numbers; false with the reason.
     static bool numbers(const char* argument, bool keyed, Slice& key, int32_t* v, int& count, int least, int most,
                         Text& why) {
-        const Slice all{argument, rtLength(argument)};
+        const Slice all{argument, lengthOf(argument)};
         const size_t eq = find(all, "=");
         if (eq == all.n) {
             why.str("'").str(argument).str("' has no '='");
@@ -249,11 +249,6 @@ private:
                 return false;
             }
         return true;
-    }
-    static size_t rtLength(const char* s) {
-        size_t n = 0;
-        while (s[n]) ++n;
-        return n;
     }
     static bool aboveZero(const int32_t* v, int from, int count, Text& why) {
         for (int i = from; i < count; ++i)
@@ -288,9 +283,10 @@ private:
         const GaugeLine* g = target(key, why, true);
         if (!g) return false;
         const detail::Fields f(g->value);
-        Text with;
-        with.dec(v[0]).str(f.at[1].p + f.at[1].n, size_t(f.at[2].p - (f.at[1].p + f.at[1].n))).dec(v[1]);
-        replace(g->line, offset(f.at[1]), offset(f.at[2]) + f.at[2].n, with);
+        // The digits only: whatever stands between them stays as it is.
+        Text x, y;
+        replace(g->line, offset(f.at[1]), offset(f.at[1]) + f.at[1].n, x.dec(v[0]));
+        replace(g->line, offset(f.at[2]), offset(f.at[2]) + f.at[2].n, y.dec(v[1]));
         return true;
     }
 
@@ -314,9 +310,9 @@ private:
         } else if (!g->hasH) {
             replace(g->line, offset(f.at[3]), offset(f.at[3]) + f.at[3].n, with.dec(v[0]).str(", ").dec(v[1]));
         } else {
-            const char* afterW = f.at[3].p + f.at[3].n;
-            with.dec(v[0]).str(afterW, size_t(f.at[4].p - afterW)).dec(v[1]);
-            replace(g->line, offset(f.at[3]), offset(f.at[4]) + f.at[4].n, with);
+            Text h;
+            replace(g->line, offset(f.at[3]), offset(f.at[3]) + f.at[3].n, with.dec(v[0]));
+            replace(g->line, offset(f.at[4]), offset(f.at[4]) + f.at[4].n, h.dec(v[1]));
         }
         return true;
     }
@@ -363,7 +359,7 @@ private:
     }
 
     bool planRemove(const PanelEdit& e, Text& why) {
-        const Slice key = trim(Slice{e.argument, rtLength(e.argument)});
+        const Slice key = trim(Slice{e.argument, lengthOf(e.argument)});
         const GaugeLine* g = target(key, why, false);
         if (!g) return false;
         for (int i = 0; i < keyCount_; ++i)
@@ -435,7 +431,7 @@ private:
                 // The new line takes the ending of the line it follows; after a
                 // last line without one, that line gets the file's, the new one none.
                 const bool ended = l.endingLength() > 0;
-                put(ended ? text_ + l.textEnd : ending, ended ? l.endingLength() : rtLength(ending));
+                put(ended ? text_ + l.textEnd : ending, ended ? l.endingLength() : lengthOf(ending));
                 put(addition_.c_str(), addition_.size());
                 newLine(0);
                 if (ended) put(text_ + l.textEnd, l.endingLength());
@@ -470,6 +466,10 @@ private:
 inline bool applyEdits(const char* text, size_t length, const char* fileName, const PanelEdit* edits, int count,
                        PanelConfig& scratch, EditRoom& room, EditResult& result, Text& error) {
     auto editor = new edit::Editor(fileName, scratch);
+    if (!editor) {
+        error.str(fileName).str(": there is no memory to edit it in; nothing written");
+        return false;
+    }
     const size_t lines = EditRoom::linesNeeded(text, length, 0) - 1;
     const char* current = text;
     size_t currentLength = length, currentLines = lines;

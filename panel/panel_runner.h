@@ -57,7 +57,7 @@ public:
     // it all. 0, or 2 with one sentence in error() for a panel that cannot be shown.
     int open(const PanelRequest& r) {
         close();
-        if (!readPanelConfig(r.text, r.length, baseName(r.configPath), config_, error_)) return 2;
+        if (!readPanelConfig(r.text, r.length, baseNameOf(r.configPath), config_, error_)) return 2;
         if (r.window < 0 || r.window >= config_.windowCount) {
             twoDigits(error_.str(config_.fileName).str(": has no window "), r.window).str(" (it has ").dec(config_.windowCount);
             error_.str(config_.windowCount == 1 ? " window)" : " windows)");
@@ -274,12 +274,6 @@ private:
         return !path[n] && why[n] == ':' && why[n + 1] == ' ' ? why + n + 2 : why;
     }
 
-    static const char* baseName(const char* path) {
-        const char* b = path;
-        for (const char* p = path; *p; ++p)
-            if (*p == '/' || *p == '\\') b = p + 1;
-        return b;
-    }
     bool loadBackground() {
         hasBackground_ = false;
         width_ = height_ = 0;

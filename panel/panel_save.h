@@ -36,12 +36,7 @@ namespace panel {
 
 struct SaveName {
     char path[600] = {};
-    const char* name() const {  // without its folder, as answers name it
-        const char* b = path;
-        for (const char* p = path; *p; ++p)
-            if (*p == '/' || *p == '\\') b = p + 1;
-        return b;
-    }
+    const char* name() const { return baseNameOf(path); }  // without its folder, as answers name it
 };
 
 namespace detail {

@@ -74,6 +74,20 @@ private:
     size_t n_ = 0;
 };
 
+inline size_t lengthOf(const char* s) {
+    size_t n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+
+// A path's file name: answers name files so, since paths differ from host to host.
+inline const char* baseNameOf(const char* path) {
+    const char* b = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\') b = p + 1;
+    return b;
+}
+
 // FNV-1a over bytes: the fingerprint of a picture's pixels in the reports.
 struct Fnv1a {
     uint64_t value = 0xCBF29CE484222325ull;

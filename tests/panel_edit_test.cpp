@@ -110,6 +110,12 @@ TEST(PanelEditor, ChangesOnlyTheBytesEachEditMust) {
         {"the new key is cased as the window's last gauge line writes it, one above the highest",
          "[Window00]\ngauge07=A,1,1\nGAUGE02=B,1,1\n", {edit(K::Add, "C=0,0")},
          "[Window00]\ngauge07=A,1,1\nGAUGE02=B,1,1\nGAUGE08=C, 0, 0\n"},
+        {"long runs of blanks between the fields stay whole",
+         "[Window00]\ngauge00=A," + std::string(80, ' ') + "1," + std::string(90, '\t') + "2, 3," + std::string(70, ' ') +
+             "4\n",
+         {edit(K::Move, "gauge00=-100000,200000"), edit(K::Size, "gauge00=30,40")},
+         "[Window00]\ngauge00=A," + std::string(80, ' ') + "-100000," + std::string(90, '\t') + "200000, 30," +
+             std::string(70, ' ') + "40\n"},
         {"gauge100 is three digits", "[Window00]\ngauge99=A,1,1\n", {edit(K::Add, "B=0,0")},
          "[Window00]\ngauge99=A,1,1\ngauge100=B, 0, 0\n"},
         {"a byte order mark stays", "\xEF\xBB\xBF; saved by an editor\n[Window00]\ngauge00=A,1,1\n",
