@@ -12,7 +12,7 @@
 #include "bench/batch_host.h"
 #include "bench/panel_files.h"
 #include "bench/picture.h"
-#include "panel/panel_runner.h"
+#include "panel/edited_panel.h"
 
 namespace bench {
 
@@ -47,6 +47,7 @@ private:
 };
 
 using PanelRunner = panel::PanelRunner<PanelHost, BatchHost>;
+using EditedPanel = panel::EditedPanel<PanelHost, BatchHost>;
 
 // A panel configuration read for the runner, its paths made absolute, as
 // every host hands it over.

@@ -30,6 +30,10 @@ public:
     bool canRedo() const { return done_ < total_; }
     bool undo() { return canUndo() && (--done_, true); }
     bool redo() { return canRedo() && (++done_, true); }
+    // The last edit could not apply after all: it goes, and nothing can be redone.
+    void forgetLast() {
+        if (done_ > 0) total_ = --done_;
+    }
     // The file was saved with the edits in effect: they are its bytes now.
     void saved() { done_ = total_ = 0; }
 

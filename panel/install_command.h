@@ -59,6 +59,45 @@ inline void referenceFor(const PanelWindowConfig& w, const char* fileName, const
 
 }  // namespace detail
 
+// A library's bytes into the folder the panel searches first, under its own
+// file name: an identical file there is left alone, a different one refused
+// unless `replace` (the old one kept as NAME.gau.bakN). False with the sentence.
+template <class Files, class Out>
+bool copyLibrary(Files& files, Out& out, const GaugeFolder& into, const char* fileName, const char* library,
+                 size_t size, bool replace, bool dryRun, Text& error) {
+    using detail::copyText;
+    Text t, why;
+    char existing[260] = {};
+    files.forEachFile(into.path, [&](const char* name) {
+        if (sameFolded(name, fileName) && (!existing[0] || detail::beforeFolded(name, existing)))
+            copyText(existing, sizeof existing, name);
+    });
+    char target[600] = {};
+    files.join(into.path, existing[0] ? existing : fileName, target, sizeof target);
+    bool equal = false;
+    if (existing[0] && !files.same(target, library, size, equal, why)) {
+        error.str(target).str(": cannot be read (").str(why.c_str()).str("); nothing copied");
+        return false;
+    }
+    if (existing[0] && equal) {
+        out.line(t.str(existing).str(" is already in ").str(into.label).str(", the same file"));
+    } else if (existing[0] && !replace) {
+        error.str(target).str(" is a different library of the same name; give --replace to replace it (the old one is "
+                              "kept beside it); nothing copied");
+        return false;
+    } else if (dryRun) {
+        out.line(t.str(existing[0] ? "would replace " : "would copy ").str(fileName).str(" into ").str(into.label));
+    } else if (existing[0]) {
+        SaveName backup;
+        if (!saveReplacing(files, target, nullptr, 0, library, size, backup, error)) return false;
+        out.line(t.str("replaced ").str(existing).str(" in ").str(into.label).str("; the old one is ").str(backup.name()));
+    } else {
+        if (!saveNew(files, target, library, size, error)) return false;
+        out.line(t.str("copied ").str(fileName).str(" into ").str(into.label));
+    }
+    return true;
+}
+
 template <class Files, class Out>
 int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
     using detail::copyText;
@@ -130,36 +169,7 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
         return finish(2);
     }
 
-    // The library, into the folder.
-    char existing[260] = {};
-    files.forEachFile(into.path, [&](const char* name) {
-        if (sameFolded(name, fileName) && (!existing[0] || detail::beforeFolded(name, existing)))
-            copyText(existing, sizeof existing, name);
-    });
-    char target[600] = {};
-    files.join(into.path, existing[0] ? existing : fileName, target, sizeof target);
-    bool equal = false;
-    if (existing[0] && !files.same(target, library, size, equal, why)) {
-        error.str(target).str(": cannot be read (").str(why.c_str()).str("); nothing copied");
-        return finish(2);
-    }
-    t.clear();
-    if (existing[0] && equal) {
-        out.line(t.str(existing).str(" is already in ").str(into.label).str(", the same file"));
-    } else if (existing[0] && !r.replace) {
-        error.str(target).str(" is a different library of the same name; give --replace to replace it (the old one is "
-                              "kept beside it); nothing copied");
-        return finish(2);
-    } else if (r.dryRun) {
-        out.line(t.str(existing[0] ? "would replace " : "would copy ").str(fileName).str(" into ").str(into.label));
-    } else if (existing[0]) {
-        SaveName backup;
-        if (!saveReplacing(files, target, nullptr, 0, library, size, backup, error)) return finish(2);
-        out.line(t.str("replaced ").str(existing).str(" in ").str(into.label).str("; the old one is ").str(backup.name()));
-    } else {
-        if (!saveNew(files, target, library, size, error)) return finish(2);
-        out.line(t.str("copied ").str(fileName).str(" into ").str(into.label));
-    }
+    if (!copyLibrary(files, out, into, fileName, library, size, r.replace, r.dryRun, error)) return finish(2);
     for (int i = 0; i < held->count; ++i) out.line(held->lines[i]);
     return finish(saveEdited(files, out, edit, result, error));
 }

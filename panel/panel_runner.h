@@ -28,6 +28,7 @@
 #include "panel/gauge_lookup.h"
 #include "panel/panel_config.h"
 #include "panel/panel_picture.h"
+#include "panel/staged_libraries.h"
 
 namespace panel {
 
@@ -37,11 +38,32 @@ struct PanelRequest {
     size_t length = 0;
     const char* gaugesFolder = nullptr;  // absolute; none: the simulator's Gauges folder, then the panel's
     int window = 0;
+    const StagedLibraries* staged = nullptr;  // added in a window, not yet copied
 };
 
 // The size of the box that stands in for a gauge of unknown size, in units.
 constexpr int32_t kBoxUnits = 48;
 constexpr uint32_t kNoBackground = 0x303030;
+
+// The variables some of the gauges follow, in the order of the table of
+// variables: a trackbar each, in the panel window and in the one-gauge
+// window alike. `eachGauge(use)` calls use(gauge) for every usable gauge.
+template <class EachGauge>
+int followedVariables(EachGauge eachGauge, uint32_t* tokens, int capacity) {
+    int count = 0;
+    for (const auto& v : kVariables) {
+        bool followed = false;
+        eachGauge([&](auto& gauge) {
+            HeaderFacts header;
+            ElementFacts elements[64];
+            size_t n = 0;
+            if (followed || !gauge.records(header, elements, 64, n)) return;
+            for (size_t e = 0; e < n && !followed; ++e) followed = elements[e].varToken == v.token;
+        });
+        if (followed && count < capacity) tokens[count++] = v.token;
+    }
+    return count;
+}
 
 template <class Host, class Gauge>
 class PanelRunner {
@@ -64,9 +86,34 @@ public:
             return 2;
         }
         window_ = &config_.windows[r.window];
+        staged_ = r.staged;
         chooseFolders(host_, r.configPath, r.gaugesFolder, folders_);
         if (!loadBackground()) return 2;
         for (int i = 0; i < window_->gaugeCount; ++i) placeLine(window_->gauges[i]);
+        if (!sizeCanvas()) return 2;
+        list();
+        return 0;
+    }
+
+    // The same window read again from an edited text: the libraries already
+    // loaded stay loaded and running, with their state and the simulation's;
+    // a library no line uses any more is freed, a new one loaded. 0, or 2
+    // with the sentence.
+    int reread(const PanelRequest& r) {
+        placementCount_ = 0;
+        window_ = nullptr;
+        error_.clear();
+        if (!readPanelConfig(r.text, r.length, baseNameOf(r.configPath), config_, error_)) return 2;
+        if (r.window < 0 || r.window >= config_.windowCount) {
+            twoDigits(error_.str(config_.fileName).str(": has no window "), r.window);
+            return 2;
+        }
+        window_ = &config_.windows[r.window];
+        staged_ = r.staged;
+        chooseFolders(host_, r.configPath, r.gaugesFolder, folders_);
+        if (!loadBackground()) return 2;
+        for (int i = 0; i < window_->gaugeCount; ++i) placeLine(window_->gauges[i]);
+        freeUnplaced();
         if (!sizeCanvas()) return 2;
         list();
         return 0;
@@ -123,17 +170,40 @@ public:
     }
 
     // A placement as a layout editor sees it: the line as written, its
-    // rectangle, and its place in units (moved or not).
+    // rectangle, and its place and size in units (moved or sized or not).
     const GaugeLine& lineOf(int k) const { return *placements_[k].line; }
     PanelRect rectOf(int k) const { return placements_[k].rect; }
     int32_t unitX(int k) const { return placements_[k].x; }
     int32_t unitY(int k) const { return placements_[k].y; }
-    // Puts a gauge at another place, in units; the file is never changed.
+    bool hasUnitW(int k) const { return placements_[k].hasW; }
+    bool hasUnitH(int k) const { return placements_[k].hasH; }
+    int32_t unitW(int k) const { return placements_[k].w; }
+    int32_t unitH(int k) const { return placements_[k].h; }
+    // Puts a gauge at another place, in units, while a drag lasts; the file
+    // changes only through the editor.
     void moveTo(int k, int32_t x, int32_t y) {
         Placement& p = placements_[k];
         if (p.line->skipped) return;
-        p.x = x < -kFarOff ? -kFarOff : x > kFarOff ? kFarOff : x;
-        p.y = y < -kFarOff ? -kFarOff : y > kFarOff ? kFarOff : y;
+        p.x = bounded(x, -kFarOff);
+        p.y = bounded(y, -kFarOff);
+        placeRect(p);
+    }
+    // Gives a gauge another width (and height, when its line gives one), in units.
+    void sizeTo(int k, int32_t w, int32_t h) {
+        Placement& p = placements_[k];
+        if (p.line->skipped) return;
+        p.hasW = true;
+        p.w = bounded(w, 1);
+        if (p.hasH) p.h = bounded(h, 1);
+        placeRect(p);
+    }
+    // The size as the line gives it again.
+    void unsize(int k) {
+        Placement& p = placements_[k];
+        p.hasW = p.line->hasW;
+        p.hasH = p.line->hasH;
+        p.w = p.line->w;
+        p.h = p.line->h;
         placeRect(p);
     }
     Scale scale() const {
@@ -149,20 +219,12 @@ public:
     // The variables that any usable gauge on the panel follows, in the
     // order of the table of variables; returns how many.
     int followedVariables(uint32_t* tokens, int capacity) {
-        int count = 0;
-        for (const auto& v : kVariables) {
-            bool followed = false;
-            for (int i = 0; i < instanceCount_ && !followed; ++i) {
-                if (instances_[i].failed) continue;
-                HeaderFacts header;
-                ElementFacts elements[64];
-                size_t n = 0;
-                if (!instances_[i].gauge->records(header, elements, 64, n)) continue;
-                for (size_t e = 0; e < n && !followed; ++e) followed = elements[e].varToken == v.token;
-            }
-            if (followed && count < capacity) tokens[count++] = v.token;
-        }
-        return count;
+        return panel::followedVariables(
+            [&](auto use) {
+                for (int i = 0; i < instanceCount_; ++i)
+                    if (!instances_[i].failed) use(*instances_[i].gauge);
+            },
+            tokens, capacity);
     }
 
     // Sets the whole simulation at once (the levers as another window left
@@ -262,6 +324,8 @@ private:
         const GaugeLine* line = nullptr;
         int instance = -1;  // none: not found or unusable
         int32_t x = 0, y = 0;  // its place in units: the line's, until it is moved
+        bool hasW = false, hasH = false;
+        int32_t w = 0, h = 0;  // its size in units, when given: the line's, until it is sized
         PanelRect rect;
         Resolution found;
     };
@@ -331,26 +395,31 @@ private:
         p = Placement{};
         p.line = &g;
         if (g.skipped) return;
-        p.found = resolveGauge(host_, folders_.at, folders_.count, g);
+        WithStaged<Host> files(host_, staged_);
+        p.found = resolveGauge(files, folders_.at, folders_.count, g);
         if (p.found.found) p.instance = instanceFor(p.found);
         p.x = g.x;
         p.y = g.y;
+        p.hasW = g.hasW;
+        p.hasH = g.hasH;
+        p.w = g.w;
+        p.h = g.h;
         placeRect(p);
     }
 
     // The rectangle of a placement at its place in units.
     void placeRect(Placement& p) {
-        const GaugeLine& g = *p.line;
         const Scale s = scale();
         if (p.instance >= 0 && !instances_[p.instance].failed) {
             const Instance& in = instances_[p.instance];
-            p.rect = placeGauge(p.x, p.y, g.hasW, g.w, g.hasH, g.h, in.width, in.height, s);
+            p.rect = placeGauge(p.x, p.y, p.hasW, p.w, p.hasH, p.h, in.width, in.height, s);
         } else {
             // A box of the size given, or of the default size in units.
-            p.rect = placeGauge(p.x, p.y, true, g.hasW ? g.w : kBoxUnits, true, g.hasH ? g.h : kBoxUnits, kBoxUnits,
+            p.rect = placeGauge(p.x, p.y, true, p.hasW ? p.w : kBoxUnits, true, p.hasH ? p.h : kBoxUnits, kBoxUnits,
                                 kBoxUnits, s);
         }
     }
+    static int32_t bounded(int32_t v, int32_t low) { return v < low ? low : v > kFarOff ? kFarOff : v; }
 
     int instanceFor(const Resolution& r) {
         for (int i = 0; i < instanceCount_; ++i)
@@ -375,6 +444,25 @@ private:
         in.width = facts.width;
         in.height = facts.height;
         return i;
+    }
+
+    // The libraries no placement uses, freed; the others keep their order.
+    void freeUnplaced() {
+        int kept = 0;
+        for (int i = 0; i < instanceCount_; ++i) {
+            bool used = false;
+            for (int k = 0; k < placementCount_ && !used; ++k) used = placements_[k].instance == i;
+            if (!used) {
+                if (!instances_[i].failed) instances_[i].gauge->run(Routine::Kill, 0);
+                host_.deleteGauge(instances_[i].gauge);
+                continue;
+            }
+            for (int k = 0; k < placementCount_; ++k)
+                if (placements_[k].instance == i) placements_[k].instance = kept;
+            if (kept != i) instances_[kept] = instances_[i];
+            ++kept;
+        }
+        instanceCount_ = kept;
     }
 
     // A gauge that failed while it was loaded and placed: listed with its sentence.
@@ -486,6 +574,7 @@ private:
     const PanelWindowConfig* window_ = nullptr;
     Text error_, t_, backgroundWhy_;
     SearchFolders folders_;
+    const StagedLibraries* staged_ = nullptr;
     bool hasBackground_ = false, misbehaved_ = false;
     int32_t width_ = 0, height_ = 0;
     Variables simulation_;

@@ -80,6 +80,12 @@ inline size_t lengthOf(const char* s) {
     return n;
 }
 
+inline bool sameText(const char* a, const char* b) {
+    for (; *a && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+
 // A path's file name: answers name files so, since paths differ from host to host.
 inline const char* baseNameOf(const char* path) {
     const char* b = path;

@@ -301,10 +301,6 @@ fs::path freshFolder(const std::string& name) {
     return dir;
 }
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 void writeFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 // gaugehost's way on POSIX: the file moves to the backup's name and the new

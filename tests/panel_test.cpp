@@ -5,6 +5,7 @@
 #include <random>
 
 #include "panel/panel_config.h"
+#include "panel/edited_panel.h"
 #include "panel/panel_layout.h"
 #include "test_support.h"
 
@@ -599,29 +600,6 @@ struct OpenPanel {
 
 }  // namespace
 
-TEST(PanelLayout, TheMovedLineKeepsEverythingButThePlaceAsWritten) {
-    const struct {
-        const char* written;  // the gauge line in the file
-        int32_t x, y;
-        const char* moved;
-    } cases[] = {
-        {"gauge00=Varnel_T8_MIX, 10, 10", 12, 9, "gauge00=Varnel_T8_MIX, 12, 9"},
-        {"Gauge03 = Varnel_T8_FSEL!Varnel_T8_FSEL,5,6,50", -3, 0, "Gauge03=Varnel_T8_FSEL!Varnel_T8_FSEL,-3,0,50"},
-        {"gauge08=VARNEL_T8_FSEL!varnel_t8_fsel, 110, 40, 50, 46, extra words // a comment", 115, 39,
-         "gauge08=VARNEL_T8_FSEL!varnel_t8_fsel, 115, 39, 50, 46, extra words"},
-        {"gauge01=Ostrin.Lark_Throttle.gau,  20 ,\t5 , 30, 60", 21, 5, "gauge01=Ostrin.Lark_Throttle.gau,  21 ,\t5 , 30, 60"},
-    };
-    for (const auto& c : cases) {
-        const std::string text = std::string("[Window00]\n") + c.written + "\n";
-        panel::PanelConfig config;
-        panel::Text why;
-        ASSERT_TRUE(panel::readPanelConfig(text.data(), text.size(), "panel.cfg", config, why)) << why.c_str();
-        ASSERT_EQ(config.windows[0].gaugeCount, 1) << c.written;
-        panel::Text t;
-        EXPECT_EQ(std::string(panel::movedLine(t, config.windows[0].gauges[0], c.x, c.y).c_str()), c.moved);
-    }
-}
-
 TEST(PanelLayout, PixelsBecomeTheNearestUnit) {
     const struct {
         int32_t pixels, perPixels, perUnits, units;
@@ -632,12 +610,13 @@ TEST(PanelLayout, PixelsBecomeTheNearestUnit) {
             << c.pixels << " pixels at " << c.perPixels << "/" << c.perUnits;
 }
 
-// The promise of layout mode: what the window shows after a move is exactly
-// the panel the copied line gives once it is pasted into the file.
-TEST(PanelLayout, AMovedGaugeLooksAsThePastedLineMakesIt) {
+// The promise of layout mode: what the window shows after a move or a sizing
+// is exactly the panel the saved file gives, and the file changes only in
+// those digits. The expectations are worked out by hand from the scale.
+TEST(PanelLayout, AMovedOrSizedGaugeLooksAsTheSavedFileMakesIt) {
     const struct {
         const char* name;
-        std::string before, after;  // the file's lines before and after the paste
+        std::string before, after;  // the file's lines before and after the save
         int pressX, pressY, dragX, dragY, nudgeX, nudgeY;
     } cases[] = {
         {"one to one", "gauge00=Varnel_T8_MIX, 128, 40, 70\ngauge01=Varnel_T8_FSEL, 228, 60\n",
@@ -646,20 +625,51 @@ TEST(PanelLayout, AMovedGaugeLooksAsThePastedLineMakesIt) {
         {"two to one", "size_mm=200\ngauge00=Ostrin.Lark_Throttle.gau, 10, 10\ngauge01=Varnel_T8_FSEL, 100, 20, 40\n",
          "size_mm=200\ngauge00=Ostrin.Lark_Throttle.gau, 10, 10\ngauge01=Varnel_T8_FSEL, 103, 17, 40\n", 210, 50, 217,
          47, -1, -1},
+        // The size handle: the selector at 228,60 is 100x92 pixels; picked, then
+        // its bottom-right corner dragged 20 left and 10 down: W = 100 - 20, and
+        // a line without a size gets W alone.
+        {"sized", "gauge00=Varnel_T8_FSEL, 228, 60\n", "gauge00=Varnel_T8_FSEL, 228, 60, 80\n", 325, 149, 305, 159, 0,
+         0},
+        // W and H both given, two pixels a unit: 40x30 units are 80x60 pixels
+        // at 20,20; the handle dragged 9 right (4.5: 5 units) and 4 up (-2).
+        {"sized W and H", "size_mm=200\ngauge00=Varnel_T8_FSEL, 10, 10, 40, 30 // kept\n",
+         "size_mm=200\ngauge00=Varnel_T8_FSEL, 10, 10, 45, 28 // kept\n", 97, 77, 106, 73, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenPanel moved(makePanel(std::string("layout ") + c.name, c.before) / "panel.cfg");
-        moved.layout.press(c.pressX, c.pressY);
-        moved.layout.drag(c.dragX, c.dragY);
-        moved.layout.release();
-        moved.layout.nudge(c.nudgeX, c.nudgeY);
-        const std::string copied = moved.line();
-        EXPECT_NE(c.after.find(copied + "\n"), std::string::npos) << copied;
-        OpenPanel pasted(makePanel(std::string("pasted ") + c.name, c.after) / "panel.cfg");
-        EXPECT_TRUE(moved.picture().pixels == pasted.picture().pixels);
+        const fs::path dir = makePanel(std::string("layout ") + c.name, c.before);
+        std::string log;
+        bench::PanelHost host(&log);
+        bench::EditedPanel edited(host);
+        const std::string text = readFile(dir / "panel.cfg");
+        ASSERT_TRUE(edited.open((dir / "panel.cfg").string().c_str(), nullptr, text.data(), text.size()));
+        ASSERT_EQ(edited.show(0), 0) << edited.error();
+        panel::Text why;
+        const bool sizing = std::string(c.name).rfind("sized", 0) == 0;
+        if (sizing) edited.press(c.pressX - 10, c.pressY - 10);  // picked first: then the handle shows
+        ASSERT_TRUE(edited.release(why)) << why.c_str();
+        edited.press(c.pressX, c.pressY);
+        edited.drag(c.dragX, c.dragY);
+        ASSERT_TRUE(edited.release(why)) << why.c_str();
+        if (c.nudgeX || c.nudgeY) {
+            ASSERT_TRUE(edited.nudge(c.nudgeX, c.nudgeY, why)) << why.c_str();
+        }
+        panel::Text line;
+        ASSERT_TRUE(edited.layout().line(line)) << log;
+        EXPECT_NE(c.after.find(line.c_str()), std::string::npos) << line.c_str();
+        const std::vector<bench::Rgb> shown = bench::PanelHost::image(edited.runner().draw()).pixels;
+        struct Out {
+            void line(const panel::Text&) {}
+        } out;
+        ASSERT_EQ(edited.save(out, why), 0) << why.c_str();
+        EXPECT_EQ(readFile(dir / "panel.cfg"), "[Window00]\nfile=back.bmp\n" + c.after);
+        OpenPanel saved(dir / "panel.cfg");
+        EXPECT_TRUE(shown == saved.picture().pixels);
         // The pointer still holds the gauge where it let go of it.
-        EXPECT_EQ(moved.runner.placementAt(c.dragX, c.dragY), moved.layout.selected());
+        if (!sizing) {
+            EXPECT_EQ(edited.runner().placementAt(c.dragX, c.dragY), edited.layout().selected());
+        }
+        EXPECT_GE(edited.layout().selected(), 0) << "the edited gauge stays picked";
     }
 }
 

@@ -46,6 +46,11 @@ inline std::vector<uint8_t> readBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+inline std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 inline std::string writeTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
     const auto dir = std::filesystem::temp_directory_path() / ("gauge-tests-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);

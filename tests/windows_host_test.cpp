@@ -557,13 +557,9 @@ TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
             ASSERT_TRUE(host->load(c)) << host->error();
             runner->libraryLoaded();
             ASSERT_TRUE(runner->place(nullptr)) << benchLog;
-            tokens.clear();
-            std::function<void(const ElementView&)> walk = [&](const ElementView& e) {
-                if (e.varAddress && std::find(tokens.begin(), tokens.end(), e.varToken) == tokens.end())
-                    tokens.push_back(e.varToken);
-                for (const auto& c : e.children) walk(c);
-            };
-            walk(host->gaugeHost().gauge().root);
+            uint32_t followed[8];
+            const int n = panel::followedVariables([&](auto use) { use(*host); }, followed, 8);
+            tokens.assign(followed, followed + n);
         } else if (verb == "track") {
             int value = 0;
             in >> value;
@@ -615,33 +611,40 @@ TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
     writePng(screenshot, std::string(WINDOWS_RESULTS) + "/window_screenshot.png");
 }
 
-// The panel window, worked by the driver under Wine: every step replayed on
-// the bench's panel runner and layout editor, the same code the window runs.
-// Each capture of the picture's part of the screen must equal the bench's
-// panel picture pixel for pixel, the log must hold the bench's lines, the
-// status bar the moved gauge's line, and the clipboard the exact line.
-TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
-    const std::string stepsText = readText(kResults + "/panel_steps.txt");
-    ASSERT_FALSE(stepsText.empty()) << "the window driver left no panel steps:\n"
-        << readText(kResults + "/" + std::to_string(lineOf("window_driver.exe gaugehost.exe gaugehostw.exe out panels")) + ".stderr");
-    const std::string root = stagePanels();
+// The panel window's steps, as the driver noted them under Wine, replayed
+// on the bench's edited panel: the same runner, layout editor, editor and
+// saving rules the window runs. Each capture of the picture's part of the
+// screen must equal the bench's panel picture pixel for pixel, the log must
+// hold the bench's lines, the status bar the picked gauge's line, the
+// clipboard the exact line, and the caption the file's name and its star.
+struct WindowReplay {
+    std::string root;  // the bench's copies of the staged files
     std::string benchLog, refused;
     std::unique_ptr<PanelHost> host;
-    std::unique_ptr<panel::PanelConfig> config;
-    std::unique_ptr<PanelRunner> runner;
-    std::unique_ptr<panel::LayoutEditor<PanelRunner>> layout;
-    std::unique_ptr<PanelFile> file;
-    bool layoutMode = false, shownBefore = false;
-    int zoom = 1, captures = 0, logs = 0, statuses = 0, sessions = 0, scrollX = 0, scrollY = 0;
-    std::vector<std::string> copied;
-    const auto withoutCr = [](std::string t) {
+    std::unique_ptr<bench::EditedPanel> panel;
+    bool layoutMode = false, opened = false;
+    int zoom = 1, captures = 0, logs = 0, statuses = 0, sessions = 0, saves = 0, scrollX = 0, scrollY = 0;
+    std::vector<std::string> copied, titles;
+
+    struct Log {
+        std::string* text;
+        void line(const panel::Text& t) { *text += std::string(t.c_str()) + "\n"; }
+    };
+
+    static std::string withoutCr(std::string t) {
         t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
         return t;
-    };
+    }
+    // A host's own path in a sentence, before its file's name: paths differ from host to host.
+    static std::string withoutFolders(const std::string& t) {
+        return std::regex_replace(t, std::regex("error: \\S*[\\\\/]([^\\\\/ ]+) "), "error: $1 ");
+    }
+    bench::PanelRunner& runner() { return panel->runner(); }
+
     // A session as the program was started, "[window] PANEL [--gauges DIR]":
-    // the bench's runner on the same files, its first window opened. Returns
-    // the runner's status.
-    const auto startSession = [&](const std::string& arguments) {
+    // the bench's edited panel on the same files, its first window shown.
+    // Returns its status.
+    int startSession(const std::string& arguments) {
         std::istringstream words(arguments);
         std::string word, path, gauges;
         while (words >> word) {
@@ -650,77 +653,104 @@ TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
             else if (word != "window")
                 path = word;
         }
-        runner.reset();
+        panel.reset();
         benchLog.clear();
         host = std::make_unique<PanelHost>(&benchLog);
-        config = std::make_unique<panel::PanelConfig>();
-        runner = std::make_unique<PanelRunner>(*host, *config);
-        layout = std::make_unique<panel::LayoutEditor<PanelRunner>>(*runner);
-        file = std::make_unique<PanelFile>(root + "/" + path, gauges.empty() ? "" : root + "/" + gauges);
+        panel = std::make_unique<bench::EditedPanel>(*host);
+        const PanelFile file(root + "/" + path, gauges.empty() ? "" : root + "/" + gauges);
         zoom = 1;
         layoutMode = false;
-        const int status = file->refusal.empty() ? runner->open(file->request(0)) : -1;
-        shownBefore = status == 0;
-        return status;
-    };
-    for (auto step : lines(stepsText)) {
+        opened = file.refusal.empty() &&
+                 panel->open(file.path.c_str(), file.gauges.empty() ? nullptr : file.gauges.c_str(), file.text.data(),
+                             file.text.size());
+        if (!opened) refused = file.refusal;
+        return opened ? panel->show(0) : -1;
+    }
+    // A refusal of an edit or a save, logged as the window logs it.
+    void edited(bool ok, const panel::Text& why) {
+        if (!ok) benchLog += "error: " + std::string(why.c_str()) + "\n";
+    }
+    static int second(const std::string& step) { return std::stoi(step.substr(step.rfind(' ') + 1)); }
+
+    void step(std::string step) {
         if (!step.empty() && step.back() == '\r') step.pop_back();  // written in text mode on Windows
         std::istringstream in(step);
         std::string verb, arg;
         in >> verb >> arg;
         const std::string rest = step.size() > verb.size() ? step.substr(verb.size() + 1) : "";
         SCOPED_TRACE(step);
+        panel::Text why;
         if (verb == "panel") {
-            ASSERT_EQ(startSession(rest), 0) << runner->error() << file->refusal;
+            ASSERT_EQ(startSession(rest), 0) << (opened ? panel->error() : refused);
             ++sessions;
         } else if (verb == "track") {
             uint32_t tokens[8];
-            const int n = runner->followedVariables(tokens, 8);
-            const int index = std::stoi(arg), value = std::stoi(step.substr(step.rfind(' ') + 1));
+            const int n = runner().followedVariables(tokens, 8);
+            const int index = std::stoi(arg), value = second(step);
             ASSERT_LT(index, n);
             benchLog += panel::Text().str("set ").hex(tokens[index]).str(" to ").dec(value).c_str() + std::string("\n");
-            runner->set(tokens[index], value);
+            runner().set(tokens[index], value);
         } else if (verb == "press" || verb == "drag") {
-            const int x = std::stoi(arg), y = std::stoi(step.substr(step.rfind(' ') + 1));
+            const int x = std::stoi(arg), y = second(step);
             if (!layoutMode)
-                runner->pointer(x, y, verb == "drag" ? panel::kDragBits : panel::kPressBits);
+                runner().pointer(x, y, verb == "drag" ? panel::kDragBits : panel::kPressBits);
             else if (verb == "drag")
-                layout->drag(x, y);
+                panel->drag(x, y);
             else
-                layout->press(x, y);
+                panel->press(x, y);
+        } else if (verb == "release") {
+            if (layoutMode) edited(panel->release(why), why);
         } else if (verb == "zoom") {
             zoom = std::stoi(arg);
         } else if (verb == "window") {
             // Another window: its gauges afresh, the simulation as the last
             // window shown left it (none shown yet: as the gauges begin it).
-            const panel::Variables kept = runner->simulation();
-            ASSERT_EQ(runner->open(file->request(std::stoi(arg))), 0) << runner->error();
-            if (shownBefore) runner->restore(kept);
-            shownBefore = true;
-            layout->reset();
+            ASSERT_EQ(panel->show(std::stoi(arg)), 0) << panel->error();
         } else if (verb == "layout") {
             layoutMode = arg == "on";
-            layout->release();
+            panel->release(why);
         } else if (verb == "nudge") {
-            layout->nudge(std::stoi(arg), std::stoi(step.substr(step.rfind(' ') + 1)));
+            edited(panel->nudge(std::stoi(arg), second(step), why), why);
+        } else if (verb == "remove") {
+            edited(panel->removePicked(why), why);
+        } else if (verb == "drop") {
+            std::istringstream d(rest);
+            std::string library;
+            int x = 0, y = 0;
+            d >> library >> x >> y;
+            edited(panel->add((root + "/" + library).c_str(), x, y, why), why);
+        } else if (verb == "undo" || verb == "redo") {
+            edited(verb == "undo" ? panel->undo(why) : panel->redo(why), why);
+        } else if (verb == "save") {  // "save", or "save refused" once its message box is answered
+            Log out{&benchLog};
+            const int status = panel->save(out, why);
+            edited(status == 0, why);
+            ++saves;
+        } else if (verb == "modify") {
+            std::ofstream(root + "/" + arg, std::ios::binary | std::ios::app) << "; changed by someone else\r\n";
+        } else if (verb == "title") {
+            std::string caption = "gaugehost - " + std::string(panel::baseNameOf(panel->path()));
+            if (panel->unsaved()) caption += "*";
+            EXPECT_EQ(rest, caption);
+            titles.push_back(rest);
         } else if (verb == "status") {
             panel::Text t;
-            if (layoutMode && layout->line(t))
+            if (layoutMode && panel->layout().line(t))
                 EXPECT_EQ(rest, t.c_str());
             else
                 EXPECT_EQ(rest.rfind("gauge", 0), std::string::npos) << "a gauge line with no gauge picked";
             ++statuses;
         } else if (verb == "copy") {
             panel::Text t;
-            ASSERT_TRUE(layout->line(t)) << "nothing picked to copy";
+            ASSERT_TRUE(panel->layout().line(t)) << "nothing picked to copy";
             copied.push_back(t.c_str());
             benchLog += "copied " + copied.back() + "\n";
         } else if (verb == "clipboard") {
             ASSERT_FALSE(copied.empty());
             EXPECT_EQ(rest, copied.back());
         } else if (verb == "capture") {
-            panel::Canvas c = runner->draw();
-            if (layoutMode) layout->overlay(c);
+            panel::Canvas c = runner().draw();
+            if (layoutMode) panel->layout().overlay(c);
             const Image windows = readBmp(kResults + "/" + arg), bench = zoomed(PanelHost::image(c), zoom);
             ASSERT_EQ(windows.width, bench.width) << arg;
             ASSERT_EQ(windows.height, bench.height) << arg;
@@ -729,12 +759,12 @@ TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
             ++captures;
         } else if (verb == "scrolled") {
             scrollX = std::stoi(arg);
-            scrollY = std::stoi(step.substr(step.rfind(' ') + 1));
+            scrollY = second(step);
             EXPECT_GT(scrollX, 0) << "a picture larger than the screen did not scroll";
             EXPECT_GT(scrollY, 0) << "a picture larger than the screen did not scroll";
         } else if (verb == "capture-part") {
             // The part the window shows, scrolled: that part of the bench's picture.
-            const Image windows = readBmp(kResults + "/" + arg), bench = zoomed(PanelHost::image(runner->draw()), zoom);
+            const Image windows = readBmp(kResults + "/" + arg), bench = zoomed(PanelHost::image(runner().draw()), zoom);
             ASSERT_LE(scrollX + windows.width, bench.width) << arg;
             ASSERT_LE(scrollY + windows.height, bench.height) << arg;
             ASSERT_LT(windows.width, bench.width) << "the whole picture fits: nothing scrolled";
@@ -742,42 +772,119 @@ TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
             EXPECT_EQ(differing, 0) << arg << ": " << differing << " pixels differ from the bench's panel";
             ++captures;
         } else if (verb == "refuse") {
-            runner.reset();
             refused = arg;
+            opened = false;
             if (std::filesystem::exists(root + "/" + arg)) {
                 // A panel whose first window cannot be shown: the window stays with the others.
                 ASSERT_EQ(startSession(rest), 2);
-                benchLog += "error: " + std::string(runner->error()) + "\n";
+                benchLog += "error: " + std::string(panel->error()) + "\n";
             }
-        } else if (verb == "message" && runner) {
-            EXPECT_NE(step.find(runner->error()), std::string::npos);
+        } else if (verb == "message" && rest.rfind("Save the changes to ", 0) == 0) {
+            EXPECT_EQ(rest, "Save the changes to " + std::string(panel::baseNameOf(panel->path())) + "?");
+        } else if (verb == "message" && opened && panel->unsaved() && saves > 0) {
+            // The refused save's sentence, the host's own path before the file's name.
+            EXPECT_NE(rest.find(" changed on disk since it was read; nothing written"), std::string::npos);
+        } else if (verb == "message" && opened) {
+            EXPECT_NE(step.find(panel->error()), std::string::npos);
         } else if (verb == "message") {
             EXPECT_NE(step.find(refused + ": there is no such file"), std::string::npos);
-        } else if (verb == "log" && !runner) {
+        } else if (verb == "log" && !opened) {
             const std::string log = readText(kResults + "/" + arg);
             const size_t first = log.find("error: ");
             EXPECT_NE(first, std::string::npos) << "the refused panel is not in the log";
             EXPECT_EQ(log.find("error: ", first + 1), std::string::npos) << "reported twice:\n" << log;
             ++logs;
         } else if (verb == "log") {
-            EXPECT_EQ(withoutUnusableSentences(withoutCr(readText(kResults + "/" + arg))),
-                      withoutUnusableSentences(benchLog))
+            EXPECT_EQ(withoutFolders(withoutUnusableSentences(withoutCr(readText(kResults + "/" + arg)))),
+                      withoutFolders(withoutUnusableSentences(benchLog)))
                 << arg;
             ++logs;
         } else if (verb == "closed") {
             EXPECT_EQ(arg, "0") << "the window did not end cleanly";
         }
     }
-    EXPECT_EQ(sessions, 3);
-    EXPECT_EQ(captures, 21);
-    EXPECT_EQ(logs, 5);
-    EXPECT_EQ(statuses, 5);
-    // What a builder pastes: the line as written, only the place changed.
-    EXPECT_EQ(copied, (std::vector<std::string>{"gauge01=Varnel_T8_MIX, 140, 48, 70",
-                                                "gauge08=VARNEL_T8_FSEL!varnel_t8_fsel, 115, 39, 50, 46, extra words"}));
+
+    void replay(const std::string& stepsFile) {
+        const std::string stepsText = readText(kResults + "/" + stepsFile);
+        ASSERT_FALSE(stepsText.empty()) << "the window driver left no steps in " << stepsFile;
+        for (const auto& s : lines(stepsText)) step(s);
+    }
+};
+
+// The panel window, worked by the driver under Wine, replayed on the bench.
+TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
+    WindowReplay r;
+    r.root = stagePanels();
+    r.replay("panel_steps.txt");
+    EXPECT_EQ(r.sessions, 3);
+    EXPECT_EQ(r.captures, 21);
+    EXPECT_EQ(r.logs, 5);
+    EXPECT_EQ(r.statuses, 5);
+    // What a builder pastes: the line as the file now has it.
+    EXPECT_EQ(r.copied, (std::vector<std::string>{"gauge01=Varnel_T8_MIX, 140, 48, 70",
+                                                  "gauge08=VARNEL_T8_FSEL!varnel_t8_fsel, 115, 39, 50, 46, extra words"}));
     const Image screenshot = readBmp(kResults + "/panel_screenshot.bmp");
     ASSERT_GT(screenshot.width, 360);
     writePng(screenshot, kResults + "/panel_screenshot.png");
+}
+
+// Layout mode's edits under Wine, saved: the bench replays every step on its
+// own copies of the same files, and every file the window left (the saved
+// panels, their backups, the copied library, the file changed on disk) must
+// be byte for byte the bench's; the saved example must also be what
+// gaugebench edit and install write for the same edits.
+TEST_F(WindowsHost, LayoutModeSavesWhatTheBenchSaves) {
+    namespace fs = std::filesystem;
+    WindowReplay r;
+    r.root = stagePanels();
+    const fs::path bench = fs::path(r.root) / "out/layout", windows = fs::path(kResults) / "out/layout";
+    const fs::path example = "sim/Aircraft/Example/panel";
+    fs::remove_all(bench);
+    for (const auto& d : {example, fs::path("sim/Gauges"), fs::path("elsewhere"), fs::path("odd")})
+        fs::create_directories(bench / d);
+    const fs::path background = fs::path(ARTWORK_DIR) / "panel_background.bmp";
+    fs::copy_file(fs::path(TESTS_DIR) / "../examples/panel/panel.cfg", bench / example / "panel.cfg");
+    fs::copy_file(background, bench / example / "panel_background.bmp");
+    fs::copy_file(kThrottle, bench / "sim/Gauges/Ostrin.Lark_Throttle.gau");
+    fs::copy_file(kSelector, bench / "sim/Gauges/Varnel_T8_FSEL.gau");
+    fs::copy_file(kMixture, bench / "elsewhere/Varnel_T8_MIX.gau");
+    fs::copy_file(fs::path(TESTS_DIR) / "panels/odd_panel.cfg", bench / "odd/panel.cfg");
+    fs::copy_file(background, bench / "odd/panel_background.bmp");
+    // The command's way, on a copy of the example as it was.
+    const fs::path byCommand = fs::path(r.root) / "by_command";
+    fs::remove_all(byCommand);
+    fs::create_directories(byCommand / "sim/Gauges");
+    fs::copy(bench, byCommand, fs::copy_options::recursive);
+
+    r.replay("layout_steps.txt");
+    EXPECT_EQ(r.sessions, 2);
+    EXPECT_EQ(r.saves, 3);
+    EXPECT_EQ(r.logs, 2);
+    EXPECT_EQ(r.titles, (std::vector<std::string>{"gaugehost - panel.cfg*", "gaugehost - panel.cfg", "gaugehost - panel.cfg*",
+                                                  "gaugehost - panel.cfg", "gaugehost - panel.cfg*", "gaugehost - panel.cfg*"}));
+
+    // Every file the window left is the bench's.
+    std::set<std::string> windowsFiles, benchFiles;
+    for (const auto& [top, into] : {std::pair{windows, &windowsFiles}, std::pair{bench, &benchFiles}})
+        for (const auto& f : fs::recursive_directory_iterator(top))
+            if (f.is_regular_file()) into->insert(fs::relative(f.path(), top).generic_string());
+    EXPECT_EQ(windowsFiles, benchFiles);
+    for (const auto& f : benchFiles)
+        EXPECT_EQ(readText((windows / f).string()), readText((bench / f).string())) << f;
+    EXPECT_TRUE(benchFiles.count("sim/Gauges/Varnel_T8_MIX.gau")) << "the dropped library was not copied";
+    EXPECT_EQ(readText((windows / example / "panel.cfg.bak1").string()),
+              readText((fs::path(TESTS_DIR) / "../examples/panel/panel.cfg").string()));
+    EXPECT_EQ(readText((windows / "odd/panel.cfg.bak1").string()),
+              readText((fs::path(TESTS_DIR) / "panels/odd_panel.cfg").string()));
+
+    const std::string cfg = (byCommand / example / "panel.cfg").string();
+    ASSERT_EQ(runBench("edit " + cfg + " --move gauge00=26,20 --size gauge02=80 --remove gauge01").status, 0);
+    ASSERT_EQ(runBench("install " + (byCommand / "elsewhere/Varnel_T8_MIX.gau").string() + " " + cfg + " --at 140,30").status, 0);
+    EXPECT_EQ(readText((windows / example / "panel.cfg").string()), readText(cfg));
+
+    const Image screenshot = readBmp(kResults + "/layout_screenshot.bmp");
+    ASSERT_GT(screenshot.width, 360);
+    writePng(screenshot, kResults + "/layout_screenshot.png");
 }
 
 }  // namespace
@@ -862,13 +969,14 @@ TEST_P(WindowsHostImage, ImportsOnlyWhatWindows95AndNT4Have) {
           "GetScrollInfo",
           "GetSystemMetrics",
           "SetScrollInfo",
-          "SystemParametersInfoA"}},
+          "SystemParametersInfoA",
+          "MapWindowPoints"}},
         {"gdi32.dll",
          {"BitBlt", "CreateBitmap", "CreateCompatibleDC", "CreateDIBSection", "DeleteDC", "DeleteObject", "GdiFlush",
           "GetDIBits", "GetObjectA", "SelectObject", "SetBkColor", "SetTextColor", "GetStockObject", "StretchDIBits"}},
         {"comctl32.dll", {"InitCommonControls"}},
         {"comdlg32.dll", {"GetOpenFileNameA"}},
-        {"shell32.dll", {"DragQueryFileA", "DragFinish"}},
+        {"shell32.dll", {"DragQueryFileA", "DragQueryPoint", "DragFinish"}},
         {"version.dll", {"GetFileVersionInfoA", "GetFileVersionInfoSizeA", "VerQueryValueA"}},
     };
     for (const LIEF::PE::Import& import : bin->imports()) {

@@ -47,7 +47,8 @@ public:
         return update();
     }
     int variables(uint32_t* tokens, int capacity) override {
-        return placed_ ? int(host_.boundVariables(tokens, size_t(capacity))) : 0;
+        if (!placed_) return 0;
+        return panel::followedVariables([&](auto use) { use(host_); }, tokens, capacity);
     }
     int32_t variable(uint32_t token) override { return host_.variable(token); }
     bool setVariable(uint32_t token, int32_t value) override {

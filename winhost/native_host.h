@@ -89,8 +89,6 @@ public:
         height = lastHeight_;
         return lastPixels_;
     }
-    // The variables the gauge's elements are bound to, each once, in tree order.
-    size_t boundVariables(uint32_t* tokens, size_t capacity) const;
 
     // Calls an exported routine by name with up to four arguments (the `call` command).
     bool callExport(const char* name, const uint32_t* args, uint32_t argc, uint32_t& result);

@@ -341,15 +341,3 @@ panel::HostObject NativeHost::hostObjectAt(size_t i) const {
             return {addressOf(mousePoint_), sizeof mousePoint_, "MousePoint"};
     }
 }
-
-size_t NativeHost::boundVariables(uint32_t* tokens, size_t capacity) const {
-    size_t count = 0;
-    for (int i = 0; i < elementCount_; ++i) {
-        if (!elements_[i].varAddress) continue;
-        bool seen = false;
-        for (size_t k = 0; k < count; ++k) seen = seen || tokens[k] == elements_[i].varToken;
-        if (!seen && count < capacity) tokens[count++] = elements_[i].varToken;
-    }
-    return count;
-}
-

@@ -1,7 +1,9 @@
 // A panel configuration in the preview window: one of its windows with its
 // gauges running over the background, worked with the mouse as the panel
 // runner routes it, the other windows a menu away, and layout mode, where
-// gauges are picked and moved instead of worked.
+// gauges are picked, moved, sized, removed and added instead of worked, each
+// change an edit of the file that Save writes (the shared edited panel).
+#include "panel/edited_panel.h"
 #include "winhost/runtime.h"
 #include "winhost/window_document.h"
 
@@ -9,100 +11,122 @@ using panel::Text;
 
 namespace {
 
+using EditedPanel = panel::EditedPanel<NativePanelHost, NativeHost>;
+
 class PanelDocument final : public WindowDocument, private LineSink {
 public:
     explicit PanelDocument(WindowLog& log) : log_(log) { host_.sendLinesTo(this); }
-    ~PanelDocument() override {
-        runner_.close();  // frees every library, watched
-        rt::release(text_);
-    }
 
     bool open(const char* path, const char* gaugesFolder) {
-        fullPath(path, path_, sizeof path_);
-        if (gaugesFolder) fullPath(gaugesFolder, gauges_, sizeof gauges_);
-        hasGauges_ = gaugesFolder != nullptr;
+        char full[MAX_PATH] = {}, gauges[MAX_PATH] = {};
+        fullPath(path, full, sizeof full);
+        if (gaugesFolder) fullPath(gaugesFolder, gauges, sizeof gauges);
         Text why;
-        text_ = readPanelFile(path_, length_, why);
-        if (!text_) return fail(why.c_str());
+        size_t length = 0;
+        char* text = readPanelFile(full, length, why);
+        if (!text) return fail(why.c_str());
+        const bool opened = panel_.open(full, gaugesFolder ? gauges : nullptr, text, length);
+        rt::release(text);
+        if (!opened) return fail(why.str(full).str(": there is no memory to open it in").c_str());
         return showWindow(0);
     }
 
     const uint32_t* picture(int32_t& width, int32_t& height) override {
         width = canvas_.width;
         height = canvas_.height;
-        return shown_ ? canvas_.pixels : nullptr;
+        return panel_.shown() ? canvas_.pixels : nullptr;
     }
     bool redraw() override {
-        if (!shown_) return true;
-        canvas_ = runner_.draw();
-        if (layoutMode_) layout_.overlay(canvas_);
+        if (!panel_.shown()) return true;
+        canvas_ = panel_.runner().draw();
+        if (layoutMode_) panel_.layout().overlay(canvas_);
         return true;
     }
-    // In layout mode the gauges take no mouse: the pointer picks and moves them.
+    // In layout mode the gauges take no mouse: the pointer picks, moves and sizes them.
     bool pointer(int32_t x, int32_t y, uint32_t bits) override {
-        if (!shown_) return true;
+        if (!panel_.shown()) return true;
         if (!layoutMode_)
-            runner_.pointer(x, y, bits);
+            panel_.runner().pointer(x, y, bits);
         else if (bits == panel::kDragBits)
-            layout_.drag(x, y);
+            panel_.drag(x, y);
         else
-            layout_.press(x, y);
+            panel_.press(x, y);
         return redraw();
     }
     int variables(uint32_t* tokens, int capacity) override {
-        return shown_ ? runner_.followedVariables(tokens, capacity) : 0;
+        return panel_.shown() ? panel_.runner().followedVariables(tokens, capacity) : 0;
     }
-    int32_t variable(uint32_t token) override { return shown_ ? runner_.simulation().get(token) : 0; }
+    int32_t variable(uint32_t token) override { return panel_.shown() ? panel_.runner().simulation().get(token) : 0; }
     bool setVariable(uint32_t token, int32_t value) override {
-        if (!shown_) return true;
+        if (!panel_.shown()) return true;
         Text t;
         log_.line(t.str("set ").hex(token).str(" to ").dec(value));
-        runner_.set(token, value);
+        panel_.runner().set(token, value);
         return redraw();
     }
-    const char* caption() override { return config_.fileName; }
+    // The file's name, and a star while it has edits not yet saved.
+    const char* caption() override {
+        caption_.clear();
+        caption_.str(fileName());
+        if (panel_.unsaved()) caption_.ch('*');
+        return caption_.c_str();
+    }
+    const char* fileName() override { return panel::baseNameOf(panel_.path()); }
 
     // Every window the file has, even when the one asked for could not be
     // shown: the builder can still go to another.
-    int windowCount() override { return text_ ? runner_.windowCount() : 0; }
+    int windowCount() override { return panel_.runner().windowCount(); }
     void windowTitle(int i, Text& t) override {
-        const panel::PanelWindowConfig& w = runner_.windowAt(i);
+        const panel::PanelWindowConfig& w = panel_.runner().windowAt(i);
         if (w.title.empty())
             (w.number < 10 ? t.str("Window 0") : t.str("Window ")).dec(w.number);
         else
             t.str(w.title.p, w.title.n);
     }
-    int shownWindow() override { return window_; }
-    // Another window of the panel, its gauges loaded afresh; the simulation
-    // goes on as it was, as it does in the simulator.
+    int shownWindow() override { return panel_.window(); }
+    // Another window of the panel as it now reads, its gauges loaded afresh;
+    // the simulation goes on as it was, as it does in the simulator.
     bool showWindow(int i) override {
-        // A window that could not be shown leaves the simulation as it was before it.
-        if (shown_) kept_ = runner_.simulation();
-        shown_ = false;
-        window_ = i;
-        layout_.reset();
-        panel::PanelRequest r;
-        r.configPath = path_;
-        r.text = text_;
-        r.length = length_;
-        r.gaugesFolder = hasGauges_ ? gauges_ : nullptr;
-        r.window = i;
-        if (runner_.open(r) != 0) return fail(runner_.error());
-        shown_ = true;
-        if (everShown_) runner_.restore(kept_);
-        everShown_ = true;
+        if (panel_.show(i) != 0) return fail(panel_.error());
         return redraw();
     }
-    PanelLayout* layout() override { return shown_ ? &layout_ : nullptr; }
+
+    bool canLayout() override { return panel_.shown(); }
     void setLayoutMode(bool on) override {
         layoutMode_ = on;
-        layout_.release();
+        Text why;
+        panel_.release(why);
         redraw();
     }
+    bool pickedLine(Text& t) override { return panel_.shown() && panel_.layout().line(t); }
+    bool release() override { return edited(panel_.release(why_.cleared())); }
+    bool nudge(int32_t dx, int32_t dy) override { return edited(panel_.nudge(dx, dy, why_.cleared())); }
+    bool removePicked() override { return edited(panel_.removePicked(why_.cleared())); }
+    bool addGauge(const char* library, int32_t x, int32_t y) override {
+        char full[MAX_PATH] = {};
+        fullPath(library, full, sizeof full);
+        return edited(panel_.add(full, x, y, why_.cleared()));
+    }
+    bool canUndo() override { return panel_.canUndo(); }
+    bool canRedo() override { return panel_.canRedo(); }
+    bool undo() override { return edited(panel_.undo(why_.cleared())); }
+    bool redo() override { return edited(panel_.redo(why_.cleared())); }
+    bool save() override {
+        Text error;
+        if (panel_.save(log_, error) != 0) return fail(error.c_str());
+        return true;
+    }
+    bool unsaved() override { return panel_.unsaved(); }
+    bool windowEdited(int i) override { return panel_.windowEdited(i); }
 
 private:
+    // What the panel runner, the editor and the save say goes to the log.
     void line(const Text& t) override { log_.line(t); }
 
+    bool edited(bool ok) {
+        redraw();
+        return ok || fail(why_.c_str());
+    }
     bool fail(const char* why) {
         failure_.clear();
         failure_.str(why);
@@ -111,19 +135,21 @@ private:
         return false;
     }
 
+    // A sentence to fill afresh for each edit.
+    struct Why : Text {
+        Text& cleared() {
+            clear();
+            return *this;
+        }
+    };
+
     WindowLog& log_;
     NativePanelHost host_;
-    panel::PanelConfig config_;
-    NativePanelRunner runner_{host_, config_};
-    PanelLayout layout_{runner_};
-    char* text_ = nullptr;
-    size_t length_ = 0;
-    char path_[MAX_PATH] = {}, gauges_[MAX_PATH] = {};
-    bool hasGauges_ = false, shown_ = false, layoutMode_ = false;
-    int window_ = 0;  // the window asked for last
-    bool everShown_ = false;
-    panel::Variables kept_;
+    EditedPanel panel_{host_};
+    bool layoutMode_ = false;
     panel::Canvas canvas_;
+    Text caption_;
+    Why why_;
 };
 
 }  // namespace

@@ -8,45 +8,18 @@
 // clang-format on
 
 #include "winhost/dib.h"
+#include "winhost/preview_state.h"
 #include "winhost/runtime.h"
-#include "winhost/window_document.h"
 
 using panel::Text;
 
-namespace {
+namespace preview {
 
-constexpr int kMaxVariables = 4;
 constexpr int kMargin = 8, kControlWidth = 220, kRowHeight = 24, kLogHeight = 160, kMinLogHeight = 80,
               kMinClientWidth = 480;
 
-// Window state lives in one place; the window procedures reach it through
-// this pointer (there is one window per process).
-struct PreviewWindow;
+// The window procedures reach the window's state through this pointer.
 PreviewWindow* g_window = nullptr;
-
-struct PreviewWindow final : WindowLog {
-    WindowDocument* doc = nullptr;
-    HWND main = nullptr, viewport = nullptr, view = nullptr, log = nullptr, status = nullptr;
-    int scrollX = 0, scrollY = 0;  // where the picture is scrolled to in the viewport
-    HWND labels[kMaxVariables] = {}, tracks[kMaxVariables] = {}, readouts[kMaxVariables] = {};
-    uint32_t tokens[kMaxVariables] = {};
-    int variables = 0;
-    int zoom = 1;
-    bool pressed = false;  // the left button went down in the view and is not up yet
-    bool layoutMode = false;
-    HFONT font = nullptr;
-    HMENU windowMenu = nullptr;
-    char gauges[MAX_PATH] = {};  // where a panel's gauges are, when given
-
-    // Every line of the documents goes to the log pane.
-    void line(const Text& t) override {
-        const int end = GetWindowTextLengthA(log);
-        SendMessageA(log, EM_SETSEL, WPARAM(end), LPARAM(end));
-        Text l;
-        l.str(t.c_str()).str("\r\n");
-        SendMessageA(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(l.c_str()));
-    }
-};
 
 // A failure the document has logged: a message box says it too.
 void report(PreviewWindow& w, const char* sentence) {
@@ -202,52 +175,23 @@ void fitWindow(PreviewWindow& w) {
 
 // ---- Showing the state -------------------------------------------------------------
 
-// The status bar: in layout mode the picked gauge's line as it would now read.
-void showStatus(PreviewWindow& w) {
-    Text t;
-    PanelLayout* editor = w.doc ? w.doc->layout() : nullptr;
-    if (w.layoutMode && editor && !editor->line(t))
-        t.str("Layout: drag a gauge to move it, arrow keys move it a unit; Edit > Copy gauge line copies its line");
-    SetWindowTextA(w.status, t.c_str());
-}
-
 // After any change: the picture, the variables' controls and the status bar.
 void refresh(PreviewWindow& w) {
     showVariables(w);
-    showStatus(w);
+    if (w.layoutMode)
+        showLayoutStatus(w);
+    else
+        SetWindowTextA(w.status, "");
     InvalidateRect(w.view, nullptr, FALSE);
     UpdateWindow(w.view);
 }
 
-void checkMenus(PreviewWindow& w) {
-    HMENU menu = GetMenu(w.main);
-    for (int z = 1; z <= 4; ++z)
-        CheckMenuItem(menu, UINT(kMenuZoomFirst + z - 1), MF_BYCOMMAND | (z == w.zoom ? MF_CHECKED : MF_UNCHECKED));
-    CheckMenuItem(menu, kMenuLayout, MF_BYCOMMAND | (w.layoutMode ? MF_CHECKED : MF_UNCHECKED));
-    EnableMenuItem(menu, kMenuLayout, MF_BYCOMMAND | (w.doc && w.doc->layout() ? MF_ENABLED : MF_GRAYED));
-}
-
-// The Window menu: the panel's windows by their titles, the shown one checked.
-void fillWindowMenu(PreviewWindow& w) {
-    while (GetMenuItemCount(w.windowMenu) > 0) DeleteMenu(w.windowMenu, 0, MF_BYPOSITION);
-    const int count = w.doc ? w.doc->windowCount() : 0;
-    if (count == 0) AppendMenuA(w.windowMenu, MF_STRING | MF_GRAYED, kMenuWindowFirst, "No panel open");
-    for (int i = 0; i < count; ++i) {
-        Text t;
-        w.doc->windowTitle(i, t);
-        AppendMenuA(w.windowMenu, MF_STRING | (i == w.doc->shownWindow() ? MF_CHECKED : MF_UNCHECKED),
-                    UINT_PTR(kMenuWindowFirst + i), t.c_str());
-    }
-    DrawMenuBar(w.main);
-}
-
-// A new document, or another window of the panel: everything around the picture anew.
 void rebuild(PreviewWindow& w) {
     Text title;
     title.str("gaugehost");
     if (w.doc) title.str(" - ").str(w.doc->caption());
     SetWindowTextA(w.main, title.c_str());
-    w.layoutMode = w.layoutMode && w.doc && w.doc->layout();
+    w.layoutMode = w.layoutMode && w.doc && w.doc->canLayout();
     makeVariableControls(w);
     fillWindowMenu(w);
     checkMenus(w);
@@ -258,6 +202,7 @@ void rebuild(PreviewWindow& w) {
 // ---- Commands ----------------------------------------------------------------------
 
 void openPath(PreviewWindow& w, const char* path) {
+    if (!mayLeave(w)) return;
     // The old gauges go first: a library opened again is the same module,
     // and its gauge must not be installed twice at once.
     delete w.doc;
@@ -286,7 +231,7 @@ void setZoom(PreviewWindow& w, int zoom) {
 }
 
 void setLayoutMode(PreviewWindow& w, bool on) {
-    if (!w.doc || !w.doc->layout()) {
+    if (!w.doc || !w.doc->canLayout()) {
         MessageBeep(MB_OK);
         return;
     }
@@ -296,43 +241,19 @@ void setLayoutMode(PreviewWindow& w, bool on) {
     refresh(w);
 }
 
-// Edit > Copy gauge line: the picked gauge's line, as text on the clipboard.
-void copyLine(PreviewWindow& w) {
-    Text t;
-    PanelLayout* editor = w.doc ? w.doc->layout() : nullptr;
-    if (!w.layoutMode || !editor || !editor->line(t)) {
-        MessageBeep(MB_OK);
-        SetWindowTextA(w.status, "Pick a gauge in layout mode (View > Layout) to copy its line");
-        return;
-    }
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, t.size() + 1);
-    char* text = memory ? static_cast<char*>(GlobalLock(memory)) : nullptr;
-    if (text) {
-        rt::copy(text, t.c_str(), t.size() + 1);
-        GlobalUnlock(memory);
-    }
-    const bool copied = text && OpenClipboard(w.main) && EmptyClipboard() && SetClipboardData(CF_TEXT, memory);
-    if (text) CloseClipboard();
-    if (!copied) {
-        if (memory) GlobalFree(memory);
-        report(w, "Windows did not take the gauge line onto the clipboard");
-        return;
-    }
-    Text l;
-    w.line(l.str("copied ").str(t.c_str()));
-}
+constexpr const char* kOpenFilter =
+    "Gauges and panels (*.gau, *.cfg)\0*.gau;*.cfg\0Gauge libraries (*.gau)\0*.gau\0"
+    "Panel configurations (*.cfg)\0*.cfg\0All files (*.*)\0*.*\0";
 
-bool askForFile(HWND owner, char* path, size_t capacity) {
+bool askForFile(HWND owner, char* path, size_t capacity, const char* filter, const char* title) {
     OPENFILENAMEA ofn = {};
     path[0] = 0;
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = owner;
-    ofn.lpstrFilter =
-        "Gauges and panels (*.gau, *.cfg)\0*.gau;*.cfg\0Gauge libraries (*.gau)\0*.gau\0"
-        "Panel configurations (*.cfg)\0*.cfg\0All files (*.*)\0*.*\0";
+    ofn.lpstrFilter = filter;
     ofn.lpstrFile = path;
     ofn.nMaxFile = DWORD(capacity);
-    ofn.lpstrTitle = "Open a gauge or a panel";
+    ofn.lpstrTitle = title;
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     return GetOpenFileNameA(&ofn) != 0;
 }
@@ -350,14 +271,14 @@ void mouse(PreviewWindow& w, LPARAM lp, uint32_t bits) {
     refresh(w);
 }
 
+// An arrow key in layout mode moves the picked gauge a unit; each move is an edit.
 bool arrowKey(PreviewWindow& w, WPARAM key) {
-    PanelLayout* editor = w.doc ? w.doc->layout() : nullptr;
-    if (!w.layoutMode || !editor) return false;
+    if (!w.layoutMode || !w.doc || !w.doc->canLayout()) return false;
     const int32_t dx = key == VK_LEFT ? -1 : key == VK_RIGHT ? 1 : 0, dy = key == VK_UP ? -1 : key == VK_DOWN ? 1 : 0;
     if (!dx && !dy) return false;
-    editor->nudge(dx, dy);
-    w.doc->redraw();
-    refresh(w);
+    const bool ok = w.doc->nudge(dx, dy);
+    rebuild(w);
+    if (!ok) report(w, w.doc->failure());
     return true;
 }
 
@@ -391,11 +312,17 @@ LRESULT CALLBACK viewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             if ((wp & MK_LBUTTON) && w.pressed) mouse(w, lp, panel::kDragBits);
             return 0;
         case WM_LBUTTONUP:
-        case WM_CAPTURECHANGED:
+        case WM_CAPTURECHANGED: {
+            // The gesture ends once: the capture's loss follows the button's release.
+            const bool ended = w.pressed;
             w.pressed = false;
-            if (w.doc && w.doc->layout()) w.doc->layout()->release();
             if (msg == WM_LBUTTONUP && GetCapture() == h) ReleaseCapture();
+            if (!ended || !w.doc || !w.layoutMode) return 0;
+            const bool edited = w.doc->release();
+            rebuild(w);
+            if (!edited) report(w, w.doc->failure());
             return 0;
+        }
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS;
         case WM_KEYDOWN:
@@ -475,69 +402,40 @@ LRESULT CALLBACK mainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             char path[MAX_PATH] = {};
             HDROP drop = reinterpret_cast<HDROP>(wp);
             const UINT got = DragQueryFileA(drop, 0, path, sizeof path);
+            POINT at = {0, 0};
+            DragQueryPoint(drop, &at);
             DragFinish(drop);
-            if (got > 0 && got < sizeof path) openPath(*w, path);
+            if (got > 0 && got < sizeof path && !dropInLayout(*w, path, at)) openPath(*w, path);
             return 0;
         }
         case WM_COMMAND: {
             const int id = LOWORD(wp);
             if (id == kMenuOpen) {
                 char path[MAX_PATH];
-                if (askForFile(h, path, sizeof path)) openPath(*w, path);
+                if (askForFile(h, path, sizeof path, kOpenFilter, "Open a gauge or a panel")) openPath(*w, path);
             } else if (id == kMenuExit) {
-                DestroyWindow(h);
+                if (mayLeave(*w)) DestroyWindow(h);
             } else if (id == kMenuZoomIn || id == kMenuZoomOut) {
                 setZoom(*w, w->zoom + (id == kMenuZoomIn ? 1 : -1));
             } else if (id >= kMenuZoomFirst && id < kMenuZoomFirst + 4) {
                 setZoom(*w, id - kMenuZoomFirst + 1);
             } else if (id == kMenuLayout) {
                 setLayoutMode(*w, !w->layoutMode);
-            } else if (id == kMenuCopyLine) {
-                copyLine(*w);
+            } else if (layoutCommand(*w, id)) {
             } else if (id >= kMenuWindowFirst && id < kMenuWindowFirst + panel::PanelConfig::kMaxWindows) {
                 showPanelWindow(*w, id - kMenuWindowFirst);
             }
             return 0;
         }
+        case WM_CLOSE:
+            if (mayLeave(*w)) DestroyWindow(h);
+            return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
         default:
             return DefWindowProcA(h, msg, wp, lp);
     }
-}
-
-HMENU makeMenu(PreviewWindow& w) {
-    HMENU bar = CreateMenu(), file = CreatePopupMenu(), edit = CreatePopupMenu(), view = CreatePopupMenu();
-    w.windowMenu = CreatePopupMenu();
-    AppendMenuA(file, MF_STRING, kMenuOpen, "&Open gauge or panel...\tCtrl+O");
-    AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(file, MF_STRING, kMenuExit, "E&xit");
-    AppendMenuA(edit, MF_STRING, kMenuCopyLine, "&Copy gauge line\tCtrl+C");
-    const char* zooms[] = {"Zoom &1x\t1", "Zoom &2x\t2", "Zoom &3x\t3", "Zoom &4x\t4"};
-    for (int z = 0; z < 4; ++z) AppendMenuA(view, MF_STRING, UINT_PTR(kMenuZoomFirst + z), zooms[z]);
-    AppendMenuA(view, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(view, MF_STRING, kMenuZoomIn, "Zoom &in\t+");
-    AppendMenuA(view, MF_STRING, kMenuZoomOut, "Zoom &out\t-");
-    AppendMenuA(view, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(view, MF_STRING, kMenuLayout, "&Layout\tCtrl+L");
-    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
-    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "&Edit");
-    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), "&View");
-    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(w.windowMenu), "&Window");
-    return bar;
-}
-
-HACCEL makeAccelerators() {
-    ACCEL keys[] = {
-        {FVIRTKEY | FCONTROL, 'O', kMenuOpen},     {FVIRTKEY, '1', kMenuZoomFirst},
-        {FVIRTKEY, '2', kMenuZoomFirst + 1},       {FVIRTKEY, '3', kMenuZoomFirst + 2},
-        {FVIRTKEY, '4', kMenuZoomFirst + 3},       {FVIRTKEY, VK_ADD, kMenuZoomIn},
-        {FVIRTKEY, VK_OEM_PLUS, kMenuZoomIn},      {FVIRTKEY, VK_SUBTRACT, kMenuZoomOut},
-        {FVIRTKEY, VK_OEM_MINUS, kMenuZoomOut},    {FVIRTKEY | FCONTROL, 'L', kMenuLayout},
-        {FVIRTKEY | FCONTROL, 'C', kMenuCopyLine},
-    };
-    return CreateAcceleratorTableA(keys, sizeof keys / sizeof keys[0]);
 }
 
 void registerClasses(HINSTANCE instance) {
@@ -558,7 +456,9 @@ void registerClasses(HINSTANCE instance) {
     RegisterClassA(&wc);
 }
 
-}  // namespace
+}  // namespace preview
+
+using namespace preview;
 
 bool isPanelFile(const char* path) { return rt::endsWithFolded(path, ".cfg"); }
 
@@ -577,7 +477,7 @@ bool windowArguments(int argc, char** argv, int first, const char*& file, const 
 int runWindow(const char* path, const char* gaugesFolder) {
     char chosen[MAX_PATH];
     if (!path) {
-        if (!askForFile(nullptr, chosen, sizeof chosen)) return 0;
+        if (!askForFile(nullptr, chosen, sizeof chosen, kOpenFilter, "Open a gauge or a panel")) return 0;
         path = chosen;
     }
     InitCommonControls();

@@ -2,9 +2,9 @@
 // configuration with its gauges on it, drawn at zoom 1 to 4 and worked with
 // the mouse through the gauges' own mouse areas; a control and a read-out for
 // each variable the gauges follow; a log of every command they send; and, for
-// a panel, a menu of its windows and layout mode, where gauges are dragged to
-// a new place and their line copied for the file. Only what Windows 95 and
-// NT 4.0 have (common controls 4.0 at most).
+// a panel, a menu of its windows and layout mode, where gauges are moved,
+// sized, removed and added, undone and redone, and saved to the file. Only
+// what Windows 95 and NT 4.0 have (common controls 4.0 at most).
 #pragma once
 
 // Window classes and control numbers, which the test driver uses to find them.
@@ -13,8 +13,9 @@ constexpr const char* kViewClass = "GaugehostView";          // the picture, ins
 constexpr const char* kViewportClass = "GaugehostViewport";  // the room that scrolls it
 constexpr int kIdViewport = 90, kIdView = 100, kIdTrackFirst = 200, kIdReadoutFirst = 300, kIdLabelFirst = 350, kIdLog = 400,
               kIdStatus = 450;
-constexpr int kMenuOpen = 1001, kMenuExit = 1002, kMenuZoomFirst = 1011, kMenuZoomIn = 1021, kMenuZoomOut = 1022,
-              kMenuLayout = 1031, kMenuCopyLine = 1041, kMenuWindowFirst = 1100;  // one item a panel window
+constexpr int kMenuOpen = 1001, kMenuExit = 1002, kMenuSave = 1003, kMenuZoomFirst = 1011, kMenuZoomIn = 1021,
+              kMenuZoomOut = 1022, kMenuLayout = 1031, kMenuCopyLine = 1041, kMenuUndo = 1042, kMenuRedo = 1043,
+              kMenuRemove = 1044, kMenuAdd = 1045, kMenuWindowFirst = 1100;  // one item a panel window
 
 // Opens the window on a gauge library or a panel configuration (with none,
 // asks for one with the open dialog) and runs until it is closed. A panel's

@@ -5,12 +5,9 @@
 
 #include <stdint.h>
 
-#include "panel/panel_layout.h"
 #include "panel/text.h"
 #include "winhost/native_host.h"
 #include "winhost/native_panel.h"
-
-using PanelLayout = panel::LayoutEditor<NativePanelRunner>;
 
 class WindowDocument {
 public:
@@ -32,13 +29,32 @@ public:
     // After a false from above: the sentence for the message box (the log has it already).
     const char* failure() const { return failure_.c_str(); }
 
-    // A panel's windows, by number, and the layout editor; a gauge has neither.
+    // A panel's windows, by number; a gauge has none.
     virtual int windowCount() { return 0; }
     virtual void windowTitle(int, panel::Text&) {}
     virtual int shownWindow() { return 0; }
     virtual bool showWindow(int) { return false; }
-    virtual PanelLayout* layout() { return nullptr; }
+
+    // Layout mode and the panel's edits; a gauge has neither. Each false
+    // after a refusal or a failure, with the sentence in failure().
+    virtual bool canLayout() { return false; }
     virtual void setLayoutMode(bool) {}
+    // The picked gauge's line as the panel now reads it; false with none picked.
+    virtual bool pickedLine(panel::Text&) { return false; }
+    virtual bool release() { return true; }  // the button is up: a move or a sizing is an edit
+    virtual bool nudge(int32_t, int32_t) { return true; }
+    virtual bool removePicked() { return false; }
+    // A library's gauge added with its top-left corner at a picture pixel.
+    virtual bool addGauge(const char*, int32_t, int32_t) { return false; }
+    virtual bool canUndo() { return false; }
+    virtual bool canRedo() { return false; }
+    virtual bool undo() { return true; }
+    virtual bool redo() { return true; }
+    // Every edit of every window written to the file; the log says what was written.
+    virtual bool save() { return true; }
+    virtual bool unsaved() { return false; }
+    virtual bool windowEdited(int) { return false; }
+    virtual const char* fileName() { return caption(); }
 
 protected:
     panel::Text failure_;

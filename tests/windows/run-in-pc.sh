@@ -42,6 +42,16 @@ cp "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_FSEL.gau" "$edit/
 cp "$here/../panels/odd_panel.cfg" "$edit/odd/panel.cfg"
 cp "$here/../../examples/panel/panel.cfg" "$edit/readonly/panel.cfg"
 chmod 0444 "$edit/readonly/panel.cfg"
+# Copies for the window's layout sessions, which edit and save them: the
+# example as a simulator keeps it with the mixture lever in another folder
+# (the session drops it on the panel), and the odd panel.
+layout="$stage/out/layout"
+mkdir -p "$layout/sim/Aircraft/Example/panel" "$layout/sim/Gauges" "$layout/elsewhere" "$layout/odd"
+cp "$here/../../examples/panel/panel.cfg" "$artwork/panel_background.bmp" "$layout/sim/Aircraft/Example/panel/"
+cp "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_FSEL.gau" "$layout/sim/Gauges/"
+cp "$win32_out/Varnel_T8_MIX.gau" "$layout/elsewhere/"
+cp "$here/../panels/odd_panel.cfg" "$layout/odd/panel.cfg"
+cp "$artwork/panel_background.bmp" "$layout/odd/"
 "$damager" 20261214 "$damaged_copies" "$stage" "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_MIX.gau" \
     "$win32_out/Varnel_T8_FSEL.gau" > "$stage/damage.txt"
 commands="$stage/commands.txt"

@@ -6,10 +6,14 @@
 // OUT/panel_steps.txt (the panels), so the test can replay every step in the
 // bench and compare the pictures, the log, the status bar and the clipboard.
 //
-//   window_driver.exe GAUGEHOST GAUGEHOSTW OUT gauges|panels
+// The layout sessions edit staged copies and save them; their steps go to
+// OUT/layout_steps.txt, and the test compares the saved files with the bench's.
+//
+//   window_driver.exe GAUGEHOST GAUGEHOSTW OUT gauges|panels|layout
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 // clang-format on
 
 #include <cstdio>
@@ -176,7 +180,11 @@ struct Session {
         mouse(WM_MOUSEMOVE, MK_LBUTTON, x, y);
         note("drag " + std::to_string(x) + " " + std::to_string(y));
     }
-    void release(int x, int y) { mouse(WM_LBUTTONUP, 0, x, y); }
+    // In layout mode the release ends a gesture: the test replays it.
+    void release(int x, int y) {
+        mouse(WM_LBUTTONUP, 0, x, y);
+        note("release " + std::to_string(x) + " " + std::to_string(y));
+    }
     void click(int x, int y) {
         press(x, y);
         release(x, y);
@@ -224,6 +232,75 @@ struct Session {
         note(std::string("nudge ") + (key == VK_LEFT ? "-1 0" : key == VK_RIGHT ? "1 0" : key == VK_UP ? "0 -1" : "0 1"));
     }
     void status() { note("status " + textOf(GetDlgItem(main, kIdStatus))); }
+    void title() { note("title " + textOf(main)); }
+
+    // ---- Layout mode's edits ----
+    // Until the window has handled everything posted to it: a message sent
+    // is handled only when the window asks for its next message.
+    void settle() {
+        SendMessageA(main, WM_NULL, 0, 0);
+        SendMessageA(main, WM_NULL, 0, 0);
+    }
+    void command(int id, const std::string& step) {
+        PostMessageA(main, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        settle();
+        note(step);
+    }
+    // A library dropped on the picture at a picture point, as the shell drops
+    // one: a DROPFILES block in the window's own process, its point in the
+    // main window's client area.
+    bool drop(const std::string& library, int x, int y) {
+        char full[MAX_PATH] = {};
+        GetFullPathNameA(library.c_str(), sizeof full, full, nullptr);
+        POINT at = {x * zoomFactor, y * zoomFactor};
+        MapWindowPoints(view, main, &at, 1);
+        std::vector<char> block(sizeof(DROPFILES) + lstrlenA(full) + 2, 0);
+        auto* d = reinterpret_cast<DROPFILES*>(block.data());
+        d->pFiles = sizeof(DROPFILES);
+        d->pt = at;
+        lstrcpyA(block.data() + sizeof(DROPFILES), full);
+        void* remote = VirtualAllocEx(process.hProcess, nullptr, block.size(), MEM_COMMIT, PAGE_READWRITE);
+        if (!remote || !WriteProcessMemory(process.hProcess, remote, block.data(), block.size(), nullptr)) return false;
+        PostMessageA(main, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+        settle();
+        note("drop " + library + " " + std::to_string(x) + " " + std::to_string(y));
+        return true;
+    }
+    // The message box the window shows now: its sentence noted, and answered.
+    bool answer(int button, const std::string& step) {
+        HWND box = nullptr;
+        for (int i = 0; i < 300 && !box; ++i) {
+            box = windowOf(process.dwProcessId, "#32770", "gaugehost");
+            if (!box) Sleep(100);
+        }
+        if (!box) return false;
+        note("message " + textOf(GetDlgItem(box, 0xFFFF)));
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(100);
+        settle();
+        note(step);
+        return true;
+    }
+    // Someone else changes the file while the window has it open.
+    void modify(const std::string& path) {
+        FILE* f = std::fopen(path.c_str(), "ab");
+        if (f) {
+            std::fputs("; changed by someone else\r\n", f);
+            std::fclose(f);
+        }
+        note("modify " + path);
+    }
+    // The window and its menu bar, for the README.
+    void screenshot(const std::string& name) {
+        Sleep(400);
+        RECT r;
+        GetClientRect(main, &r);
+        POINT corner = {0, 0};
+        ClientToScreen(main, &corner);
+        OffsetRect(&r, corner.x, corner.y);
+        r.top -= GetSystemMetrics(SM_CYMENU);
+        saveScreen(r, name);
+    }
     void copyLine() {
         menu(kMenuCopyLine);
         note("copy");
@@ -257,19 +334,10 @@ struct Session {
         return waitForWindow(100);
     }
 
-    void close(const std::string& screenshot = "") {
-        if (!screenshot.empty()) {
-            // The client area with the menu bar above it: no window manager
-            // runs on the virtual display to draw a frame.
-            Sleep(400);
-            RECT r;
-            GetClientRect(main, &r);
-            POINT corner = {0, 0};
-            ClientToScreen(main, &corner);
-            OffsetRect(&r, corner.x, corner.y);
-            r.top -= GetSystemMetrics(SM_CYMENU);
-            saveScreen(r, screenshot);
-        }
+    // The client area with the menu bar above it: no window manager runs on
+    // the virtual display to draw a frame.
+    void close(const std::string& picture = "", int answerToSave = 0) {
+        if (!picture.empty()) screenshot(picture);
         const std::string log = textOf(GetDlgItem(main, kIdLog));
         FILE* f = std::fopen((out + "/window_" + stem + ".log").c_str(), "wb");
         if (f) {
@@ -278,6 +346,8 @@ struct Session {
         }
         note("log window_" + stem + ".log");
         PostMessageA(main, WM_CLOSE, 0, 0);
+        // Unsaved edits: the window asks first.
+        if (answerToSave && !answer(answerToSave, answerToSave == IDNO ? "answer no" : "answer yes")) note("no question");
         // A GUI process under Wine on a busy PC may take a while to end.
         WaitForSingleObject(process.hProcess, 60000);
         DWORD status = 0;
@@ -339,7 +409,7 @@ int workPanels(const std::string& gaugehost, const std::string& gaugehostw) {
     panel.capture();
     panel.layout(false);
     panel.capture();
-    panel.close("panel_screenshot.bmp");
+    panel.close("panel_screenshot.bmp", IDNO);  // the move is not for the shared files
 
     // Two pixels a unit; warnings, boxes and a second window.
     Session odd;
@@ -369,7 +439,7 @@ int workPanels(const std::string& gaugehost, const std::string& gaugehostw) {
     odd.status();
     odd.copyLine();
     odd.capture();
-    odd.close();
+    odd.close("", IDNO);
 
     Session windowsProgram;
     if (!windowsProgram.openPanel(gaugehostw, example, "gaugehostw")) return 1;
@@ -392,10 +462,95 @@ int workPanels(const std::string& gaugehost, const std::string& gaugehostw) {
     return 0;
 }
 
+// Layout mode's edits, saved: the example placed as a simulator keeps it
+// (the mixture lever not in its Gauges folder but in another folder), then
+// the odd panel's two windows, a file changed on disk, and the question
+// before unsaved edits are lost. Points are the panel's pixels.
+int workLayout(const std::string& gaugehost) {
+    steps = std::fopen((out + "/layout_steps.txt").c_str(), "w");
+    if (!steps) return 2;
+    Session example;
+    if (!example.openPanel(gaugehost, "window out/layout/sim/Aircraft/Example/panel/panel.cfg", "layout_example"))
+        return 1;
+    example.layout(true);
+    // The throttle (at 16,16) dragged 10 right and 4 down.
+    example.press(60, 100);
+    example.drag(65, 102);
+    example.drag(70, 104);
+    example.release(70, 104);
+    example.status();
+    // The selector (228,60, 100x92) picked, then its size handle dragged 20 left.
+    example.click(260, 100);
+    example.press(325, 149);
+    example.drag(305, 139);
+    example.release(305, 139);
+    example.status();
+    example.capture();
+    // The mixture lever removed; the selector's key becomes gauge01 at once.
+    example.click(150, 60);
+    example.command(kMenuRemove, "remove");
+    example.capture();
+    // The mixture lever dropped from another folder, then undone and redone.
+    if (!example.drop("out/layout/elsewhere/Varnel_T8_MIX.gau", 140, 30)) return 1;
+    example.status();
+    example.capture();
+    example.command(kMenuUndo, "undo");
+    example.capture();
+    example.command(kMenuRedo, "redo");
+    example.title();
+    example.command(kMenuSave, "save");
+    example.title();
+    example.capture();
+    // The README's picture: layout mode, the selector picked with its handle.
+    example.click(260, 100);
+    example.capture();
+    example.screenshot("layout_screenshot.bmp");
+    // Outside layout mode the gauges take the mouse where they now are.
+    example.layout(false);
+    example.click(290, 90);
+    example.capture();
+    example.close();
+
+    Session odd;
+    if (!odd.openPanel(gaugehost, "window out/layout/odd/panel.cfg --gauges odd/gauges", "layout_odd")) return 1;
+    odd.layout(true);
+    // Window 00, two pixels a unit: gauge08 a unit right by the arrow key.
+    odd.click(230, 90);
+    odd.arrow(VK_RIGHT);
+    odd.status();
+    // Window 01: its mixture lever 20 right and 10 down; then back to 00.
+    odd.window(1);
+    odd.press(10, 10);
+    odd.drag(30, 20);
+    odd.release(30, 20);
+    odd.status();
+    odd.capture();
+    odd.window(0);
+    odd.capture();
+    odd.title();
+    odd.command(kMenuSave, "save");
+    odd.title();
+    // Another edit; the file changes on disk; the save is refused and the edit stays.
+    odd.click(230, 90);
+    odd.arrow(VK_DOWN);
+    odd.modify("out/layout/odd/panel.cfg");
+    PostMessageA(odd.main, WM_COMMAND, MAKEWPARAM(kMenuSave, 0), 0);
+    if (!odd.answer(IDOK, "save refused")) return 1;
+    odd.title();
+    odd.capture();
+    // Closing asks: Cancel keeps the window, Don't Save leaves the file as it is.
+    PostMessageA(odd.main, WM_CLOSE, 0, 0);
+    if (!odd.answer(IDCANCEL, "answer cancel")) return 1;
+    odd.title();
+    odd.close("", IDNO);
+    std::fclose(steps);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const std::string part = argc == 5 ? argv[4] : "";
-    if (argc != 5 || (part != "gauges" && part != "panels")) {
-        std::fprintf(stderr, "usage: window_driver GAUGEHOST GAUGEHOSTW OUT gauges|panels\n");
+    if (argc != 5 || (part != "gauges" && part != "panels" && part != "layout")) {
+        std::fprintf(stderr, "usage: window_driver GAUGEHOST GAUGEHOSTW OUT gauges|panels|layout\n");
         return 2;
     }
     const std::string gaugehost = argv[1], gaugehostw = argv[2];
@@ -403,6 +558,7 @@ int main(int argc, char** argv) {
     CreateDirectoryA(out.c_str(), nullptr);
     // Two command lines, each well inside the PC's limit of one command.
     if (part == "panels") return workPanels(gaugehost, gaugehostw);
+    if (part == "layout") return workLayout(gaugehost);
     steps = std::fopen((out + "/window_steps.txt").c_str(), "w");
     if (!steps) return 2;
 

@@ -1,0 +1,387 @@
+// A panel being edited in the window, alike wherever it runs: the file as it
+// was read, the edits made since (in any window, undone and redone), the
+// libraries added but not yet copied, and one window shown as the file will
+// read once saved. Every edit goes through the shared editor (panel_edit.h),
+// so the window shows, and saves, exactly what `edit` and `install` make of
+// the same edits.
+//
+// After each edit the shown window is read again from the edited text, its
+// gauges loaded afresh and the simulation kept: the picture, the labels, the
+// places the mouse reaches are the edited file's, never a guess of it.
+//
+// The host is the panel runner's, with the file calls of panel_save.h and
+// char* readAll(const char* path, size_t& length, Text& why).
+#pragma once
+
+#include "panel/edit_command.h"
+#include "panel/edit_history.h"
+#include "panel/install_command.h"
+#include "panel/panel_layout.h"
+#include "panel/panel_runner.h"
+#include "panel/staged_libraries.h"
+
+namespace panel {
+
+template <class Host, class Gauge>
+class EditedPanel {
+public:
+    using Runner = PanelRunner<Host, Gauge>;
+
+    explicit EditedPanel(Host& host) : host_(host) {}
+    ~EditedPanel() {
+        runner_.close();
+        delete[] original_;
+        delete[] current_;
+    }
+    EditedPanel(const EditedPanel&) = delete;
+    EditedPanel& operator=(const EditedPanel&) = delete;
+
+    // `path` and `gaugesFolder` absolute (no folder: the panel runner's
+    // choice); the file's bytes are copied. False when there is no memory.
+    bool open(const char* path, const char* gaugesFolder, const char* text, size_t length) {
+        detail::copyText(path_, sizeof path_, path);
+        detail::copyText(gauges_, sizeof gauges_, gaugesFolder ? gaugesFolder : "");
+        hasGauges_ = gaugesFolder != nullptr;
+        original_ = copyOf(text, length);
+        originalLength_ = length;
+        current_ = copyOf(text, length);
+        currentLength_ = length;
+        return original_ && current_;
+    }
+
+    // Shows a window of the panel as it now reads: 0, or 2 with the sentence
+    // in error(). The simulation goes on as the last window shown left it.
+    int show(int window) {
+        if (shown_) kept_ = runner_.simulation();
+        shown_ = false;
+        window_ = window;
+        layout_.reset();
+        if (runner_.open(request(window)) != 0) return 2;
+        shown_ = true;
+        if (everShown_) runner_.restore(kept_);
+        everShown_ = true;
+        return 0;
+    }
+    bool shown() const { return shown_; }
+    int window() const { return window_; }
+    const char* error() const { return runner_.error(); }
+    Runner& runner() { return runner_; }
+    LayoutEditor<Runner>& layout() { return layout_; }
+    const char* path() const { return path_; }
+
+    // ---- Layout mode's edits: each true, or false with the sentence in `why` ----
+
+    void press(int32_t x, int32_t y) {
+        if (shown_) layout_.press(x, y);
+    }
+    void drag(int32_t x, int32_t y) {
+        if (shown_) layout_.drag(x, y);
+    }
+    // The button is up: a move or a sizing becomes an edit of the file.
+    bool release(Text& why) {
+        if (!shown_) return true;
+        const int k = layout_.selected();
+        switch (layout_.release()) {
+            case Gesture::Moved: return commit(EditKind::Move, placeArgument(k), k, why);
+            case Gesture::Sized: return commit(EditKind::Size, sizeArgument(k), k, why);
+            case Gesture::None: return true;
+        }
+        return true;
+    }
+    // An arrow key: the picked gauge a unit over, as an edit.
+    bool nudge(int32_t dx, int32_t dy, Text& why) {
+        const int k = layout_.selected();
+        if (!shown_ || !layout_.nudge(dx, dy)) return true;
+        return commit(EditKind::Move, placeArgument(k), k, why);
+    }
+    // The picked gauge's line goes; the later keys move down one.
+    bool removePicked(Text& why) {
+        const int k = layout_.selected();
+        if (!shown_ || k < 0) {
+            why.str("pick a gauge to remove it");
+            return false;
+        }
+        Text argument;
+        const GaugeLine& g = runner_.lineOf(k);
+        return commit(EditKind::Remove, argument.str(g.key.p, g.key.n), -1, why);
+    }
+    // A library's gauge placed with its top-left corner at panel point x, y,
+    // in the line install would write; the library is copied when the panel
+    // is saved, and meanwhile shown from where it is.
+    bool add(const char* library, int32_t x, int32_t y, Text& why) {
+        if (!shown_) {
+            why.str("show a window of the panel to add a gauge to it");
+            return false;
+        }
+        size_t size = 0;
+        Text reason;
+        char* bytes = host_.readAll(library, size, reason);
+        if (!bytes) {
+            why.str(library).str(": cannot be read (").str(reason.c_str()).str("); nothing added");
+            return false;
+        }
+        char gauge[128] = {};
+        const bool named = gaugeNameInFile(reinterpret_cast<const uint8_t*>(bytes), size, gauge, sizeof gauge);
+        const int before = staged_.count;
+        const int staged = named ? stage(library, bytes, size, why) : -2;
+        delete[] bytes;
+        if (!named) why.str(library).str(": is not a gauge library the host can read a gauge name from; nothing added");
+        if (staged == -2) return false;
+        Text argument;
+        detail::referenceFor(runner_.windowAt(window_), baseNameOf(library), gauge, argument);
+        if (staged >= 0) detail::copyText(staged_.at[staged].reference, sizeof staged_.at[staged].reference, argument.c_str());
+        const Scale s = runner_.scale();
+        argument.ch('=').dec(toUnits(x, s)).ch(',').dec(toUnits(y, s));
+        if (commit(EditKind::Add, argument, kNewest, why)) return true;
+        staged_.count = before;  // the add was refused: nothing new to copy
+        return false;
+    }
+
+    bool canUndo() const { return history_.canUndo(); }
+    bool canRedo() const { return history_.canRedo(); }
+    // Undoes the last edit in effect and shows its window.
+    bool undo(Text& why) {
+        if (!history_.canUndo()) return true;
+        const int window = history_.edits()[history_.count() - 1].window;
+        history_.undo();
+        return reread(window, -1, why);
+    }
+    bool redo(Text& why) {
+        if (!history_.redo()) return true;
+        return reread(history_.edits()[history_.count() - 1].window, -1, why);
+    }
+
+    bool unsaved() const { return history_.unsaved(); }
+    bool windowEdited(int window) const { return history_.windowEdited(window); }
+
+    // Every edit of every window in one save: the libraries added first, by
+    // install's rules, then the file by the saving rules (a backup kept,
+    // never over a change made on disk). 0 saved or nothing to save, 2
+    // refused with the sentence; a refused save leaves the edits as they were.
+    template <class Out>
+    int save(Out& out, Text& error) {
+        Text t, why;
+        if (!history_.unsaved()) {
+            out.line(t.str("nothing to change; nothing written"));
+            return 0;
+        }
+        // Before any library is copied: the file must still be the one edited.
+        bool equal = false;
+        if (!host_.same(path_, original_, originalLength_, equal, why)) {
+            error.str(path_).str(": cannot be read (").str(why.c_str()).str("); nothing written");
+            return 2;
+        }
+        if (!equal) {
+            error.str(path_).str(" changed on disk since it was read; nothing written");
+            return 2;
+        }
+        if (!copyStaged(out, error)) return 2;
+        EditRequest r;
+        r.path = path_;
+        r.text = original_;
+        r.length = originalLength_;
+        r.edits = history_.edits();
+        r.count = history_.count();
+        OwnedEditRoom room(r);
+        EditResult result;
+        if (!editedBytes(out, r, room, result, error)) return 2;
+        const int status = saveEdited(host_, out, r, result, error);
+        if (status != 0) return status;
+        // The saved bytes are the file's now.
+        char* saved = copyOf(current_, currentLength_);
+        if (saved) {
+            delete[] original_;
+            original_ = saved;
+            originalLength_ = currentLength_;
+        }
+        history_.saved();
+        staged_.count = 0;
+        return 0;
+    }
+
+private:
+    static constexpr int kNewest = -2;  // pick the window's last line after the edit
+
+    PanelRequest request(int window) const {
+        PanelRequest r;
+        r.configPath = path_;
+        r.text = current_;
+        r.length = currentLength_;
+        r.gaugesFolder = hasGauges_ ? gauges_ : nullptr;
+        r.window = window;
+        r.staged = &staged_;
+        return r;
+    }
+
+    static char* copyOf(const char* text, size_t length) {
+        char* c = new char[length + 1];
+        if (!c) return nullptr;
+        for (size_t i = 0; i < length; ++i) c[i] = text[i];
+        c[length] = 0;
+        return c;
+    }
+
+    Text placeArgument(int k) {
+        Text a;
+        const GaugeLine& g = runner_.lineOf(k);
+        a.str(g.key.p, g.key.n).ch('=').dec(runner_.unitX(k)).ch(',').dec(runner_.unitY(k));
+        return a;
+    }
+    Text sizeArgument(int k) {
+        Text a;
+        const GaugeLine& g = runner_.lineOf(k);
+        a.str(g.key.p, g.key.n).ch('=').dec(runner_.unitW(k));
+        if (runner_.hasUnitH(k)) a.ch(',').dec(runner_.unitH(k));
+        return a;
+    }
+
+    // The edit taken into the history and the window read again; an edit
+    // the editor refuses goes again, with its sentence.
+    bool commit(EditKind kind, const Text& argument, int pick, Text& why) {
+        PanelEdit e;
+        e.kind = kind;
+        e.window = window_;
+        e.argument = argument.c_str();
+        if (!history_.push(e)) {
+            why.str(baseNameOf(path_)).str(": the window keeps at most ").dec(EditHistory::kMaxEdits)
+                .str(" edits; save them to go on");
+            reread(window_, layout_.selected(), why);
+            return false;
+        }
+        if (reread(window_, pick, why)) return true;
+        history_.forgetLast();
+        Text again;
+        reread(window_, -1, again);
+        return false;
+    }
+
+    // The edits in effect applied to the file as read, and the window shown from them.
+    bool reread(int window, int pick, Text& why) {
+        EditRequest r;
+        r.path = path_;
+        r.text = original_;
+        r.length = originalLength_;
+        r.edits = history_.edits();
+        r.count = history_.count();
+        OwnedEditRoom room(r);
+        EditResult result;
+        if (!room.ready()) {
+            why.str(path_).str(": there is no memory to edit it in");
+            return false;
+        }
+        if (!applyEdits(r.text, r.length, baseNameOf(path_), r.edits, r.count, room.config(), room.room, result, why))
+            return false;
+        char* text = copyOf(result.text, result.length);
+        if (!text) {
+            why.str(path_).str(": there is no memory to edit it in");
+            return false;
+        }
+        char* old = current_;
+        current_ = text;
+        currentLength_ = result.length;
+        // The window shown, read again with its libraries still loaded;
+        // another window is shown afresh, as a switch shows it.
+        const int status = shown_ && window == window_ ? runner_.reread(request(window)) : show(window);
+        delete[] old;  // the runner's lines point into the new text now
+        if (status != 0) {
+            shown_ = false;
+            why.str(runner_.error());
+            return false;
+        }
+        shown_ = true;
+        layout_.pick(pick == kNewest ? runner_.placementCount() - 1 : pick);
+        return true;
+    }
+
+    // A library to copy at the save: its index in staged_, -1 when the
+    // folder has it already, -2 refused with the sentence.
+    int stage(const char* library, const char* bytes, size_t size, Text& why) {
+        SearchFolders folders;
+        chooseFolders(host_, path_, hasGauges_ ? gauges_ : nullptr, folders);
+        const GaugeFolder& into = folders.at[0];
+        const char* fileName = baseNameOf(library);
+        char existing[260] = {};
+        host_.forEachFile(into.path, [&](const char* name) {
+            if (sameFolded(name, fileName) && (!existing[0] || detail::beforeFolded(name, existing)))
+                detail::copyText(existing, sizeof existing, name);
+        });
+        if (existing[0]) {
+            char target[600] = {};
+            host_.join(into.path, existing, target, sizeof target);
+            bool equal = false;
+            Text reason;
+            if (host_.same(target, bytes, size, equal, reason) && equal) return -1;
+            why.str(target).str(" is a different library of the same name; replace it with the install command "
+                                "(--replace) to place this one; nothing added");
+            return -2;
+        }
+        if (const StagedLibrary* s = staged_.named(fileName)) {
+            if (sameText(s->path, library)) return int(s - staged_.at);
+            why.str("another ").str(fileName).str(" is already to be copied into ").str(into.label).str(
+                "; save or undo that first; nothing added");
+            return -2;
+        }
+        if (staged_.count == StagedLibraries::kMax) {
+            why.str("at most ").dec(StagedLibraries::kMax).str(" libraries wait to be copied; save to add more");
+            return -2;
+        }
+        detail::copyText(staged_.folder, sizeof staged_.folder, into.path);
+        StagedLibrary& s = staged_.at[staged_.count];
+        s = StagedLibrary{};
+        detail::copyText(s.path, sizeof s.path, library);
+        detail::copyText(s.fileName, sizeof s.fileName, fileName);
+        return staged_.count++;
+    }
+
+    // The staged libraries that an add in effect uses, copied by install's rules.
+    template <class Out>
+    bool copyStaged(Out& out, Text& error) {
+        for (int i = 0; i < staged_.count; ++i) {
+            const StagedLibrary& s = staged_.at[i];
+            if (!usedByAnAdd(s.reference)) continue;
+            size_t size = 0;
+            Text why;
+            char* bytes = host_.readAll(s.path, size, why);
+            if (!bytes) {
+                error.str(s.path).str(": cannot be read (").str(why.c_str()).str("); nothing written");
+                return false;
+            }
+            SearchFolders folders;
+            chooseFolders(host_, path_, hasGauges_ ? gauges_ : nullptr, folders);
+            const bool copied = copyLibrary(host_, out, folders.at[0], s.fileName, bytes, size, false, false, error);
+            delete[] bytes;
+            if (!copied) {
+                error.str("; the panel was not written");
+                return false;
+            }
+        }
+        return true;
+    }
+    bool usedByAnAdd(const char* reference) const {
+        for (int i = 0; i < history_.count(); ++i) {
+            const PanelEdit& e = history_.edits()[i];
+            if (e.kind != EditKind::Add) continue;
+            size_t n = 0;
+            while (reference[n] && e.argument[n] == reference[n]) ++n;
+            if (!reference[n] && e.argument[n] == '=') return true;
+        }
+        return false;
+    }
+
+    Host& host_;
+    PanelConfig config_;
+    Runner runner_{host_, config_};
+    LayoutEditor<Runner> layout_{runner_};
+    EditHistory history_;
+    StagedLibraries staged_;
+    char path_[520] = {}, gauges_[520] = {};
+    bool hasGauges_ = false, shown_ = false, everShown_ = false;
+    int window_ = 0;
+    char* original_ = nullptr;
+    size_t originalLength_ = 0;
+    char* current_ = nullptr;
+    size_t currentLength_ = 0;
+    Variables kept_;
+};
+
+}  // namespace panel

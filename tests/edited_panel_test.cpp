@@ -1,0 +1,221 @@
+// The panel window's editing, on the bench's runner: gestures in layout mode
+// become edits of the file, undone and redone, kept per window, and saved;
+// the saved bytes must be exactly what gaugebench edit and install write for
+// the same edits, and the picture after the save the saved file's own.
+#include "bench/panel_host.h"
+#include "test_support.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Collect {
+    std::string text;
+    void line(const panel::Text& t) { text += std::string(t.c_str()) + "\n"; }
+};
+
+fs::path freshRoot(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("gauge-edited-" + std::to_string(getpid())) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// The example panel where a simulator keeps an aircraft's panel, its Gauges
+// folder without the mixture lever, which waits in another folder.
+fs::path stageExample(const fs::path& root) {
+    const fs::path panelDir = root / "sim/Aircraft/Example/panel", gauges = root / "sim/Gauges";
+    fs::create_directories(panelDir);
+    fs::create_directories(gauges);
+    fs::create_directories(root / "elsewhere");
+    fs::copy_file(std::string(EXAMPLE_PANEL_DIR) + "/panel.cfg", panelDir / "panel.cfg");
+    fs::copy_file(std::string(ARTWORK_DIR) + "/panel_background.bmp", panelDir / "panel_background.bmp");
+    fs::copy_file(kThrottle, gauges / "Ostrin.Lark_Throttle.gau");
+    fs::copy_file(kSelector, gauges / "Varnel_T8_FSEL.gau");
+    fs::copy_file(kMixture, root / "elsewhere/Varnel_T8_MIX.gau");
+    return panelDir / "panel.cfg";
+}
+
+fs::path stageOdd(const fs::path& root) {
+    fs::create_directories(root / "gauges");
+    fs::copy_file(std::string(TESTS_DIR) + "/panels/odd_panel.cfg", root / "panel.cfg");
+    fs::copy_file(std::string(ARTWORK_DIR) + "/panel_background.bmp", root / "panel_background.bmp");
+    for (const auto& g : {kThrottle, kMixture, kSelector}) fs::copy_file(g, root / "gauges" / fs::path(g).filename());
+    fs::copy_file(fixture("misbehaves_on_update"), root / "gauges/misbehaves_on_update.gau");
+    fs::copy_file(fixture("no_linkage"), root / "gauges/no_linkage.gau");
+    return root / "panel.cfg";
+}
+
+// A panel opened for editing in the bench, as the window opens it.
+struct Editing {
+    std::string log;
+    bench::PanelHost host{&log};
+    std::unique_ptr<bench::EditedPanel> panel = std::make_unique<bench::EditedPanel>(host);
+    panel::Text why;
+    Collect out;
+
+    Editing(const fs::path& cfg, const std::string& gauges = "") {
+        const std::string text = readFile(cfg);
+        EXPECT_TRUE(panel->open(cfg.string().c_str(), gauges.empty() ? nullptr : gauges.c_str(), text.data(), text.size()));
+        EXPECT_EQ(panel->show(0), 0) << panel->error();
+    }
+    // A press and a release, with drags between.
+    bool gesture(std::vector<std::pair<int, int>> points) {
+        panel->press(points[0].first, points[0].second);
+        for (size_t i = 1; i < points.size(); ++i) panel->drag(points[i].first, points[i].second);
+        return panel->release(why);
+    }
+    std::string line() {
+        panel::Text t;
+        return panel->layout().line(t) ? t.c_str() : "";
+    }
+    int save() {
+        why.clear();
+        return panel->save(out, why);
+    }
+};
+
+}  // namespace
+
+// A builder's session on the example panel: a drag, a resize by the handle,
+// a removal, an add from another folder, an undo and a redo, then Save.
+TEST(EditedPanel, ASessionSavesWhatEditAndInstallWrite) {
+    const fs::path root = freshRoot("example"), cfg = stageExample(root / "window");
+    const fs::path byCommand = stageExample(root / "command");
+    const std::string before = readFile(cfg);
+    Editing e(cfg);
+    auto& p = *e.panel;
+    // The throttle (at 16,16) dragged 10 right and 4 down.
+    ASSERT_TRUE(e.gesture({{60, 100}, {65, 102}, {70, 104}})) << e.why.c_str();
+    EXPECT_EQ(e.line(), "gauge00=Ostrin.Lark_Throttle.gau, 26, 20");
+    // The selector (228,60, 100x92): picked, then its handle dragged 20 left.
+    ASSERT_TRUE(e.gesture({{260, 100}}));
+    ASSERT_TRUE(e.gesture({{325, 149}, {305, 139}})) << e.why.c_str();
+    EXPECT_EQ(e.line(), "gauge02=Varnel_T8_FSEL!Varnel_T8_FSEL, 228, 60, 80");
+    // The mixture lever removed: the selector's key moves down at once.
+    ASSERT_TRUE(e.gesture({{150, 60}}));
+    ASSERT_TRUE(p.removePicked(e.why)) << e.why.c_str();
+    EXPECT_EQ(p.runner().placementCount(), 2);
+    EXPECT_EQ(std::string(p.runner().lineOf(1).key.p, 7), "gauge01");
+    // The mixture lever added from another folder, shown before it is copied.
+    const std::string mixture = (root / "window/elsewhere/Varnel_T8_MIX.gau").string();
+    ASSERT_TRUE(p.add(mixture.c_str(), 140, 30, e.why)) << e.why.c_str();
+    EXPECT_EQ(e.line(), "gauge02=Varnel_T8_MIX, 140, 30");
+    EXPECT_NE(e.log.find("Varnel_T8_MIX, 140, 30: Varnel_T8_MIX.gau in the simulator's Gauges folder"),
+              std::string::npos)
+        << e.log;
+    EXPECT_FALSE(fs::exists(root / "window/sim/Gauges/Varnel_T8_MIX.gau")) << "copied before the save";
+    ASSERT_TRUE(p.undo(e.why));
+    EXPECT_EQ(p.runner().placementCount(), 2);
+    ASSERT_TRUE(p.redo(e.why));
+    EXPECT_EQ(p.runner().placementCount(), 3);
+    EXPECT_EQ(readFile(cfg), before) << "written before the save";
+
+    ASSERT_EQ(e.save(), 0) << e.why.c_str();
+    EXPECT_NE(e.out.text.find("copied Varnel_T8_MIX.gau into the simulator's Gauges folder"), std::string::npos) << e.out.text;
+    EXPECT_NE(e.out.text.find("saved panel.cfg; the file as it was is panel.cfg.bak1"), std::string::npos) << e.out.text;
+    EXPECT_FALSE(p.unsaved());
+
+    const CommandResult edit = runBench("edit " + byCommand.string() +
+                                        " --move gauge00=26,20 --size gauge02=80 --remove gauge01");
+    ASSERT_EQ(edit.status, 0) << edit.output;
+    const CommandResult install = runBench("install " + (root / "command/elsewhere/Varnel_T8_MIX.gau").string() + " " +
+                                           byCommand.string() + " --at 140,30");
+    ASSERT_EQ(install.status, 0) << install.output;
+    EXPECT_EQ(readFile(cfg), readFile(byCommand));
+    EXPECT_EQ(readFile(cfg.string() + ".bak1"), before);
+    EXPECT_EQ(readFile(root / "window/sim/Gauges/Varnel_T8_MIX.gau"), readFile(kMixture));
+
+    // The picture after the save is the saved file's own panel.
+    const std::vector<bench::Rgb> shown = bench::PanelHost::image(p.runner().draw()).pixels;
+    const PanelRun saved = runPanel(cfg.string());
+    ASSERT_EQ(saved.status, 0) << saved.output << saved.error;
+    EXPECT_TRUE(shown == saved.picture.pixels);
+}
+
+// Edits in two windows, undone and redone in any order, saved at once: the
+// bytes of the edit command given the edits in effect; then a file changed
+// on disk is never overwritten, and the edit waits in the window.
+TEST(EditedPanel, EditsInEveryWindowUndoneAndRedoneSaveTogether) {
+    const fs::path root = freshRoot("odd"), cfg = stageOdd(root / "window");
+    const fs::path byCommand = stageOdd(root / "command");
+    const std::string gauges = (root / "window/gauges").string();
+    Editing e(cfg, gauges);
+    auto& p = *e.panel;
+    // Window 00, two pixels a unit: gauge08 (110,40) a unit right by the arrow key.
+    ASSERT_TRUE(e.gesture({{230, 90}}));
+    ASSERT_TRUE(p.nudge(1, 0, e.why)) << e.why.c_str();
+    EXPECT_EQ(e.line(), "gauge08=VARNEL_T8_FSEL!varnel_t8_fsel, 111, 40, 50, 46, extra words");
+    // Window 01, a unit a pixel: its mixture lever 20 right, 10 down, then 5 more right.
+    ASSERT_EQ(p.show(1), 0);
+    ASSERT_TRUE(e.gesture({{10, 10}, {30, 20}}));
+    ASSERT_TRUE(e.gesture({{30, 20}, {35, 20}}));
+    EXPECT_TRUE(p.windowEdited(0) && p.windowEdited(1) && !p.windowEdited(2));
+    // Back to window 00: its edit still there.
+    ASSERT_EQ(p.show(0), 0);
+    EXPECT_EQ(p.runner().unitX(7), 111);  // gauge08: there is no gauge07
+    // Undo twice: the second move in window 01, then the first, and the
+    // window shown is the one undone; redo brings the first back.
+    ASSERT_TRUE(p.undo(e.why));
+    ASSERT_TRUE(p.undo(e.why));
+    EXPECT_EQ(p.window(), 1);
+    EXPECT_FALSE(p.windowEdited(1));
+    ASSERT_TRUE(p.redo(e.why));
+    EXPECT_EQ(p.runner().unitX(0), 20);
+    ASSERT_EQ(p.show(0), 0);
+
+    ASSERT_EQ(e.save(), 0) << e.why.c_str();
+    const CommandResult edit =
+        runBench("edit " + byCommand.string() + " --move gauge08=111,40 --window 1 --move gauge00=20,10");
+    ASSERT_EQ(edit.status, 0) << edit.output;
+    EXPECT_EQ(readFile(cfg), readFile(byCommand));
+    EXPECT_EQ(readFile(cfg.string() + ".bak1"), readFile(std::string(TESTS_DIR) + "/panels/odd_panel.cfg"));
+
+    // Another edit; someone else changes the file; the save is refused.
+    ASSERT_TRUE(e.gesture({{230, 90}}));
+    ASSERT_TRUE(p.nudge(0, 1, e.why));
+    const std::string theirs = readFile(cfg) + "; changed by someone else\n";
+    std::ofstream(cfg, std::ios::binary) << theirs;
+    EXPECT_EQ(e.save(), 2);
+    EXPECT_EQ(std::string(e.why.c_str()), cfg.string() + " changed on disk since it was read; nothing written");
+    EXPECT_EQ(readFile(cfg), theirs);
+    EXPECT_FALSE(fs::exists(cfg.string() + ".bak2"));
+    EXPECT_TRUE(p.unsaved()) << "the edit must stay in the window";
+    EXPECT_EQ(p.runner().unitY(7), 41);
+}
+
+// Adds the window refuses before anything changes, and an add undone before
+// the save copies nothing.
+TEST(EditedPanel, AddsAreCheckedAtOnceAndAnUndoneAddCopiesNothing) {
+    const fs::path root = freshRoot("adds"), cfg = stageExample(root);
+    const std::string notALibrary = (root / "elsewhere/notes.gau").string();
+    std::ofstream(notALibrary) << "this is a text file, not a library";
+    const fs::path other = root / "other";
+    fs::create_directories(other);
+    fs::copy_file(kThrottle, other / "Varnel_T8_FSEL.gau");  // another library of the selector's name
+    Editing e(cfg);
+    auto& p = *e.panel;
+    const struct {
+        std::string library, sentence;
+    } refusals[] = {
+        {notALibrary, notALibrary + ": is not a gauge library the host can read a gauge name from; nothing added"},
+        {(root / "elsewhere/missing.gau").string(), (root / "elsewhere/missing.gau").string() + ": cannot be read ("},
+        {(other / "Varnel_T8_FSEL.gau").string(),
+         (root / "sim/Gauges/Varnel_T8_FSEL.gau").string() + " is a different library of the same name"},
+    };
+    for (const auto& r : refusals) {
+        e.why.clear();
+        EXPECT_FALSE(p.add(r.library.c_str(), 10, 10, e.why)) << r.library;
+        EXPECT_EQ(std::string(e.why.c_str()).rfind(r.sentence, 0), 0u) << e.why.c_str();
+        EXPECT_FALSE(p.unsaved());
+    }
+    // The selector's own file again: already there, only the line is added.
+    ASSERT_TRUE(p.add(kSelector.c_str(), 10, 10, e.why)) << e.why.c_str();
+    const std::string mixture = (root / "elsewhere/Varnel_T8_MIX.gau").string();
+    ASSERT_TRUE(p.add(mixture.c_str(), 300, 150, e.why)) << e.why.c_str();
+    ASSERT_TRUE(p.undo(e.why));
+    ASSERT_EQ(e.save(), 0) << e.why.c_str();
+    EXPECT_FALSE(fs::exists(root / "sim/Gauges/Varnel_T8_MIX.gau")) << "an undone add copied its library";
+    EXPECT_NE(readFile(cfg).find("gauge03=Varnel_T8_FSEL, 10, 10\n"), std::string::npos) << readFile(cfg);
+}

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Test step: stages gaugehost.exe, the gauge libraries, the fixtures and the
+# cases, and runs them under Wine in the emulated PC (built on first use).
+#   run-in-pc.sh WIN32_OUT FIXTURES RESULTS DAMAGE_LIBRARY ARTWORK
+# After the fixed command lines of commands.txt come generated ones: seeded
+# damaged copies of the libraries through inspect, trace, render and click,
+# and the command line that once crashed after its answer, many times over.
+# The command lines as run are kept in RESULTS/commands.txt.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+win32_out=$1 fixtures=$2 results=$3 damager=$4 artwork=$5
+damaged_copies=${QUICK_DAMAGED:-20} repeats=${QUICK_REPEATS:-20}
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+cp "$win32_out/gaugehost.exe" "$win32_out/gaugehostw.exe" "$win32_out"/*.gau "$stage/"
+cp "$fixtures/misbehaving.gau" "$fixtures/no_linkage.gau" "$fixtures/hangs_at_load.gau" "$fixtures/window_driver.exe" \
+    "$stage/"
+cp "$here/cases.txt" "$stage/"
+echo "this is a text file, not a library" > "$stage/not_a_library.gau"
+# Headers intact, sections cut off: only the loader itself can refuse it.
+head -c 2048 "$win32_out/Varnel_T8_MIX.gau" > "$stage/truncated.gau"
+# Two panels: the example, where a simulator keeps an aircraft's panel (its
+# gauges found in the simulator's Gauges folder), and the odd panel with a
+# gauges folder of its own.
+example="$stage/sim/Aircraft/Example/panel"
+mkdir -p "$example" "$stage/sim/Gauges" "$stage/odd/gauges"
+cp "$here/../../examples/panel/panel.cfg" "$artwork/panel_background.bmp" "$example/"
+cp "$win32_out"/*.gau "$stage/sim/Gauges/"
+cp "$here/../panels/odd_panel.cfg" "$stage/odd/panel.cfg"
+cp "$artwork/panel_background.bmp" "$stage/odd/"
+cp "$win32_out"/*.gau "$fixtures/misbehaves_on_update.gau" "$fixtures/no_linkage.gau" "$stage/odd/gauges/"
+# A panel whose first window cannot be shown, and whose second can.
+cp -r "$here/../panels/big_first_window" "$stage/odd/"
+# Copies for the edit and install command lines, which change them: under
+# out/ so that they come back as they were left. The example is placed as a
+# simulator keeps it, without the mixture lever in its Gauges folder (install
+# brings it); the read-only copy must be refused.
+edit="$stage/out/edit"
+mkdir -p "$edit/sim/Aircraft/Example/panel" "$edit/sim/Gauges" "$edit/odd" "$edit/readonly"
+cp "$here/../../examples/panel/panel.cfg" "$artwork/panel_background.bmp" "$edit/sim/Aircraft/Example/panel/"
+cp "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_FSEL.gau" "$edit/sim/Gauges/"
+cp "$here/../panels/odd_panel.cfg" "$edit/odd/panel.cfg"
+cp "$here/../../examples/panel/panel.cfg" "$edit/readonly/panel.cfg"
+chmod 0444 "$edit/readonly/panel.cfg"
+# Copies for the window's layout sessions, which edit and save them: the
+# example as a simulator keeps it with the mixture lever in another folder
+# (the session drops it on the panel), and the odd panel.
+layout="$stage/out/layout"
+mkdir -p "$layout/sim/Aircraft/Example/panel" "$layout/sim/Gauges" "$layout/elsewhere" "$layout/odd"
+cp "$here/../../examples/panel/panel.cfg" "$artwork/panel_background.bmp" "$layout/sim/Aircraft/Example/panel/"
+cp "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_FSEL.gau" "$layout/sim/Gauges/"
+cp "$win32_out/Varnel_T8_MIX.gau" "$layout/elsewhere/"
+cp "$here/../panels/odd_panel.cfg" "$layout/odd/panel.cfg"
+cp "$artwork/panel_background.bmp" "$layout/odd/"
+"$damager" 20261214 "$damaged_copies" "$stage" "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_MIX.gau" \
+    "$win32_out/Varnel_T8_FSEL.gau" > "$stage/damage.txt"
+commands="$stage/commands.txt"
+{
+    cat "${QUICK_COMMANDS:-$here/commands.txt}"
+    echo "# Generated: damaged copies, then the repeated command line."
+    # Two at a time ("& "): they are independent of one another.
+    verbs=(inspect trace "render --set 0x82=8192 -o" "click --at 20,30 --at 60,30")
+    i=0
+    while read -r name _; do
+        set -- ${verbs[$((i % 4))]}
+        [ "$1" = render ] && set -- "$@" "out/${name%.gau}.bmp"
+        echo "& gaugehost.exe $1 $name ${*:2}"
+        i=$((i + 1))
+    done < "$stage/damage.txt"
+    for ((r = 0; r < repeats; ++r)); do echo "& gaugehost.exe call misbehaving.gau returnsSeven 0"; done
+} > "$commands.new"
+mv "$commands.new" "$commands"
+start=$(date +%s)
+rm -rf "$results"
+"$here/../../tools/winvm/run-batch.sh" "$results" "$commands" "$stage"/*.exe "$stage"/cases.txt "$stage"/*.gau \
+    "$stage/sim" "$stage/odd" "$stage/out"
+cp "$commands" "$stage/damage.txt" "$results/"
+echo "the Windows run took $(( $(date +%s) - start )) s (the PC's build included when it was new)"

@@ -1,0 +1,118 @@
+// Layout mode's commands on a panel: copy the picked gauge's line, remove
+// it, add a gauge (the Add dialog or a dropped library), undo and redo, and
+// save every edit; and the question before unsaved edits would be lost.
+// The edits themselves are the document's (the shared edited panel): here
+// only what the builder chose and what the window shows of it.
+// clang-format off
+#include <windows.h>
+#include <commdlg.h>
+// clang-format on
+
+#include "winhost/preview_state.h"
+#include "winhost/preview_window.h"
+#include "winhost/runtime.h"
+
+using panel::Text;
+
+namespace preview {
+namespace {
+
+bool inLayout(PreviewWindow& w) { return w.layoutMode && w.doc && w.doc->canLayout(); }
+
+// After an edit, whatever it did: the window shows the panel as it now reads,
+// and a refusal or a failure is said in a message box.
+void edited(PreviewWindow& w, bool ok) {
+    rebuild(w);
+    if (!ok) report(w, w.doc->failure());
+}
+
+// Edit > Copy gauge line: the picked gauge's line, as text on the clipboard.
+void copyLine(PreviewWindow& w) {
+    Text t;
+    if (!inLayout(w) || !w.doc->pickedLine(t)) {
+        MessageBeep(MB_OK);
+        SetWindowTextA(w.status, "Pick a gauge in layout mode (View > Layout) to copy its line");
+        return;
+    }
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, t.size() + 1);
+    char* text = memory ? static_cast<char*>(GlobalLock(memory)) : nullptr;
+    if (text) {
+        rt::copy(text, t.c_str(), t.size() + 1);
+        GlobalUnlock(memory);
+    }
+    const bool copied = text && OpenClipboard(w.main) && EmptyClipboard() && SetClipboardData(CF_TEXT, memory);
+    if (text) CloseClipboard();
+    if (!copied) {
+        if (memory) GlobalFree(memory);
+        report(w, "Windows did not take the gauge line onto the clipboard");
+        return;
+    }
+    Text l;
+    w.line(l.str("copied ").str(t.c_str()));
+}
+
+// Edit > Add gauge...: the library's gauge at the view's top-left corner.
+void addByDialog(PreviewWindow& w) {
+    char path[MAX_PATH];
+    if (!askForFile(w.main, path, sizeof path, "Gauge libraries (*.gau)\0*.gau\0All files (*.*)\0*.*\0",
+                    "Add a gauge to the panel"))
+        return;
+    edited(w, w.doc->addGauge(path, toPicture(w.scrollX, w.zoom), toPicture(w.scrollY, w.zoom)));
+}
+
+bool save(PreviewWindow& w) {
+    const bool saved = w.doc->save();
+    edited(w, saved);
+    return saved;
+}
+
+}  // namespace
+
+bool layoutCommand(PreviewWindow& w, int id) {
+    if (id == kMenuCopyLine) {
+        copyLine(w);
+    } else if (id == kMenuSave) {
+        if (w.doc && w.doc->unsaved()) save(w);
+    } else if (id == kMenuUndo || id == kMenuRedo) {
+        if (w.doc) edited(w, id == kMenuUndo ? w.doc->undo() : w.doc->redo());
+    } else if (id == kMenuRemove || id == kMenuAdd) {
+        if (!inLayout(w)) {
+            MessageBeep(MB_OK);
+            SetWindowTextA(w.status, "Gauges are added and removed in layout mode (View > Layout)");
+        } else if (id == kMenuAdd) {
+            addByDialog(w);
+        } else {
+            edited(w, w.doc->removePicked());
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool dropInLayout(PreviewWindow& w, const char* path, POINT at) {
+    if (!inLayout(w) || !rt::endsWithFolded(path, ".gau")) return false;
+    MapWindowPoints(w.main, w.view, &at, 1);
+    edited(w, w.doc->addGauge(path, toPicture(at.x, w.zoom), toPicture(at.y, w.zoom)));
+    return true;
+}
+
+bool mayLeave(PreviewWindow& w) {
+    if (!w.doc || !w.doc->unsaved()) return true;
+    Text question;
+    question.str("Save the changes to ").str(w.doc->fileName()).str("?");
+    switch (MessageBoxA(w.main, question.c_str(), "gaugehost", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES: return save(w);
+        case IDNO: return true;
+        default: return false;
+    }
+}
+
+void showLayoutStatus(PreviewWindow& w) {
+    Text t;
+    if (!w.doc || !w.doc->pickedLine(t))
+        t.str("Layout: drag a gauge to move it, its corner handle to size it; Del removes it; drop a .gau to add one");
+    SetWindowTextA(w.status, t.c_str());
+}
+
+}  // namespace preview
