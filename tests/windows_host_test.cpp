@@ -837,7 +837,7 @@ TEST_F(WindowsHost, LayoutModeSavesWhatTheBenchSaves) {
     namespace fs = std::filesystem;
     WindowReplay r;
     r.root = stagePanels();
-    const fs::path bench = fs::path(r.root) / "out/layout", windows = fs::path(kResults) / "out/layout";
+    const fs::path bench = fs::path(r.root) / "out/layout", windows = fs::path(kResults) / "layout";
     const fs::path example = "sim/Aircraft/Example/panel";
     fs::remove_all(bench);
     for (const auto& d : {example, fs::path("sim/Gauges"), fs::path("elsewhere"), fs::path("odd")})
@@ -857,6 +857,7 @@ TEST_F(WindowsHost, LayoutModeSavesWhatTheBenchSaves) {
     fs::copy(bench, byCommand, fs::copy_options::recursive);
 
     r.replay("layout_steps.txt");
+    ASSERT_TRUE(fs::is_directory(windows)) << "the PC brought no saved files back";
     EXPECT_EQ(r.sessions, 2);
     EXPECT_EQ(r.saves, 3);
     EXPECT_EQ(r.logs, 2);

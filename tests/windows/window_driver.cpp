@@ -9,7 +9,7 @@
 // The layout sessions edit staged copies and save them; their steps go to
 // OUT/layout_steps.txt, and the test compares the saved files with the bench's.
 //
-//   window_driver.exe GAUGEHOST GAUGEHOSTW OUT gauges|panels|layout
+//   window_driver.exe GAUGEHOST GAUGEHOSTW OUT gauges|panels|layout|layout-odd
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
@@ -466,7 +466,7 @@ int workPanels(const std::string& gaugehost, const std::string& gaugehostw) {
 // (the mixture lever not in its Gauges folder but in another folder), then
 // the odd panel's two windows, a file changed on disk, and the question
 // before unsaved edits are lost. Points are the panel's pixels.
-int workLayout(const std::string& gaugehost) {
+int workLayoutExample(const std::string& gaugehost) {
     steps = std::fopen((out + "/layout_steps.txt").c_str(), "w");
     if (!steps) return 2;
     Session example;
@@ -510,7 +510,14 @@ int workLayout(const std::string& gaugehost) {
     example.click(290, 90);
     example.capture();
     example.close();
+    std::fclose(steps);
+    return 0;
+}
 
+// The odd panel's steps follow the example's in the same file.
+int workLayoutOdd(const std::string& gaugehost) {
+    steps = std::fopen((out + "/layout_steps.txt").c_str(), "a");
+    if (!steps) return 2;
     Session odd;
     if (!odd.openPanel(gaugehost, "window out/layout/odd/panel.cfg --gauges odd/gauges", "layout_odd")) return 1;
     odd.layout(true);
@@ -549,16 +556,17 @@ int workLayout(const std::string& gaugehost) {
 
 int main(int argc, char** argv) {
     const std::string part = argc == 5 ? argv[4] : "";
-    if (argc != 5 || (part != "gauges" && part != "panels" && part != "layout")) {
-        std::fprintf(stderr, "usage: window_driver GAUGEHOST GAUGEHOSTW OUT gauges|panels|layout\n");
+    if (argc != 5 || (part != "gauges" && part != "panels" && part != "layout" && part != "layout-odd")) {
+        std::fprintf(stderr, "usage: window_driver GAUGEHOST GAUGEHOSTW OUT gauges|panels|layout|layout-odd\n");
         return 2;
     }
     const std::string gaugehost = argv[1], gaugehostw = argv[2];
     out = argv[3];
     CreateDirectoryA(out.c_str(), nullptr);
-    // Two command lines, each well inside the PC's limit of one command.
+    // Several command lines, each well inside the PC's limit of one command.
     if (part == "panels") return workPanels(gaugehost, gaugehostw);
-    if (part == "layout") return workLayout(gaugehost);
+    if (part == "layout") return workLayoutExample(gaugehost);
+    if (part == "layout-odd") return workLayoutOdd(gaugehost);
     steps = std::fopen((out + "/window_steps.txt").c_str(), "w");
     if (!steps) return 2;
 
