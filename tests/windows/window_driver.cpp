@@ -9,7 +9,7 @@
 // The layout sessions edit staged copies and save them; their steps go to
 // OUT/layout_steps.txt, and the test compares the saved files with the bench's.
 //
-//   window_driver.exe GAUGEHOST GAUGEHOSTW OUT gauges|panels|layout|layout-odd
+//   window_driver.exe GAUGEHOST GAUGEHOSTW OUT gauges|panels|panels-refused|layout|layout-odd
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
@@ -361,10 +361,9 @@ struct Session {
 }  // namespace
 
 // The panels: the example where a simulator keeps it (its gauges in the
-// simulator's Gauges folder), the odd panel with a gauges folder of its own,
-// the example again in gaugehostw.exe, and a panel file that is not there.
-// Points are the panel's pixels.
-int workPanels(const std::string& gaugehost, const std::string& gaugehostw) {
+// simulator's Gauges folder) and the odd panel with a gauges folder of its
+// own. Points are the panel's pixels.
+int workPanels(const std::string& gaugehost) {
     steps = std::fopen((out + "/panel_steps.txt").c_str(), "w");
     if (!steps) return 2;
     const std::string example = "sim/Aircraft/Example/panel/panel.cfg";
@@ -440,7 +439,15 @@ int workPanels(const std::string& gaugehost, const std::string& gaugehostw) {
     odd.copyLine();
     odd.capture();
     odd.close("", IDNO);
+    std::fclose(steps);
+    return 0;
+}
 
+// gaugehostw.exe, and panels the window refuses; their steps follow the others'.
+int workPanelsRefused(const std::string& gaugehost, const std::string& gaugehostw) {
+    steps = std::fopen((out + "/panel_steps.txt").c_str(), "a");
+    if (!steps) return 2;
+    const std::string example = "sim/Aircraft/Example/panel/panel.cfg";
     Session windowsProgram;
     if (!windowsProgram.openPanel(gaugehostw, example, "gaugehostw")) return 1;
     windowsProgram.capture();
@@ -556,15 +563,17 @@ int workLayoutOdd(const std::string& gaugehost) {
 
 int main(int argc, char** argv) {
     const std::string part = argc == 5 ? argv[4] : "";
-    if (argc != 5 || (part != "gauges" && part != "panels" && part != "layout" && part != "layout-odd")) {
-        std::fprintf(stderr, "usage: window_driver GAUGEHOST GAUGEHOSTW OUT gauges|panels|layout|layout-odd\n");
+    if (argc != 5 || (part != "gauges" && part != "panels" && part != "panels-refused" && part != "layout" &&
+                      part != "layout-odd")) {
+        std::fprintf(stderr, "usage: window_driver GAUGEHOST GAUGEHOSTW OUT gauges|panels|panels-refused|layout|layout-odd\n");
         return 2;
     }
     const std::string gaugehost = argv[1], gaugehostw = argv[2];
     out = argv[3];
     CreateDirectoryA(out.c_str(), nullptr);
     // Several command lines, each well inside the PC's limit of one command.
-    if (part == "panels") return workPanels(gaugehost, gaugehostw);
+    if (part == "panels") return workPanels(gaugehost);
+    if (part == "panels-refused") return workPanelsRefused(gaugehost, gaugehostw);
     if (part == "layout") return workLayoutExample(gaugehost);
     if (part == "layout-odd") return workLayoutOdd(gaugehost);
     steps = std::fopen((out + "/window_steps.txt").c_str(), "w");
