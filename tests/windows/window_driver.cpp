@@ -9,7 +9,7 @@
 // The layout sessions edit staged copies and save them; their steps go to
 // OUT/layout_steps.txt, and the test compares the saved files with the bench's.
 //
-//   window_driver.exe GAUGEHOST GAUGEHOSTW OUT gauges|panels|panels-refused|layout|layout-odd
+//   window_driver.exe GAUGEHOST GAUGEHOSTW OUT gauges|panels|panels-odd|panels-refused|layout|layout-odd
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
@@ -361,8 +361,8 @@ struct Session {
 }  // namespace
 
 // The panels: the example where a simulator keeps it (its gauges in the
-// simulator's Gauges folder) and the odd panel with a gauges folder of its
-// own. Points are the panel's pixels.
+// simulator's Gauges folder), then (workOddPanel) the odd panel with a
+// gauges folder of its own. Points are the panel's pixels.
 int workPanels(const std::string& gaugehost) {
     steps = std::fopen((out + "/panel_steps.txt").c_str(), "w");
     if (!steps) return 2;
@@ -409,7 +409,14 @@ int workPanels(const std::string& gaugehost) {
     panel.layout(false);
     panel.capture();
     panel.close("panel_screenshot.bmp", IDNO);  // the move is not for the shared files
+    std::fclose(steps);
+    return 0;
+}
 
+// The odd panel; its steps follow the example's.
+int workOddPanel(const std::string& gaugehost) {
+    steps = std::fopen((out + "/panel_steps.txt").c_str(), "a");
+    if (!steps) return 2;
     // Two pixels a unit; warnings, boxes and a second window.
     Session odd;
     if (!odd.openPanel(gaugehost, "window odd/panel.cfg --gauges odd/gauges", "odd")) return 1;
@@ -563,9 +570,12 @@ int workLayoutOdd(const std::string& gaugehost) {
 
 int main(int argc, char** argv) {
     const std::string part = argc == 5 ? argv[4] : "";
-    if (argc != 5 || (part != "gauges" && part != "panels" && part != "panels-refused" && part != "layout" &&
-                      part != "layout-odd")) {
-        std::fprintf(stderr, "usage: window_driver GAUGEHOST GAUGEHOSTW OUT gauges|panels|panels-refused|layout|layout-odd\n");
+    const char* parts[] = {"gauges", "panels", "panels-odd", "panels-refused", "layout", "layout-odd"};
+    bool known = false;
+    for (const char* p : parts) known = known || part == p;
+    if (argc != 5 || !known) {
+        std::fprintf(stderr,
+                     "usage: window_driver GAUGEHOST GAUGEHOSTW OUT gauges|panels|panels-odd|panels-refused|layout|layout-odd\n");
         return 2;
     }
     const std::string gaugehost = argv[1], gaugehostw = argv[2];
@@ -573,6 +583,7 @@ int main(int argc, char** argv) {
     CreateDirectoryA(out.c_str(), nullptr);
     // Several command lines, each well inside the PC's limit of one command.
     if (part == "panels") return workPanels(gaugehost);
+    if (part == "panels-odd") return workOddPanel(gaugehost);
     if (part == "panels-refused") return workPanelsRefused(gaugehost, gaugehostw);
     if (part == "layout") return workLayoutExample(gaugehost);
     if (part == "layout-odd") return workLayoutOdd(gaugehost);
