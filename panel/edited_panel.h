@@ -91,7 +91,10 @@ public:
     // An arrow key: the picked gauge a unit over, as an edit.
     bool nudge(int32_t dx, int32_t dy, Text& why) {
         const int k = layout_.selected();
-        if (!shown_ || !layout_.nudge(dx, dy)) return true;
+        if (!shown_ || k < 0) return true;
+        const int32_t x = runner_.unitX(k), y = runner_.unitY(k);
+        // At the edge of the units a key moves nothing: no edit.
+        if (!layout_.nudge(dx, dy) || (runner_.unitX(k) == x && runner_.unitY(k) == y)) return true;
         return commit(EditKind::Move, placeArgument(k), k, why);
     }
     // The picked gauge's line goes; the later keys move down one.

@@ -72,6 +72,9 @@ commands="$stage/commands.txt"
 mv "$commands.new" "$commands"
 start=$(date +%s)
 rm -rf "$results"
+# Each command line has its own limit; the PC's whole-run limit is only the
+# last guard, and a busy machine takes longer than the default 900 s allows.
+export GAUGE_WINVM_LIMIT=${GAUGE_WINVM_LIMIT:-1800}
 "$here/../../tools/winvm/run-batch.sh" "$results" "$commands" "$stage"/*.exe "$stage"/cases.txt "$stage"/*.gau \
     "$stage/sim" "$stage/odd" "$stage/out"
 cp "$commands" "$stage/damage.txt" "$results/"
