@@ -71,6 +71,39 @@ bool processorTime(HANDLE thread, LONG& ms) {
     return true;
 }
 
+// Windows' own modules: every image mapped before the first library is
+// loaded, our program aside. In an emulated PC on a busy machine the guest
+// charges the time its processor was taken away to whichever thread it
+// found running, so a loader inside its own code for a library's entry
+// point can seem to have run for seconds; time spent there is not the
+// library's. Found once, by walking the address space (no loader lock is
+// taken: the watchdog must never wait for a loader a runaway holds).
+constexpr int kMaxSystemImages = 96;
+uintptr_t g_systemImages[kMaxSystemImages] = {};
+int g_systemImageCount = 0;
+
+void findSystemImages() {
+    const uintptr_t own = reinterpret_cast<uintptr_t>(GetModuleHandleA(nullptr));
+    MEMORY_BASIC_INFORMATION m = {};
+    for (uintptr_t at = 0x10000; at < 0x80000000u && VirtualQuery(reinterpret_cast<void*>(at), &m, sizeof m);) {
+        const uintptr_t base = reinterpret_cast<uintptr_t>(m.AllocationBase);
+        if (m.Type == MEM_IMAGE && base != own && g_systemImageCount < kMaxSystemImages &&
+            (g_systemImageCount == 0 || g_systemImages[g_systemImageCount - 1] != base))
+            g_systemImages[g_systemImageCount++] = base;
+        const uintptr_t next = reinterpret_cast<uintptr_t>(m.BaseAddress) + m.RegionSize;
+        if (next <= at) break;
+        at = next;
+    }
+}
+
+bool inWindows(DWORD eip) {
+    MEMORY_BASIC_INFORMATION m = {};
+    if (!VirtualQuery(reinterpret_cast<void*>(uintptr_t(eip)), &m, sizeof m) || m.Type != MEM_IMAGE) return false;
+    for (int i = 0; i < g_systemImageCount; ++i)
+        if (g_systemImages[i] == reinterpret_cast<uintptr_t>(m.AllocationBase)) return true;
+    return false;
+}
+
 // Whether the call that started at `started` has run too long: 5 s of the
 // processor's time, or, where Windows cannot tell that, on the wall; and a
 // call that waits without running (a deadlock) after kStuckMilliseconds.
@@ -100,9 +133,12 @@ void interrupt(LONG started, LONG cpuNow) {
     CONTEXT c = {};
     c.ContextFlags = CONTEXT_CONTROL;
     const CallFrame* frame = currentCallFrame;
+    const bool stuck = GetTickCount() - DWORD(started) >= kStuckMilliseconds;
     // Inside the call: below the registration record (a damaged routine may
-    // have moved its stack pointer up into the red zone).
-    if (g_callStarted == started && frame && GetThreadContext(g_caller, &c) && c.Esp < frame->savedEsp + kRedZone) {
+    // have moved its stack pointer up into the red zone); and inside
+    // Windows' own code only once it is stuck.
+    if (g_callStarted == started && frame && GetThreadContext(g_caller, &c) && c.Esp < frame->savedEsp + kRedZone &&
+        (stuck || !inWindows(c.Eip))) {
         // The caller is suspended: nothing else writes these now.
         if (g_interruptions == 0) {
             g_interruptedAt = LONG(c.Eip);
@@ -146,6 +182,7 @@ DWORD WINAPI watchdog(void*) {
 bool startWatchdog() {
     if (g_thread) return true;
     threadTimes();  // looked up once, before the watchdog thread can ask for it
+    findSystemImages();
     if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_caller, 0, FALSE,
                          DUPLICATE_SAME_ACCESS))
         return false;

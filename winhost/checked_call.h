@@ -83,8 +83,10 @@ bool guardedHostWork(F& work, CallFrame& frame) {
 // A routine that has run this long without returning is stopped as a
 // runaway: a watchdog thread moves the caller's thread to code that raises
 // kRunaway. Its time is the processor's time it used (on the wall where
-// Windows cannot tell that); one that waits without running, stuck, is
-// stopped after kStuckMilliseconds on the wall.
+// Windows cannot tell that), and only while the thread is found outside
+// Windows' own modules; one that waits, or runs on inside Windows (a
+// loader calling a library's entry point), is stopped after
+// kStuckMilliseconds on the wall.
 constexpr uint32_t kRunaway = 0xE0474802;
 constexpr uint32_t kRunawayMilliseconds = 5000;
 constexpr uint32_t kStuckMilliseconds = 30000;
