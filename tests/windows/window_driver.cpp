@@ -79,31 +79,51 @@ std::string clipboardText() {
     return text;
 }
 
-bool saveScreen(const RECT& r, const std::string& name) {
+// The screen's pixels in a rectangle, 32 bits each, top row first.
+std::vector<uint32_t> grab(const RECT& r) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     BITMAPINFO bi = topDown32(w, h);
     void* bits = nullptr;
     HDC screen = GetDC(nullptr), mem = CreateCompatibleDC(screen);
     HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(mem, bmp);
-    const BOOL ok = BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    BITMAPFILEHEADER fh = {};
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof fh + sizeof(BITMAPINFOHEADER);
-    fh.bfSize = fh.bfOffBits + DWORD(w * h * 4);
-    FILE* f = std::fopen((out + "/" + name).c_str(), "wb");
-    if (f) {
-        std::fwrite(&fh, sizeof fh, 1, f);
-        std::fwrite(&bi.bmiHeader, sizeof(BITMAPINFOHEADER), 1, f);
-        std::fwrite(bits, 4, size_t(w) * size_t(h), f);
-        std::fclose(f);
+    std::vector<uint32_t> pixels;
+    if (bits && BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY)) {
+        GdiFlush();
+        pixels.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(w) * size_t(h));
     }
     SelectObject(mem, old);
     DeleteObject(bmp);
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
-    return ok && f;
+    return pixels;
+}
+
+// Saves what the screen shows once it has settled: two grabs alike, a
+// moment apart. A busy PC may still be painting the window when asked.
+bool saveScreen(const RECT& r, const std::string& name) {
+    std::vector<uint32_t> pixels = grab(r);
+    for (int tries = 0; tries < 20; ++tries) {
+        Sleep(250);
+        std::vector<uint32_t> again = grab(r);
+        const bool settled = again == pixels;
+        pixels.swap(again);
+        if (settled) break;
+    }
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (pixels.size() != size_t(w) * size_t(h)) return false;
+    const BITMAPINFO bi = topDown32(w, h);
+    BITMAPFILEHEADER fh = {};
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof fh + sizeof(BITMAPINFOHEADER);
+    fh.bfSize = fh.bfOffBits + DWORD(w * h * 4);
+    FILE* f = std::fopen((out + "/" + name).c_str(), "wb");
+    if (!f) return false;
+    std::fwrite(&fh, sizeof fh, 1, f);
+    std::fwrite(&bi.bmiHeader, sizeof(BITMAPINFOHEADER), 1, f);
+    std::fwrite(pixels.data(), 4, pixels.size(), f);
+    std::fclose(f);
+    return true;
 }
 
 struct Session {
@@ -235,15 +255,9 @@ struct Session {
     void title() { note("title " + textOf(main)); }
 
     // ---- Layout mode's edits ----
-    // Until the window has handled everything posted to it: a message sent
-    // is handled only when the window asks for its next message.
-    void settle() {
-        SendMessageA(main, WM_NULL, 0, 0);
-        SendMessageA(main, WM_NULL, 0, 0);
-    }
+    // A command that shows no message box, sent: done when the call returns.
     void command(int id, const std::string& step) {
-        PostMessageA(main, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-        settle();
+        SendMessageA(main, WM_COMMAND, MAKEWPARAM(id, 0), 0);
         note(step);
     }
     // A library dropped on the picture at a picture point, as the shell drops
@@ -261,8 +275,10 @@ struct Session {
         lstrcpyA(block.data() + sizeof(DROPFILES), full);
         void* remote = VirtualAllocEx(process.hProcess, nullptr, block.size(), MEM_COMMIT, PAGE_READWRITE);
         if (!remote || !WriteProcessMemory(process.hProcess, remote, block.data(), block.size(), nullptr)) return false;
+        // Posted, as the shell posts it; done once the status bar shows the new gauge's line.
+        const std::string before = textOf(GetDlgItem(main, kIdStatus));
         PostMessageA(main, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
-        settle();
+        for (int i = 0; i < 600 && textOf(GetDlgItem(main, kIdStatus)) == before; ++i) Sleep(100);
         note("drop " + library + " " + std::to_string(x) + " " + std::to_string(y));
         return true;
     }
@@ -277,7 +293,8 @@ struct Session {
         note("message " + textOf(GetDlgItem(box, 0xFFFF)));
         PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
         for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(100);
-        settle();
+        // Sent, this is answered once the window is done with what the box was for.
+        SendMessageA(main, WM_NULL, 0, 0);
         note(step);
         return true;
     }
