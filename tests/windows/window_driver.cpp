@@ -227,7 +227,7 @@ struct Session {
     }
     // What the room shows of the picture, scroll bars left out.
     void captureVisible() {
-        Sleep(400);
+        Sleep(150);  // then saveScreen waits until the screen has settled
         HWND port = GetParent(view);
         RECT r;
         GetClientRect(port, &r);
@@ -309,7 +309,7 @@ struct Session {
     }
     // The window and its menu bar, for the README.
     void screenshot(const std::string& name) {
-        Sleep(400);
+        Sleep(150);  // then saveScreen waits until the screen has settled
         RECT r;
         GetClientRect(main, &r);
         POINT corner = {0, 0};
@@ -325,7 +325,7 @@ struct Session {
     }
 
     void capture() {
-        Sleep(400);
+        Sleep(150);  // then saveScreen waits until the screen has settled
         RECT r;
         GetWindowRect(view, &r);
         const std::string name = "window_" + stem + "_" + std::to_string(++captures) + ".bmp";
