@@ -179,12 +179,7 @@ public:
             return 2;
         }
         if (!copyStaged(out, error)) return 2;
-        EditRequest r;
-        r.path = path_;
-        r.text = original_;
-        r.length = originalLength_;
-        r.edits = history_.edits();
-        r.count = history_.count();
+        const EditRequest r = inEffect();
         OwnedEditRoom room(r);
         EditResult result;
         if (!editedBytes(out, r, room, result, error)) return 2;
@@ -204,6 +199,17 @@ public:
 
 private:
     static constexpr int kNewest = -2;  // pick the window's last line after the edit
+
+    // The file as read and the edits in effect, as the edit command takes them.
+    EditRequest inEffect() const {
+        EditRequest r;
+        r.path = path_;
+        r.text = original_;
+        r.length = originalLength_;
+        r.edits = history_.edits();
+        r.count = history_.count();
+        return r;
+    }
 
     PanelRequest request(int window) const {
         PanelRequest r;
@@ -260,12 +266,7 @@ private:
 
     // The edits in effect applied to the file as read, and the window shown from them.
     bool reread(int window, int pick, Text& why) {
-        EditRequest r;
-        r.path = path_;
-        r.text = original_;
-        r.length = originalLength_;
-        r.edits = history_.edits();
-        r.count = history_.count();
+        const EditRequest r = inEffect();
         OwnedEditRoom room(r);
         EditResult result;
         if (!room.ready()) {
@@ -304,11 +305,7 @@ private:
         const GaugeFolder& into = folders.at[0];
         const char* fileName = baseNameOf(library);
         char existing[260] = {};
-        host_.forEachFile(into.path, [&](const char* name) {
-            if (sameFolded(name, fileName) && (!existing[0] || detail::beforeFolded(name, existing)))
-                detail::copyText(existing, sizeof existing, name);
-        });
-        if (existing[0]) {
+        if (detail::fileNamed(host_, into.path, fileName, existing, sizeof existing)) {
             char target[600] = {};
             host_.join(into.path, existing, target, sizeof target);
             bool equal = false;

@@ -57,6 +57,17 @@ inline void referenceFor(const PanelWindowConfig& w, const char* fileName, const
         ref.str(fileName, stemLength).ch('!').str(gaugeName);
 }
 
+// The file of that name in a folder, case aside (of two alike but for case,
+// the first in byte order, as the lookup takes it); false when there is none.
+template <class Files>
+bool fileNamed(Files& files, const char* folder, const char* fileName, char* out, size_t capacity) {
+    out[0] = 0;
+    files.forEachFile(folder, [&](const char* name) {
+        if (sameFolded(name, fileName) && (!out[0] || beforeFolded(name, out))) copyText(out, capacity, name);
+    });
+    return out[0] != 0;
+}
+
 }  // namespace detail
 
 // A library's bytes into the folder the panel searches first, under its own
@@ -65,13 +76,9 @@ inline void referenceFor(const PanelWindowConfig& w, const char* fileName, const
 template <class Files, class Out>
 bool copyLibrary(Files& files, Out& out, const GaugeFolder& into, const char* fileName, const char* library,
                  size_t size, bool replace, bool dryRun, Text& error) {
-    using detail::copyText;
     Text t, why;
     char existing[260] = {};
-    files.forEachFile(into.path, [&](const char* name) {
-        if (sameFolded(name, fileName) && (!existing[0] || detail::beforeFolded(name, existing)))
-            copyText(existing, sizeof existing, name);
-    });
+    detail::fileNamed(files, into.path, fileName, existing, sizeof existing);
     char target[600] = {};
     files.join(into.path, existing[0] ? existing : fileName, target, sizeof target);
     bool equal = false;
