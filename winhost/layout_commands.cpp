@@ -9,7 +9,6 @@
 // clang-format on
 
 #include "winhost/preview_state.h"
-#include "winhost/preview_window.h"
 #include "winhost/runtime.h"
 
 using panel::Text;
@@ -17,7 +16,11 @@ using panel::Text;
 namespace preview {
 namespace {
 
-bool inLayout(PreviewWindow& w) { return w.layoutMode && w.doc && w.doc->canLayout(); }
+// The panel when the window is in layout mode; null otherwise.
+PanelEditing* inLayout(PreviewWindow& w) {
+    PanelEditing* p = w.panel();
+    return w.layoutMode && p && p->canLayout() ? p : nullptr;
+}
 
 // After an edit, whatever it did: the window shows the panel as it now reads,
 // and a refusal or a failure is said in a message box.
@@ -26,10 +29,25 @@ void edited(PreviewWindow& w, bool ok) {
     if (!ok) report(w, w.doc->failure());
 }
 
+// Remove and Add outside layout mode: only what to do instead.
+void notInLayout(PreviewWindow& w) {
+    MessageBeep(MB_OK);
+    SetWindowTextA(w.status, "Gauges are added and removed in layout mode (View > Layout)");
+}
+
+bool save(PreviewWindow& w, PanelEditing& p) {
+    const bool saved = p.save();
+    edited(w, saved);
+    return saved;
+}
+
+}  // namespace
+
 // Edit > Copy gauge line: the picked gauge's line, as text on the clipboard.
 void copyLine(PreviewWindow& w) {
     Text t;
-    if (!inLayout(w) || !w.doc->pickedLine(t)) {
+    PanelEditing* p = inLayout(w);
+    if (!p || !p->pickedLine(t)) {
         MessageBeep(MB_OK);
         SetWindowTextA(w.status, "Pick a gauge in layout mode (View > Layout) to copy its line");
         return;
@@ -51,58 +69,54 @@ void copyLine(PreviewWindow& w) {
     w.line(l.str("copied ").str(t.c_str()));
 }
 
+void removeGauge(PreviewWindow& w) {
+    PanelEditing* p = inLayout(w);
+    if (p)
+        edited(w, p->removePicked());
+    else
+        notInLayout(w);
+}
+
 // Edit > Add gauge...: the library's gauge at the view's top-left corner.
 void addByDialog(PreviewWindow& w) {
+    PanelEditing* p = inLayout(w);
+    if (!p) return notInLayout(w);
     char path[MAX_PATH];
     if (!askForFile(w.main, path, sizeof path, "Gauge libraries (*.gau)\0*.gau\0All files (*.*)\0*.*\0",
                     "Add a gauge to the panel"))
         return;
-    edited(w, w.doc->addGauge(path, toPicture(w.scrollX, w.zoom), toPicture(w.scrollY, w.zoom)));
+    edited(w, p->addGauge(path, toPicture(w.scrollX, w.zoom), toPicture(w.scrollY, w.zoom)));
 }
 
-bool save(PreviewWindow& w) {
-    const bool saved = w.doc->save();
-    edited(w, saved);
-    return saved;
+// With a gauge (whose items are grayed) there is nothing to undo or redo: the
+// window is only shown anew.
+void undoEdit(PreviewWindow& w) {
+    if (w.doc) edited(w, !w.panel() || w.panel()->undo());
+}
+void redoEdit(PreviewWindow& w) {
+    if (w.doc) edited(w, !w.panel() || w.panel()->redo());
 }
 
-}  // namespace
-
-bool layoutCommand(PreviewWindow& w, int id) {
-    if (id == kMenuCopyLine) {
-        copyLine(w);
-    } else if (id == kMenuSave) {
-        if (w.doc && w.doc->unsaved()) save(w);
-    } else if (id == kMenuUndo || id == kMenuRedo) {
-        if (w.doc) edited(w, id == kMenuUndo ? w.doc->undo() : w.doc->redo());
-    } else if (id == kMenuRemove || id == kMenuAdd) {
-        if (!inLayout(w)) {
-            MessageBeep(MB_OK);
-            SetWindowTextA(w.status, "Gauges are added and removed in layout mode (View > Layout)");
-        } else if (id == kMenuAdd) {
-            addByDialog(w);
-        } else {
-            edited(w, w.doc->removePicked());
-        }
-    } else {
-        return false;
-    }
-    return true;
+void saveEdits(PreviewWindow& w) {
+    PanelEditing* p = w.panel();
+    if (p && p->unsaved()) save(w, *p);
 }
 
 bool dropInLayout(PreviewWindow& w, const char* path, POINT at) {
-    if (!inLayout(w) || !rt::endsWithFolded(path, ".gau")) return false;
+    PanelEditing* p = inLayout(w);
+    if (!p || !rt::endsWithFolded(path, ".gau")) return false;
     MapWindowPoints(w.main, w.view, &at, 1);
-    edited(w, w.doc->addGauge(path, toPicture(at.x, w.zoom), toPicture(at.y, w.zoom)));
+    edited(w, p->addGauge(path, toPicture(at.x, w.zoom), toPicture(at.y, w.zoom)));
     return true;
 }
 
 bool mayLeave(PreviewWindow& w) {
-    if (!w.doc || !w.doc->unsaved()) return true;
+    PanelEditing* p = w.panel();
+    if (!p || !p->unsaved()) return true;
     Text question;
-    question.str("Save the changes to ").str(w.doc->fileName()).str("?");
+    question.str("Save the changes to ").str(p->fileName()).str("?");
     switch (MessageBoxA(w.main, question.c_str(), "gaugehost", MB_YESNOCANCEL | MB_ICONQUESTION)) {
-        case IDYES: return save(w);
+        case IDYES: return save(w, *p);
         case IDNO: return true;
         default: return false;
     }
@@ -110,7 +124,8 @@ bool mayLeave(PreviewWindow& w) {
 
 void showLayoutStatus(PreviewWindow& w) {
     Text t;
-    if (!w.doc || !w.doc->pickedLine(t))
+    PanelEditing* p = w.panel();
+    if (!p || !p->pickedLine(t))
         t.str("Layout: drag a gauge to move it, its corner handle to size it; Del removes it; drop a .gau to add one");
     SetWindowTextA(w.status, t.c_str());
 }

@@ -13,7 +13,7 @@ namespace {
 
 using EditedPanel = panel::EditedPanel<NativePanelHost, NativeHost>;
 
-class PanelDocument final : public WindowDocument, private LineSink {
+class PanelDocument final : public WindowDocument, public PanelEditing, private LineSink {
 public:
     explicit PanelDocument(WindowLog& log) : log_(log) { host_.sendLinesTo(this); }
 
@@ -71,6 +71,9 @@ public:
         if (panel_.unsaved()) caption_.ch('*');
         return caption_.c_str();
     }
+    PanelEditing* panel() override { return this; }
+
+    // ---- The panel's own part (PanelEditing) ----
     const char* fileName() override { return panel::baseNameOf(panel_.path()); }
 
     // Every window the file has, even when the one asked for could not be

@@ -1,7 +1,8 @@
 // The preview window's state and the few steps its parts share: the window
 // itself (preview_window.cpp: the picture, the controls, the message loop),
-// its menus and keys (window_menus.cpp) and layout mode's edits of a panel
-// (layout_commands.cpp). One window per process.
+// where its children go (window_placement.cpp), its actions' table, which
+// makes its menus, keys and commands (window_menus.cpp), and layout mode's
+// edits of a panel (layout_commands.cpp). One window per process.
 #pragma once
 
 // clang-format off
@@ -13,6 +14,7 @@
 namespace preview {
 
 constexpr int kMaxVariables = 4;
+constexpr int kMargin = 8;  // around the picture, the controls and the log
 
 struct PreviewWindow final : WindowLog {
     WindowDocument* doc = nullptr;
@@ -27,6 +29,9 @@ struct PreviewWindow final : WindowLog {
     HFONT font = nullptr;
     HMENU windowMenu = nullptr;
     char gauges[MAX_PATH] = {};  // where a panel's gauges are, when given
+
+    // The panel's windows, layout mode and edits; null with a gauge or nothing open.
+    PanelEditing* panel() const { return doc ? doc->panel() : nullptr; }
 
     // Every line of the documents goes to the log pane.
     void line(const panel::Text& t) override {
@@ -49,16 +54,37 @@ bool askForFile(HWND owner, char* path, size_t capacity, const char* filter, con
 // Client pixels of the view to picture pixels.
 int32_t toPicture(int client, int zoom);
 
+// The window's own actions (preview_window.cpp), as the table calls them.
+void openByDialog(PreviewWindow& w);  // File > Open
+void closeWindow(PreviewWindow& w);   // File > Exit, and the close box
+void setZoom(PreviewWindow& w, int zoom);
+void toggleLayout(PreviewWindow& w);  // View > Layout
+void showPanelWindow(PreviewWindow& w, int i);
+
+// window_placement.cpp
+// Places the children in a client area of the given size.
+void layout(PreviewWindow& w, int clientWidth, int clientHeight);
+// Sizes the window to show the picture, its controls, the log and the status
+// bar, as far as the screen's work area allows.
+void fitWindow(PreviewWindow& w);
+// A scroll bar of the viewport moved (WM_HSCROLL, WM_VSCROLL): its new position.
+int scrolled(HWND viewport, int bar, WPARAM wp);
+
 // window_menus.cpp
 HMENU makeMenu(PreviewWindow& w);
 HACCEL makeAccelerators();
 void checkMenus(PreviewWindow& w);
 void fillWindowMenu(PreviewWindow& w);
+// A menu item chosen or its key pressed (WM_COMMAND): its action.
+void menuCommand(PreviewWindow& w, int id);
 
-// layout_commands.cpp
-// Edit > Copy gauge line, Remove gauge, Add gauge..., Undo, Redo and File >
-// Save; false for any other command.
-bool layoutCommand(PreviewWindow& w, int id);
+// layout_commands.cpp: layout mode's actions, as the table calls them.
+void copyLine(PreviewWindow& w);     // Edit > Copy gauge line
+void removeGauge(PreviewWindow& w);  // Edit > Remove gauge
+void addByDialog(PreviewWindow& w);  // Edit > Add gauge...
+void undoEdit(PreviewWindow& w);     // Edit > Undo
+void redoEdit(PreviewWindow& w);     // Edit > Redo
+void saveEdits(PreviewWindow& w);    // File > Save
 // A file dropped in layout mode at a point of the main window's client area:
 // a library is added there; false when the drop is not layout mode's.
 bool dropInLayout(PreviewWindow& w, const char* path, POINT at);

@@ -15,9 +15,6 @@ using panel::Text;
 
 namespace preview {
 
-constexpr int kMargin = 8, kControlWidth = 220, kRowHeight = 24, kLogHeight = 160, kMinLogHeight = 80,
-              kMinClientWidth = 480;
-
 // The window procedures reach the window's state through this pointer.
 PreviewWindow* g_window = nullptr;
 
@@ -31,11 +28,6 @@ HWND child(PreviewWindow& w, const char* cls, const char* text, DWORD style, int
                              reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), GetModuleHandleA(nullptr), nullptr);
     SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(w.font), FALSE);
     return h;
-}
-
-void pictureSize(PreviewWindow& w, int32_t& width, int32_t& height) {
-    width = height = 0;
-    if (w.doc) w.doc->picture(width, height);
 }
 
 // ---- The variables' controls ---------------------------------------------------
@@ -73,106 +65,6 @@ void makeVariableControls(PreviewWindow& w) {
     }
 }
 
-// ---- Placing the children --------------------------------------------------------
-
-int contentHeight(PreviewWindow& w) {
-    int32_t width = 0, height = 0;
-    pictureSize(w, width, height);
-    const int controls = w.variables * 3 * kRowHeight;
-    return height * w.zoom > controls ? height * w.zoom : controls;
-}
-
-// The picture's room: what the controls, the log and the status bar leave of
-// the client area. A picture larger than that scrolls in it.
-void placeViewport(PreviewWindow& w, int roomWidth, int roomHeight, int& width, int& height) {
-    int32_t pw = 0, ph = 0;
-    pictureSize(w, pw, ph);
-    pw *= w.zoom;
-    ph *= w.zoom;
-    const int bar = GetSystemMetrics(SM_CXVSCROLL), barHeight = GetSystemMetrics(SM_CYHSCROLL);
-    bool vertical = ph > roomHeight, horizontal = pw > roomWidth;
-    if (vertical && !horizontal) horizontal = pw > roomWidth - bar;
-    if (horizontal && !vertical) vertical = ph > roomHeight - barHeight;
-    width = horizontal ? roomWidth : pw + (vertical ? bar : 0);
-    height = vertical ? roomHeight : ph + (horizontal ? barHeight : 0);
-    MoveWindow(w.viewport, kMargin, kMargin, width, height, TRUE);
-    // The scroll bars show only when the picture is larger than its room.
-    const int pageWidth = width - (vertical ? bar : 0), pageHeight = height - (horizontal ? barHeight : 0);
-    SCROLLINFO si = {};
-    si.cbSize = sizeof si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    si.nMax = pw - 1;
-    si.nPage = UINT(pageWidth);
-    w.scrollX = horizontal ? (w.scrollX > pw - pageWidth ? pw - pageWidth : w.scrollX) : 0;
-    si.nPos = w.scrollX;
-    SetScrollInfo(w.viewport, SB_HORZ, &si, TRUE);
-    si.nMax = ph - 1;
-    si.nPage = UINT(pageHeight);
-    w.scrollY = vertical ? (w.scrollY > ph - pageHeight ? ph - pageHeight : w.scrollY) : 0;
-    si.nPos = w.scrollY;
-    SetScrollInfo(w.viewport, SB_VERT, &si, TRUE);
-    MoveWindow(w.view, -w.scrollX, -w.scrollY, pw, ph, TRUE);
-}
-
-// Places the children in a client area of the given size (taken from the
-// resize itself: a window system may report the new size a little later).
-void layout(PreviewWindow& w, int clientWidth, int clientHeight) {
-    // The status bar places itself at the bottom when told of the new size.
-    SendMessageA(w.status, WM_SIZE, 0, 0);
-    RECT bar;
-    GetWindowRect(w.status, &bar);
-    const int statusHeight = bar.bottom - bar.top;
-    int width = 0, height = 0;
-    placeViewport(w, clientWidth - 3 * kMargin - kControlWidth,
-                  clientHeight - 3 * kMargin - kMinLogHeight - statusHeight, width, height);
-    const int left = kMargin * 2 + width;
-    for (int i = 0; i < w.variables; ++i) {
-        const int top = kMargin + i * 3 * kRowHeight;
-        MoveWindow(w.labels[i], left, top, kControlWidth, kRowHeight - 4, TRUE);
-        MoveWindow(w.tracks[i], left, top + kRowHeight, kControlWidth - 70, kRowHeight + 6, TRUE);
-        MoveWindow(w.readouts[i], left + kControlWidth - 66, top + kRowHeight + 4, 66, kRowHeight - 4, TRUE);
-    }
-    const int controls = w.variables * 3 * kRowHeight;
-    const int logTop = kMargin * 2 + (height > controls ? height : controls);
-    MoveWindow(
-        w.log, kMargin, logTop, clientWidth - 2 * kMargin > 100 ? clientWidth - 2 * kMargin : 100,
-        clientHeight - logTop - kMargin - statusHeight > 40 ? clientHeight - logTop - kMargin - statusHeight : 40,
-        TRUE);
-}
-
-// Sizes the window to show the picture, its controls, the log and the status
-// bar, as far as the screen's work area allows.
-void fitWindow(PreviewWindow& w) {
-    int32_t width = 0, height = 0;
-    pictureSize(w, width, height);
-    RECT bar;
-    GetWindowRect(w.status, &bar);
-    const int wanted = 3 * kMargin + width * w.zoom + kControlWidth;
-    const int clientWidth = wanted < kMinClientWidth ? kMinClientWidth : wanted,
-              clientHeight = 3 * kMargin + contentHeight(w) + kLogHeight + (bar.bottom - bar.top);
-    RECT r = {0, 0, clientWidth, clientHeight};
-    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, TRUE);
-    RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
-    const int fullWidth = r.right - r.left < workWidth ? r.right - r.left : workWidth,
-              fullHeight = r.bottom - r.top < workHeight ? r.bottom - r.top : workHeight;
-    // Kept inside the work area, so that a large panel is not pushed off the screen.
-    RECT now;
-    GetWindowRect(w.main, &now);
-    const int left = now.left + fullWidth > work.right ? work.right - fullWidth
-                     : now.left < work.left            ? work.left
-                                                       : now.left;
-    const int top = now.top + fullHeight > work.bottom ? work.bottom - fullHeight
-                    : now.top < work.top               ? work.top
-                                                       : now.top;
-    SetWindowPos(w.main, nullptr, left, top, fullWidth, fullHeight, SWP_NOZORDER);
-    RECT client;
-    GetClientRect(w.main, &client);
-    layout(w, client.right, client.bottom);
-    InvalidateRect(w.main, nullptr, TRUE);
-}
-
 // ---- Showing the state -------------------------------------------------------------
 
 // After any change: the picture, the variables' controls and the status bar.
@@ -191,7 +83,7 @@ void rebuild(PreviewWindow& w) {
     title.str("gaugehost");
     if (w.doc) title.str(" - ").str(w.doc->caption());
     SetWindowTextA(w.main, title.c_str());
-    w.layoutMode = w.layoutMode && w.doc && w.doc->canLayout();
+    w.layoutMode = w.layoutMode && w.panel() && w.panel()->canLayout();
     makeVariableControls(w);
     fillWindowMenu(w);
     checkMenus(w);
@@ -216,9 +108,10 @@ void openPath(PreviewWindow& w, const char* path) {
 }
 
 void showPanelWindow(PreviewWindow& w, int i) {
-    if (!w.doc || i >= w.doc->windowCount()) return;
-    const bool shown = w.doc->showWindow(i);
-    w.doc->setLayoutMode(w.layoutMode);
+    PanelEditing* p = w.panel();
+    if (!p || i >= p->windowCount()) return;
+    const bool shown = p->showWindow(i);
+    p->setLayoutMode(w.layoutMode);
     rebuild(w);
     if (!shown) report(w, w.doc->failure());
 }
@@ -230,15 +123,20 @@ void setZoom(PreviewWindow& w, int zoom) {
     InvalidateRect(w.view, nullptr, TRUE);
 }
 
-void setLayoutMode(PreviewWindow& w, bool on) {
-    if (!w.doc || !w.doc->canLayout()) {
+void toggleLayout(PreviewWindow& w) {
+    PanelEditing* p = w.panel();
+    if (!p || !p->canLayout()) {
         MessageBeep(MB_OK);
         return;
     }
-    w.layoutMode = on;
-    w.doc->setLayoutMode(on);
+    w.layoutMode = !w.layoutMode;
+    p->setLayoutMode(w.layoutMode);
     checkMenus(w);
     refresh(w);
+}
+
+void closeWindow(PreviewWindow& w) {
+    if (mayLeave(w)) DestroyWindow(w.main);
 }
 
 constexpr const char* kOpenFilter =
@@ -258,6 +156,11 @@ bool askForFile(HWND owner, char* path, size_t capacity, const char* filter, con
     return GetOpenFileNameA(&ofn) != 0;
 }
 
+void openByDialog(PreviewWindow& w) {
+    char path[MAX_PATH];
+    if (askForFile(w.main, path, sizeof path, kOpenFilter, "Open a gauge or a panel")) openPath(w, path);
+}
+
 // ---- The view: the picture, and the mouse and keys on it ---------------------------
 
 // Client pixels to picture pixels, rounded down; the coordinates are signed
@@ -273,10 +176,11 @@ void mouse(PreviewWindow& w, LPARAM lp, uint32_t bits) {
 
 // An arrow key in layout mode moves the picked gauge a unit; each move is an edit.
 bool arrowKey(PreviewWindow& w, WPARAM key) {
-    if (!w.layoutMode || !w.doc || !w.doc->canLayout()) return false;
+    PanelEditing* p = w.panel();
+    if (!w.layoutMode || !p || !p->canLayout()) return false;
     const int32_t dx = key == VK_LEFT ? -1 : key == VK_RIGHT ? 1 : 0, dy = key == VK_UP ? -1 : key == VK_DOWN ? 1 : 0;
     if (!dx && !dy) return false;
-    const bool ok = w.doc->nudge(dx, dy);
+    const bool ok = p->nudge(dx, dy);
     rebuild(w);
     if (!ok) report(w, w.doc->failure());
     return true;
@@ -317,8 +221,9 @@ LRESULT CALLBACK viewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             const bool ended = w.pressed;
             w.pressed = false;
             if (msg == WM_LBUTTONUP && GetCapture() == h) ReleaseCapture();
-            if (!ended || !w.doc || !w.layoutMode) return 0;
-            const bool edited = w.doc->release();
+            PanelEditing* p = w.panel();
+            if (!ended || !p || !w.layoutMode) return 0;
+            const bool edited = p->release();
             rebuild(w);
             if (!edited) report(w, w.doc->failure());
             return 0;
@@ -334,47 +239,6 @@ LRESULT CALLBACK viewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 // The viewport holds the view, scrolled when the picture is larger than its room.
-int scrolled(HWND h, int bar, WPARAM wp) {
-    SCROLLINFO si = {};
-    si.cbSize = sizeof si;
-    si.fMask = SIF_ALL;
-    GetScrollInfo(h, bar, &si);
-    int pos = si.nPos;
-    switch (LOWORD(wp)) {
-        case SB_LINEUP:
-            pos -= 16;
-            break;
-        case SB_LINEDOWN:
-            pos += 16;
-            break;
-        case SB_PAGEUP:
-            pos -= int(si.nPage);
-            break;
-        case SB_PAGEDOWN:
-            pos += int(si.nPage);
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            pos = si.nTrackPos;
-            break;
-        case SB_TOP:
-            pos = 0;
-            break;
-        case SB_BOTTOM:
-            pos = si.nMax;
-            break;
-        default:
-            break;
-    }
-    const int last = si.nMax - int(si.nPage) + 1;
-    pos = pos > last ? last : pos;
-    pos = pos < 0 ? 0 : pos;
-    si.fMask = SIF_POS;
-    si.nPos = pos;
-    SetScrollInfo(h, bar, &si, TRUE);
-    return pos;
-}
-
 LRESULT CALLBACK viewportProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     PreviewWindow& w = *g_window;
     if (msg != WM_HSCROLL && msg != WM_VSCROLL) return DefWindowProcA(h, msg, wp, lp);
@@ -408,27 +272,11 @@ LRESULT CALLBACK mainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             if (got > 0 && got < sizeof path && !dropInLayout(*w, path, at)) openPath(*w, path);
             return 0;
         }
-        case WM_COMMAND: {
-            const int id = LOWORD(wp);
-            if (id == kMenuOpen) {
-                char path[MAX_PATH];
-                if (askForFile(h, path, sizeof path, kOpenFilter, "Open a gauge or a panel")) openPath(*w, path);
-            } else if (id == kMenuExit) {
-                if (mayLeave(*w)) DestroyWindow(h);
-            } else if (id == kMenuZoomIn || id == kMenuZoomOut) {
-                setZoom(*w, w->zoom + (id == kMenuZoomIn ? 1 : -1));
-            } else if (id >= kMenuZoomFirst && id < kMenuZoomFirst + 4) {
-                setZoom(*w, id - kMenuZoomFirst + 1);
-            } else if (id == kMenuLayout) {
-                setLayoutMode(*w, !w->layoutMode);
-            } else if (layoutCommand(*w, id)) {
-            } else if (id >= kMenuWindowFirst && id < kMenuWindowFirst + panel::PanelConfig::kMaxWindows) {
-                showPanelWindow(*w, id - kMenuWindowFirst);
-            }
+        case WM_COMMAND:
+            menuCommand(*w, LOWORD(wp));
             return 0;
-        }
         case WM_CLOSE:
-            if (mayLeave(*w)) DestroyWindow(h);
+            closeWindow(*w);
             return 0;
         case WM_DESTROY:
             PostQuitMessage(0);

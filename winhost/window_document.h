@@ -9,6 +9,8 @@
 #include "winhost/native_host.h"
 #include "winhost/native_panel.h"
 
+class PanelEditing;
+
 class WindowDocument {
 public:
     virtual ~WindowDocument() = default;
@@ -26,38 +28,54 @@ public:
     virtual bool setVariable(uint32_t token, int32_t value) = 0;
     // The caption's part after "gaugehost - ".
     virtual const char* caption() = 0;
-    // After a false from above: the sentence for the message box (the log has it already).
+    // After a false from above or from the panel's part: the sentence for
+    // the message box (the log has it already).
     const char* failure() const { return failure_.c_str(); }
 
-    // A panel's windows, by number; a gauge has none.
-    virtual int windowCount() { return 0; }
-    virtual void windowTitle(int, panel::Text&) {}
-    virtual int shownWindow() { return 0; }
-    virtual bool showWindow(int) { return false; }
-
-    // Layout mode and the panel's edits; a gauge has neither. Each false
-    // after a refusal or a failure, with the sentence in failure().
-    virtual bool canLayout() { return false; }
-    virtual void setLayoutMode(bool) {}
-    // The picked gauge's line as the panel now reads it; false with none picked.
-    virtual bool pickedLine(panel::Text&) { return false; }
-    virtual bool release() { return true; }  // the button is up: a move or a sizing is an edit
-    virtual bool nudge(int32_t, int32_t) { return true; }
-    virtual bool removePicked() { return false; }
-    // A library's gauge added with its top-left corner at a picture pixel.
-    virtual bool addGauge(const char*, int32_t, int32_t) { return false; }
-    virtual bool canUndo() { return false; }
-    virtual bool canRedo() { return false; }
-    virtual bool undo() { return true; }
-    virtual bool redo() { return true; }
-    // Every edit of every window written to the file; the log says what was written.
-    virtual bool save() { return true; }
-    virtual bool unsaved() { return false; }
-    virtual bool windowEdited(int) { return false; }
-    virtual const char* fileName() { return caption(); }
+    // The panel's own part: its windows, layout mode and edits; null for a
+    // gauge, which has none of them. One question instead of a defaulted
+    // virtual for each, so that a gauge says nothing about a panel's actions
+    // and a new one of those touches only PanelEditing and the panel.
+    virtual PanelEditing* panel() { return nullptr; }
 
 protected:
     panel::Text failure_;
+};
+
+// What only a panel document has. Each false after a refusal or a failure,
+// with the sentence in the document's failure(). The window never deletes
+// through it: the document owns it.
+class PanelEditing {
+public:
+    // The panel's windows, by number.
+    virtual int windowCount() = 0;
+    virtual void windowTitle(int i, panel::Text& title) = 0;
+    virtual int shownWindow() = 0;
+    virtual bool showWindow(int i) = 0;
+    virtual bool windowEdited(int i) = 0;
+
+    // Layout mode, where the pointer picks, moves and sizes gauges; none
+    // while no window of the panel is shown.
+    virtual bool canLayout() = 0;
+    virtual void setLayoutMode(bool on) = 0;
+    // The picked gauge's line as the panel now reads it; false with none picked.
+    virtual bool pickedLine(panel::Text& line) = 0;
+    virtual bool release() = 0;  // the button is up: a move or a sizing is an edit
+    virtual bool nudge(int32_t dx, int32_t dy) = 0;
+    virtual bool removePicked() = 0;
+    // A library's gauge added with its top-left corner at a picture pixel.
+    virtual bool addGauge(const char* library, int32_t x, int32_t y) = 0;
+    virtual bool canUndo() = 0;
+    virtual bool canRedo() = 0;
+    virtual bool undo() = 0;
+    virtual bool redo() = 0;
+    // Every edit of every window written to the file; the log says what was written.
+    virtual bool save() = 0;
+    virtual bool unsaved() = 0;
+    virtual const char* fileName() = 0;
+
+protected:
+    ~PanelEditing() = default;
 };
 
 // The window's log pane, where the documents write.
