@@ -122,6 +122,17 @@ TEST(PanelEditor, ChangesOnlyTheBytesEachEditMust) {
          {edit(K::Move, "gauge00=2,2")}, "\xEF\xBB\xBF; saved by an editor\n[Window00]\ngauge00=A,2,2\n"},
         {"a removed last line without an ending leaves the line before it as it was",
          "[Window00]\r\ngauge00=A,1,1\r\ngauge01=B,1,1", {edit(K::Remove, "gauge01")}, "[Window00]\r\ngauge00=A,1,1\r\n"},
+        {"an add goes right after the last gauge line, before the property lines that follow it",
+         "[Window00]\nfile=a.bmp\ngauge00=A,1,1\ngauge01=B,2,2\nident=10\nvisible=1\n\n[Window01]\n",
+         {edit(K::Add, "C=3,4")},
+         "[Window00]\nfile=a.bmp\ngauge00=A,1,1\ngauge01=B,2,2\ngauge02=C, 3, 4\nident=10\nvisible=1\n\n[Window01]\n"},
+        {"odd lines as the reader reads them: indented comments are no gauge lines, a section line without ']' "
+         "opens and ends a window, every line of a number given twice is renumbered",
+         "[Window00\r\n  ; gauge05=X,9,9\r\n\t// gauge09=Y,1,1\r\ngauge00=A, 1, 1\r\ngauge01=B, 2, 2 // first\r\n"
+         "gauge01=C, 3, 3\r\nident=7\r\n\t[Window01\r\ngauge00=Z,1,1\r\n",
+         {edit(K::Move, "gauge01=40,50"), edit(K::Add, "D=6,7"), edit(K::Remove, "gauge00")},
+         "[Window00\r\n  ; gauge05=X,9,9\r\n\t// gauge09=Y,1,1\r\ngauge00=B, 40, 50 // first\r\n"
+         "gauge00=C, 3, 3\r\ngauge01=D, 6, 7\r\nident=7\r\n\t[Window01\r\ngauge00=Z,1,1\r\n"},
     };
     for (const auto& t : table) {
         SCOPED_TRACE(t.name);
