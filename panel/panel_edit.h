@@ -25,6 +25,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "panel/memory.h"
 #include "panel/panel_config.h"
 #include "panel/text.h"
 
@@ -465,7 +466,7 @@ private:
 // `scratch` is room for the reader, as large as a configuration is.
 inline bool applyEdits(const char* text, size_t length, const char* fileName, const PanelEdit* edits, int count,
                        PanelConfig& scratch, EditRoom& room, EditResult& result, Text& error) {
-    auto editor = new edit::Editor(fileName, scratch);
+    auto editor = make<edit::Editor>(fileName, scratch);
     if (!editor) {
         error.str(fileName).str(": there is no memory to edit it in; nothing written");
         return false;
@@ -488,7 +489,7 @@ inline bool applyEdits(const char* text, size_t length, const char* fileName, co
         currentLines = l;
         side ^= 1;
     }
-    delete editor;
+    unmake(editor);
     if (!ok) return false;
     result.text = current;
     result.length = currentLength;
