@@ -97,11 +97,10 @@ int runPanel(const std::string& path, const std::string& gaugesDir, int window,
     if (!file.refusal.empty()) throw BadFile(file.refusal);
     const panel::PanelRequest r = file.request(window);
     PanelHost host;
-    auto config = std::make_unique<panel::PanelConfig>();
-    auto runner = std::make_unique<PanelRunner>(host, *config);
-    const int status =
-        runner->command(r, c, xs.data(), ys.data(), xs.size(), eventBits(event), zoom, out.empty() ? nullptr : out.c_str());
-    if (status == 2) std::cerr << "gaugebench: " << runner->error() << "\n";
+    panel::Text error;
+    const int status = panel::runPanelCommand<BatchHost>(host, r, c, xs.data(), ys.data(), xs.size(), eventBits(event),
+                                                         zoom, out.empty() ? nullptr : out.c_str(), error);
+    if (status == 2) std::cerr << "gaugebench: " << error.c_str() << "\n";
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,7 +54,12 @@ char* PanelFiles::readAll(const char* path, size_t& length, panel::Text& why) {
         if (fd >= 0) close(fd);
         return nullptr;
     }
-    char* data = new char[size_t(st.st_size) + 1];
+    char* data = panel::makeArray<char>(size_t(st.st_size) + 1);
+    if (!data) {
+        why.str("there is no memory to read it");
+        close(fd);
+        return nullptr;
+    }
     size_t got = 0;
     ssize_t n = 1;
     while (got < size_t(st.st_size) && (n = read(fd, data + got, size_t(st.st_size) - got)) > 0) got += size_t(n);
@@ -63,7 +69,7 @@ char* PanelFiles::readAll(const char* path, size_t& length, panel::Text& why) {
         else
             why.str("it ended before its size");
         close(fd);
-        delete[] data;
+        panel::releaseMemory(data);
         return nullptr;
     }
     close(fd);
@@ -82,12 +88,34 @@ bool PanelFiles::exists(const char* path) {
     return lstat(path, &st) == 0;
 }
 
+// Compared a piece at a time, needing no memory: a save asks this after a
+// library may have been copied, where running out would leave it behind.
 bool PanelFiles::same(const char* path, const char* bytes, size_t length, bool& equal, panel::Text& why) {
-    size_t n = 0;
-    char* data = readAll(path, n, why);
-    if (!data) return false;
-    equal = n == length && std::memcmp(data, bytes, length) == 0;
-    delete[] data;
+    const int fd = open(path, O_RDONLY);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        failed(why);
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    const size_t size = size_t(st.st_size);
+    equal = size == length;
+    char piece[2048];
+    size_t got = 0;
+    ssize_t n = 1;
+    while (got < size && (n = read(fd, piece, std::min(sizeof piece, size - got))) > 0) {
+        if (equal) equal = std::memcmp(piece, bytes + got, size_t(n)) == 0;
+        got += size_t(n);
+    }
+    if (got != size) {
+        if (n < 0)
+            failed(why);
+        else
+            why.str("it ended before its size");
+        close(fd);
+        return false;
+    }
+    close(fd);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "panel/memory.h"
 #include "panel/text.h"
 
 namespace bench {
@@ -29,7 +30,7 @@ public:
         return std::filesystem::is_directory(path, ec);
     }
 
-    // The whole file, in a buffer to free with delete[]; null with the reason.
+    // The whole file, in a buffer to free with panel::releaseMemory(); null with the reason.
     char* readAll(const char* path, size_t& length, panel::Text& why);
 
     // What a save is made of. Virtual so that a test can make any of them fail.

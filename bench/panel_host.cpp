@@ -105,12 +105,11 @@ bool BatchHost::panel(const panel::Case& c) {
         line(panel::Text().str("error: ").str(file.refusal.c_str()));
         return false;
     }
-    auto config = std::make_unique<panel::PanelConfig>();
-    auto runner = std::make_unique<PanelRunner>(host, *config);
     const std::string picture = c.name[0] && !outDir_.empty() ? outDir_ + "/" + c.name + ".png" : "";
-    const int status = runner->command(file.request(c.window), c, c.xs, c.ys, size_t(c.points), c.flags, 1,
-                                       picture.empty() ? nullptr : picture.c_str());
-    if (status == 2) line(panel::Text().str("error: ").str(runner->error()));
+    panel::Text error;
+    const int status = panel::runPanelCommand<BatchHost>(host, file.request(c.window), c, c.xs, c.ys, size_t(c.points),
+                                                         c.flags, 1, picture.empty() ? nullptr : picture.c_str(), error);
+    if (status == 2) line(panel::Text().str("error: ").str(error.c_str()));
     return status == 0;
 }
 

@@ -13,6 +13,7 @@
 #include "bench/panel_files.h"
 #include "bench/picture.h"
 #include "panel/edited_panel.h"
+#include "panel/panel_command.h"
 
 namespace bench {
 
@@ -21,12 +22,13 @@ public:
     // Lines go to `capture` when given, else to standard output.
     explicit PanelHost(std::string* capture = nullptr) : capture_(capture) {}
 
+    // Through the shared code's memory, so that a test can make it run out.
     BatchHost* newGauge() {
-        auto* g = new BatchHost("");
-        g->capture = capture_;
+        auto* g = panel::make<BatchHost>("");
+        if (g) g->capture = capture_;
         return g;
     }
-    void deleteGauge(BatchHost* g) { delete g; }
+    void deleteGauge(BatchHost* g) { panel::unmake(g); }
 
     bool gaugeName(const char* path, char* out, size_t capacity);
 

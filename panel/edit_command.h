@@ -8,6 +8,7 @@
 #pragma once
 
 #include "panel/gauge_lookup.h"
+#include "panel/memory.h"
 #include "panel/panel_config.h"
 #include "panel/panel_edit.h"
 #include "panel/panel_save.h"
@@ -31,9 +32,9 @@ public:
     explicit OwnedEditRoom(const EditRequest& r)
         : textCapacity_(EditRoom::textNeeded(r.length, r.count)),
           lineCapacity_(EditRoom::linesNeeded(r.text, r.length, r.count)),
-          text_(new char[2 * textCapacity_]),
-          origin_(new int32_t[2 * lineCapacity_]),
-          config_(new PanelConfig) {
+          text_(makeArray<char>(2 * textCapacity_)),
+          origin_(makeArray<int32_t>(2 * lineCapacity_)),
+          config_(make<PanelConfig>()) {
         room.text[0] = text_;
         room.text[1] = text_ + textCapacity_;
         room.textCapacity = textCapacity_;
@@ -42,9 +43,9 @@ public:
         room.lineCapacity = lineCapacity_;
     }
     ~OwnedEditRoom() {
-        delete[] text_;
-        delete[] origin_;
-        delete config_;
+        releaseMemory(text_);
+        releaseMemory(origin_);
+        unmake(config_);
     }
     OwnedEditRoom(const OwnedEditRoom&) = delete;
     OwnedEditRoom& operator=(const OwnedEditRoom&) = delete;

@@ -10,7 +10,8 @@
 // places the mouse reaches are the edited file's, never a guess of it.
 //
 // The host is the panel runner's, with the file calls of panel_save.h and
-// char* readAll(const char* path, size_t& length, Text& why).
+// char* readAll(const char* path, size_t& length, Text& why), freed with
+// releaseMemory() (panel/memory.h).
 #pragma once
 
 #include "panel/edit_command.h"
@@ -30,8 +31,8 @@ public:
     explicit EditedPanel(Host& host) : host_(host) {}
     ~EditedPanel() {
         runner_.close();
-        delete[] original_;
-        delete[] current_;
+        releaseMemory(original_);
+        releaseMemory(current_);
     }
     EditedPanel(const EditedPanel&) = delete;
     EditedPanel& operator=(const EditedPanel&) = delete;
@@ -127,7 +128,7 @@ public:
         const bool named = gaugeNameInFile(reinterpret_cast<const uint8_t*>(bytes), size, gauge, sizeof gauge);
         const int before = staged_.count;
         const int staged = named ? stage(library, bytes, size, why) : -2;
-        delete[] bytes;
+        releaseMemory(bytes);
         if (!named) why.str(library).str(": is not a gauge library the host can read a gauge name from; nothing added");
         if (staged == -2) return false;
         Text argument;
@@ -178,20 +179,35 @@ public:
             error.str(path_).str(" changed on disk since it was read; nothing written");
             return 2;
         }
-        if (!copyStaged(out, error)) return 2;
+        // All the memory the save needs, and the edits applied, before any
+        // library is copied: running out then leaves every file as it was.
         const EditRequest r = inEffect();
         OwnedEditRoom room(r);
         EditResult result;
-        if (!editedBytes(out, r, room, result, error)) return 2;
-        const int status = saveEdited(host_, out, r, result, error);
-        if (status != 0) return status;
-        // The saved bytes are the file's now.
-        char* saved = copyOf(current_, currentLength_);
-        if (saved) {
-            delete[] original_;
-            original_ = saved;
-            originalLength_ = currentLength_;
+        if (!room.ready()) {
+            error.str(path_).str(": there is no memory to edit it in; nothing written");
+            return 2;
         }
+        if (!applyEdits(r.text, r.length, baseNameOf(path_), r.edits, r.count, room.config(), room.room, result, error))
+            return 2;
+        char* saved = copyOf(current_, currentLength_);  // the file's bytes once saved
+        if (!saved) {
+            error.str(path_).str(": there is no memory to save it in; nothing written");
+            return 2;
+        }
+        if (!copyStaged(out, error)) {
+            releaseMemory(saved);
+            return 2;
+        }
+        listChanges(r.text, r.length, result, out);
+        const int status = saveEdited(host_, out, r, result, error);
+        if (status != 0) {
+            releaseMemory(saved);
+            return status;
+        }
+        releaseMemory(original_);
+        original_ = saved;
+        originalLength_ = currentLength_;
         history_.saved();
         staged_.count = 0;
         return 0;
@@ -223,7 +239,7 @@ private:
     }
 
     static char* copyOf(const char* text, size_t length) {
-        char* c = new char[length + 1];
+        char* c = makeArray<char>(length + 1);
         if (!c) return nullptr;
         for (size_t i = 0; i < length; ++i) c[i] = text[i];
         c[length] = 0;
@@ -286,7 +302,7 @@ private:
         // The window shown, read again with its libraries still loaded;
         // another window is shown afresh, as a switch shows it.
         const int status = shown_ && window == window_ ? runner_.reread(request(window)) : show(window);
-        delete[] old;  // the runner's lines point into the new text now
+        releaseMemory(old);  // the runner's lines point into the new text now
         if (status != 0) {
             shown_ = false;
             why.str(runner_.error());
@@ -349,7 +365,7 @@ private:
             SearchFolders folders;
             chooseFolders(host_, path_, hasGauges_ ? gauges_ : nullptr, folders);
             const bool copied = copyLibrary(host_, out, folders.at[0], s.fileName, bytes, size, false, false, error);
-            delete[] bytes;
+            releaseMemory(bytes);
             if (!copied) {
                 error.str("; the panel was not written");
                 return false;

@@ -13,7 +13,7 @@
 //
 // The host offers what edit_command.h and chooseFolders() ask, forEachFile()
 // as gauge_lookup.h describes it, and
-//   char* readAll(const char* path, size_t& length, Text& why);   freed with delete[]
+//   char* readAll(const char* path, size_t& length, Text& why);   freed with releaseMemory()
 #pragma once
 
 #include "panel/edit_command.h"
@@ -118,7 +118,7 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
     }
     char gauge[128] = {};
     if (!gaugeNameInFile(reinterpret_cast<const uint8_t*>(library), size, gauge, sizeof gauge)) {
-        delete[] library;
+        releaseMemory(library);
         error.str(r.library).str(": is not a gauge library the host can read a gauge name from; nothing copied");
         return 2;
     }
@@ -133,10 +133,15 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
     add.window = r.window;
     Text argument;
     {
-        auto config = new PanelConfig;
+        auto config = make<PanelConfig>();
+        if (!config) {
+            releaseMemory(library);
+            error.str(r.configPath).str(": there is no memory to read it; nothing copied");
+            return 2;
+        }
         if (!readPanelConfig(r.text, r.length, baseNameOf(r.configPath), *config, why)) {
-            delete config;
-            delete[] library;
+            unmake(config);
+            releaseMemory(library);
             error.str(why.c_str()).str("; nothing copied");
             return 2;
         }
@@ -144,7 +149,7 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
             detail::referenceFor(config->windows[r.window], fileName, gauge, argument);
         else
             argument.str(gauge);
-        delete config;
+        unmake(config);
     }
     argument.ch('=').str(r.place);
     if (*r.size) argument.ch(',').str(r.size);
@@ -165,12 +170,16 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
             if (count < 8) lines[count++].str(l.c_str());
         }
     };
-    auto held = new Held;
+    auto held = make<Held>();
     auto finish = [&](int status) {
-        delete held;
-        delete[] library;
+        unmake(held);
+        releaseMemory(library);
         return status;
     };
+    if (!held) {
+        error.str(r.configPath).str(": there is no memory to edit it in; nothing written; nothing copied");
+        return finish(2);
+    }
     if (!editedBytes(*held, edit, room, result, error)) {
         error.str("; nothing copied");
         return finish(2);

@@ -1,5 +1,7 @@
 #include "panel/panel_edit.h"
 
+#include "panel/memory.h"
+
 namespace panel {
 namespace edit {
 namespace {
@@ -350,7 +352,7 @@ private:
 
 bool applyEdits(const char* text, size_t length, const char* fileName, const PanelEdit* edits, int count,
                 PanelConfig& scratch, EditRoom& room, EditResult& result, Text& error) {
-    auto editor = new edit::Editor(fileName, scratch);
+    auto editor = make<edit::Editor>(fileName, scratch);
     if (!editor) {
         error.str(fileName).str(": there is no memory to edit it in; nothing written");
         return false;
@@ -373,7 +375,7 @@ bool applyEdits(const char* text, size_t length, const char* fileName, const Pan
         currentLines = l;
         side ^= 1;
     }
-    delete editor;
+    unmake(editor);
     if (!ok) return false;
     result.text = current;
     result.length = currentLength;

@@ -10,7 +10,7 @@
 // single gauge is, boxed from then on, and the panel goes on (status 1).
 //
 // The panel host offers, besides what gauge_lookup.h asks of it:
-//   Gauge* newGauge(); void deleteGauge(Gauge*);
+//   Gauge* newGauge(); void deleteGauge(Gauge*);   null when there is no memory
 //   bool isFolder(const char*); char separator();
 //   bool loadBackground(const char* path, int32_t& w, int32_t& h, Text& why);  then
 //   const uint32_t* background();                   its pixels, 0x00RRGGBB, top row first
@@ -90,6 +90,7 @@ public:
         chooseFolders(host_, r.configPath, r.gaugesFolder, folders_);
         if (!loadBackground()) return 2;
         for (int i = 0; i < window_->gaugeCount; ++i) placeLine(window_->gauges[i]);
+        if (outOfMemory_) return 2;
         if (!sizeCanvas()) return 2;
         list();
         return 0;
@@ -103,6 +104,7 @@ public:
         placementCount_ = 0;
         window_ = nullptr;
         error_.clear();
+        outOfMemory_ = false;
         if (!readPanelConfig(r.text, r.length, baseNameOf(r.configPath), config_, error_)) return 2;
         if (r.window < 0 || r.window >= config_.windowCount) {
             twoDigits(error_.str(config_.fileName).str(": has no window "), r.window);
@@ -114,6 +116,7 @@ public:
         if (!loadBackground()) return 2;
         for (int i = 0; i < window_->gaugeCount; ++i) placeLine(window_->gauges[i]);
         freeUnplaced();
+        if (outOfMemory_) return 2;
         if (!sizeCanvas()) return 2;
         list();
         return 0;
@@ -305,7 +308,7 @@ public:
             host_.deleteGauge(instances_[i].gauge);
         }
         instanceCount_ = placementCount_ = 0;
-        misbehaved_ = hasBackground_ = false;
+        misbehaved_ = hasBackground_ = outOfMemory_ = false;
         simulation_ = Variables{};
         window_ = nullptr;
         error_.clear();
@@ -424,12 +427,18 @@ private:
     int instanceFor(const Resolution& r) {
         for (int i = 0; i < instanceCount_; ++i)
             if (sameFolded(instances_[i].path, r.path)) return i;
+        Gauge* gauge = host_.newGauge();
+        if (!gauge) {  // the panel cannot be shown as written: open() ends with 2
+            if (!outOfMemory_) error_.str(r.fileName).str(": there is no memory to load it");
+            outOfMemory_ = true;
+            return -1;
+        }
         const int i = instanceCount_++;
         Instance& in = instances_[i];
         in = Instance{};
         detail::copyText(in.path, sizeof in.path, r.path);
         detail::copyText(in.name, sizeof in.name, r.gaugeName);
-        in.gauge = host_.newGauge();
+        in.gauge = gauge;
         Gauge& g = *in.gauge;
         Case c;
         detail::copyText(c.path, sizeof c.path, r.path);
@@ -575,7 +584,7 @@ private:
     Text error_, t_, backgroundWhy_;
     SearchFolders folders_;
     const StagedLibraries* staged_ = nullptr;
-    bool hasBackground_ = false, misbehaved_ = false;
+    bool hasBackground_ = false, misbehaved_ = false, outOfMemory_ = false;
     int32_t width_ = 0, height_ = 0;
     Variables simulation_;
     Instance instances_[kMaxPlacements];

@@ -182,17 +182,17 @@ int runPanel(int argc, char** argv) {
     r.length = length;
     r.gaugesFolder = gauges ? gaugesPath : nullptr;
     r.window = int(window);
-    auto* host = new NativePanelHost;
-    auto* config = new panel::PanelConfig;
-    auto* runner = new NativePanelRunner(*host, *config);
-    const int status = runner->command(r, o.settings, o.xs, o.ys, o.points, o.bits, int(zoom), o.output);
+    Text error;
+    int status = 2;
+    if (panel::Owned<NativePanelHost> host{panel::make<NativePanelHost>()})
+        status = panel::runPanelCommand<NativeHost>(*host, r, o.settings, o.xs, o.ys, o.points, o.bits, int(zoom),
+                                                    o.output, error);  // frees every library, watched
+    else
+        error.str(panel::baseNameOf(path)).str(": there is no memory to open it");
     if (status == 2) {
         Text t;
-        rt::err(t.str("gaugehost: ").str(runner->error()));
+        rt::err(t.str("gaugehost: ").str(error.c_str()));
     }
-    delete runner;  // frees every library, watched
-    delete config;
-    delete host;
     rt::release(text);
     return status;
 }

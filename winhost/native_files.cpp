@@ -1,5 +1,6 @@
 #include "winhost/native_files.h"
 
+#include "panel/memory.h"
 #include "winhost/runtime.h"
 
 namespace {
@@ -44,12 +45,17 @@ char* NativeFiles::readAll(const char* path, size_t& length, panel::Text& why) {
         return nullptr;
     }
     const DWORD size = GetFileSize(f, nullptr);
-    char* data = size == INVALID_FILE_SIZE ? nullptr : new char[size_t(size) + 1];
+    char* data = size == INVALID_FILE_SIZE ? nullptr : panel::makeArray<char>(size_t(size) + 1);
     DWORD got = 0;
+    if (size != INVALID_FILE_SIZE && !data) {
+        why.str("there is no memory to read it");
+        CloseHandle(f);
+        return nullptr;
+    }
     if (!data || !ReadFile(f, data, size, &got, nullptr) || got != size) {
         failed(why);
         CloseHandle(f);
-        delete[] data;
+        panel::releaseMemory(data);
         return nullptr;
     }
     CloseHandle(f);
@@ -65,14 +71,25 @@ bool NativeFiles::readOnly(const char* path) {
 
 bool NativeFiles::exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
+// Compared a piece at a time, needing no memory: a save asks this after a
+// library may have been copied, where running out would leave it behind.
 bool NativeFiles::same(const char* path, const char* bytes, size_t length, bool& equal, panel::Text& why) {
-    size_t n = 0;
-    char* data = readAll(path, n, why);
-    if (!data) return false;
-    equal = n == length;
-    for (size_t i = 0; equal && i < n; ++i) equal = data[i] == bytes[i];
-    delete[] data;
-    return true;
+    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return failed(why);
+    const DWORD size = GetFileSize(f, nullptr);
+    bool read = size != INVALID_FILE_SIZE;
+    equal = read && size == length;
+    char piece[2048];
+    for (DWORD at = 0; read && at < size;) {
+        const DWORD want = size - at < sizeof piece ? size - at : DWORD(sizeof piece);
+        DWORD got = 0;
+        read = ReadFile(f, piece, want, &got, nullptr) && got == want;
+        for (DWORD i = 0; read && equal && i < got; ++i) equal = piece[i] == bytes[at + i];
+        at += got;
+    }
+    if (!read) failed(why);
+    CloseHandle(f);
+    return read;
 }
 
 bool NativeFiles::writeNew(const char* path, const char* bytes, size_t length, panel::Text& why) {

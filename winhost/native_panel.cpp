@@ -121,15 +121,13 @@ bool NativeHost::panel(const panel::Case& c) {
     r.length = length;
     r.gaugesFolder = c.gauges[0] ? gauges : nullptr;
     r.window = c.window;
-    auto* host = new NativePanelHost;
-    auto* config = new panel::PanelConfig;
-    auto* runner = new NativePanelRunner(*host, *config);
-    const int status = runner->command(r, c, c.xs, c.ys, size_t(c.points), c.flags, 1,
-                                       picture.size() ? picture.c_str() : nullptr);
-    if (status == 2) line(panel::Text().str("error: ").str(runner->error()));
-    delete runner;
-    delete config;
-    delete host;
+    panel::Owned<NativePanelHost> host(panel::make<NativePanelHost>());
+    panel::Text error;
+    const int status = host ? panel::runPanelCommand<NativeHost>(*host, r, c, c.xs, c.ys, size_t(c.points), c.flags, 1,
+                                                                 picture.size() ? picture.c_str() : nullptr, error)
+                            : 2;
+    if (!host) error.str(panel::baseNameOf(path)).str(": there is no memory to open it");
+    if (status == 2) line(panel::Text().str("error: ").str(error.c_str()));
     rt::release(text);
     return status == 0;
 }

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "panel/panel_runner.h"
+#include "panel/panel_command.h"
 #include "winhost/native_files.h"
 #include "winhost/native_host.h"
 #include "winhost/runtime.h"
@@ -27,8 +27,8 @@ public:
     NativePanelHost(const NativePanelHost&) = delete;
     NativePanelHost& operator=(const NativePanelHost&) = delete;
 
-    NativeHost* newGauge() { return new NativeHost(); }
-    void deleteGauge(NativeHost* g) { delete g; }  // frees its library, watched
+    NativeHost* newGauge() { return panel::make<NativeHost>(); }  // null when there is no memory
+    void deleteGauge(NativeHost* g) { panel::unmake(g); }       // frees its library, watched
 
     bool gaugeName(const char* path, char* out, size_t capacity);
 
