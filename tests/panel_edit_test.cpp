@@ -297,6 +297,14 @@ TEST(EditHistory, UndoneAndRedoneEditsGiveTheEditCommandsBytes) {
     history->push(edit(K::Size, "gauge01=40"));
     EXPECT_FALSE(history->redo());
     EXPECT_EQ(bytesNow(), byCommand("--move gauge00=12,9 --window 1 --add Varnel_T8_FSEL=10,20 --window 0 --size gauge01=40"));
+    // Also when edits were still waiting to be redone: two undone, one new
+    // edit, and Redo has nothing to bring back (the stale add stays gone).
+    ASSERT_TRUE(history->undo());
+    ASSERT_TRUE(history->undo());
+    history->push(edit(K::Move, "gauge01=3,4"));
+    EXPECT_FALSE(history->canRedo());
+    EXPECT_FALSE(history->redo());
+    EXPECT_EQ(bytesNow(), byCommand("--move gauge00=12,9 --move gauge01=3,4"));
     while (history->undo()) {
     }
     EXPECT_EQ(bytesNow(), odd);
@@ -423,6 +431,12 @@ void everyCallFailsAndStopsInTurn() {
                 break;
             }
             EXPECT_TRUE(oldBytesWhole(dir, old)) << "after " << files.failedCall;
+            // A save that failed while the host still ran has put the old
+            // bytes back under the file's own name: the simulator finds its
+            // panel.cfg, not only a backup of it.
+            if (!stop && !saved) {
+                EXPECT_EQ(readFile(path), old) << "after " << files.failedCall;
+            }
             if (!stop && !saved) {
                 const std::string said = error.c_str();
                 EXPECT_EQ(said.find('\n'), std::string::npos);
