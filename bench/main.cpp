@@ -17,7 +17,9 @@
 #include "bench/panel_host.h"
 #include "frame/record_layout.h"
 #include "panel/edit_command.h"
+#include "panel/edit_options.h"
 #include "panel/install_command.h"
+#include "panel/statuses.h"
 
 using namespace bench;
 
@@ -136,29 +138,28 @@ struct EditOptions {
         renumber = cmd->add_flag("--renumber", renumbers, "close the gaps in the gauge numbers");
         cmd->add_flag("--dry-run", dryRun, "list the changes, write nothing");
     }
+    // The shared reading of the options, in the order given (CLI11 has
+    // checked their form already).
     std::vector<panel::PanelEdit> edits(const CLI::App& cmd) const {
-        std::vector<panel::PanelEdit> out;
-        size_t next[5] = {}, nextWindow = 0;
-        int current = 0;
-        bool pending = false;
+        std::vector<panel::PanelEdit> out(cmd.parse_order().size());
+        panel::EditOptions options(out.data(), int(out.size()));
+        size_t next[6] = {};
+        const std::vector<std::string>* values[6] = {&moves, &sizes, &adds, &removes, nullptr, nullptr};
+        const CLI::Option* kinds[6] = {move, size, add, remove, renumber, window};
+        panel::Text why;
         for (const CLI::Option* o : cmd.parse_order()) {
-            if (o == window) {
-                current = windows[nextWindow++];
-                pending = true;
-                continue;
-            }
-            panel::PanelEdit e;
-            e.window = current;
-            if (o == move) e.kind = panel::EditKind::Move, e.argument = moves[next[0]++].c_str();
-            else if (o == size) e.kind = panel::EditKind::Size, e.argument = sizes[next[1]++].c_str();
-            else if (o == add) e.kind = panel::EditKind::Add, e.argument = adds[next[2]++].c_str();
-            else if (o == remove) e.kind = panel::EditKind::Remove, e.argument = removes[next[3]++].c_str();
-            else if (o == renumber) e.kind = panel::EditKind::Renumber, e.argument = "";
-            else continue;
-            out.push_back(e);
-            pending = false;
+            int k = 0;
+            while (k < 6 && kinds[k] != o) ++k;
+            if (k == 6) continue;
+            std::string number;
+            const char* value = nullptr;
+            if (k == 5) value = (number = std::to_string(windows[next[5]++])).c_str();
+            else if (values[k]) value = (*values[k])[next[k]++].c_str();
+            if (options.read(o->get_name().c_str(), value, why) == panel::EditOptions::Read::Refused)
+                throw CLI::ValidationError(why.c_str());
         }
-        if (pending) throw CLI::ValidationError("--window", "it applies to the edits after it, and none follows");
+        if (!options.finish(why)) throw CLI::ValidationError(why.c_str());
+        out.resize(size_t(options.count()));
         return out;
     }
 };
@@ -301,7 +302,7 @@ int main(int argc, char** argv) {
                 all.push_back(costReport(f));
             }
             std::cout << (json ? all.dump(2) + "\n" : toText(all));
-            return 0;
+            return panel::kDone;
         }
         if (*editCommand) return runEdit(file, editOptions.edits(*editCommand), editOptions.dryRun);
         if (*installCommand) {
@@ -318,7 +319,7 @@ int main(int argc, char** argv) {
             text << in.rdbuf();
             BatchHost batchHost(outDir);
             panel::BatchRunner runner(batchHost, batchHost);
-            return runner.runAll(text.str().c_str()) ? 1 : 0;
+            return runner.runAll(text.str().c_str()) ? panel::kGaugeMisbehaved : panel::kDone;
         }
         if (*trace || *click) {
             // The life cycle and clicks as every host of ours runs them, in the same words.
@@ -334,13 +335,13 @@ int main(int argc, char** argv) {
             runner.libraryLoaded();
             if (*trace) {
                 c.kind = panel::CaseKind::Trace;
-                return runner.run(c) ? 0 : 1;
+                return runner.run(c) ? panel::kDone : panel::kGaugeMisbehaved;
             }
             std::vector<int32_t> xs, ys;
             fillCase(parseSettings(settings), points, c, xs, ys);
-            if (!runner.click(c, xs.data(), ys.data(), xs.size(), eventBits(event))) return 1;
+            if (!runner.click(c, xs.data(), ys.data(), xs.size(), eventBits(event))) return panel::kGaugeMisbehaved;
             if (!out.empty()) writePng(zoomed(batchHost.gaugeHost().draw(), zoom), out);
-            return 0;
+            return panel::kDone;
         }
         GaugeHost host(file, hostOptions(base));
         if (*inspect) {
@@ -369,16 +370,16 @@ int main(int argc, char** argv) {
         }
     } catch (const BadFile& e) {
         std::cerr << "gaugebench: " << e.what() << "\n";
-        return 2;
+        return panel::kUnusableFile;
     } catch (const GaugeFault& e) {
         std::cerr << "gaugebench: " << file << ": " << e.what() << "\n";
-        return 1;
+        return panel::kGaugeMisbehaved;
     } catch (const CLI::Error& e) {
         app.exit(e);
-        return 3;
+        return panel::kWrongCommandLine;
     } catch (const std::exception& e) {
         std::cerr << "gaugebench: " << file << ": " << e.what() << "\n";
-        return 3;
+        return panel::kWrongCommandLine;
     }
-    return 0;
+    return panel::kDone;
 }

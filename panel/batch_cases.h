@@ -38,8 +38,8 @@ constexpr uint16_t kDefaultControlWord = 0x027F;
 struct Case {
     static constexpr int kMaxSettings = 8;
     CaseKind kind = CaseKind::None;
-    char path[260] = {};
-    char name[260] = {};
+    char path[kMaxPathChars] = {};
+    char name[kMaxPathChars] = {};
     LoadMode mode = LoadMode::Preferred;
     uint32_t base = 0;
     int32_t x = 0, y = 0, value = 0;
@@ -53,7 +53,7 @@ struct Case {
     // A panel case: its gauges folder (empty: found from the panel's place),
     // window, and the panel points of its mouse events.
     static constexpr int kMaxPoints = 8;
-    char gauges[260] = {};
+    char gauges[kMaxPathChars] = {};
     int window = 0;
     int points = 0;
     int32_t xs[kMaxPoints] = {}, ys[kMaxPoints] = {};
@@ -88,38 +88,6 @@ struct Words {
     bool is(int i, const char* word) const { return i < count && same(at[i], length[i], word); }
 };
 
-inline bool parseNumber(const char* s, size_t n, int64_t& out) {
-    bool negative = false;
-    size_t i = 0;
-    if (i < n && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-    unsigned base = 10;
-    if (i + 1 < n && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= n) return false;
-    uint64_t v = 0;
-    for (; i < n; ++i) {
-        const char c = s[i];
-        unsigned d;
-        if (c >= '0' && c <= '9')
-            d = unsigned(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = unsigned(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = unsigned(c - 'A' + 10);
-        else
-            return false;
-        if (d >= base) return false;
-        v = v * base + d;
-        if (v > 0xFFFFFFFFull) return false;
-    }
-    const int64_t signedV = negative ? -int64_t(v) : int64_t(v);
-    if (signedV < INT32_MIN) return false;
-    out = signedV;
-    return true;
-}
-
 }  // namespace detail
 
 // Parses one line. Returns false with a sentence in `error` for a bad line; a
@@ -130,7 +98,7 @@ inline bool parseCase(const char* line, Case& c, Text& error) {
     const Words w(line);
     if (w.count == 0) return true;
     auto number = [&](int i, int64_t& v) {
-        if (i < w.count && detail::parseNumber(w.at[i], w.length[i], v)) return true;
+        if (i < w.count && parseNumber(w.at[i], w.length[i], v)) return true;
         error.str("'").str(i < w.count ? w.at[i] : "", i < w.count ? w.length[i] : 0).str("' is not a 32-bit number");
         return false;
     };
@@ -160,8 +128,8 @@ inline bool parseCase(const char* line, Case& c, Text& error) {
                     while (eq < w.length[i + 1] && s[eq] != '=') ++eq;
                     if (eq == w.length[i + 1]) break;
                     int64_t token = 0, value = 0;
-                    if (!detail::parseNumber(s, eq, token) ||
-                        !detail::parseNumber(s + eq + 1, w.length[i + 1] - eq - 1, value)) {
+                    if (!parseNumber(s, eq, token) ||
+                        !parseNumber(s + eq + 1, w.length[i + 1] - eq - 1, value)) {
                         error.str("'").str(s, w.length[i + 1]).str("' is not TOKEN=VALUE");
                         return false;
                     }
@@ -267,8 +235,8 @@ inline bool parseCase(const char* line, Case& c, Text& error) {
                 while (comma < w.length[i] && w.at[i][comma] != ',') ++comma;
                 int64_t x = 0, y = 0;
                 if (comma == w.length[i] || c.points == Case::kMaxPoints ||
-                    !detail::parseNumber(w.at[i], comma, x) ||
-                    !detail::parseNumber(w.at[i] + comma + 1, w.length[i] - comma - 1, y)) {
+                    !parseNumber(w.at[i], comma, x) ||
+                    !parseNumber(w.at[i] + comma + 1, w.length[i] - comma - 1, y)) {
                     error.str("'").str(w.at[i], w.length[i]).str("' is not a point X,Y (at most 8 a case)");
                     return false;
                 }

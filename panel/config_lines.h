@@ -19,6 +19,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "panel/text.h"
+
 namespace panel {
 
 // A piece of the configuration text.
@@ -27,8 +29,6 @@ struct Slice {
     size_t n = 0;
     bool empty() const { return n == 0; }
 };
-
-constexpr char foldCase(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 inline bool sameFolded(Slice a, Slice b) {
     if (a.n != b.n) return false;

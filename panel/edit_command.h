@@ -12,6 +12,7 @@
 #include "panel/panel_config.h"
 #include "panel/panel_edit.h"
 #include "panel/panel_save.h"
+#include "panel/statuses.h"
 #include "panel/text.h"
 
 namespace panel {
@@ -80,23 +81,23 @@ int saveEdited(Files& files, Out& out, const EditRequest& r, const EditResult& r
     Text t;
     if (!result.changed) {
         out.line(t.str("nothing to change; nothing written"));
-        return 0;
+        return kDone;
     }
     if (r.dryRun) {
         out.line(t.str("dry run; nothing written"));
-        return 0;
+        return kDone;
     }
     SaveName backup;
-    if (!saveReplacing(files, r.path, r.text, r.length, result.text, result.length, backup, error)) return 2;
+    if (!saveReplacing(files, r.path, r.text, r.length, result.text, result.length, backup, error)) return kUnusableFile;
     out.line(t.str("saved ").str(baseNameOf(r.path)).str("; the file as it was is ").str(backup.name()));
-    return 0;
+    return kDone;
 }
 
 template <class Files, class Out>
 int runEdit(Files& files, Out& out, const EditRequest& r, Text& error) {
     OwnedEditRoom room(r);
     EditResult result;
-    if (!editedBytes(out, r, room, result, error)) return 2;
+    if (!editedBytes(out, r, room, result, error)) return kUnusableFile;
     return saveEdited(files, out, r, result, error);
 }
 

@@ -40,8 +40,8 @@ public:
     // `path` and `gaugesFolder` absolute (no folder: the panel runner's
     // choice); the file's bytes are copied. False when there is no memory.
     bool open(const char* path, const char* gaugesFolder, const char* text, size_t length) {
-        detail::copyText(path_, sizeof path_, path);
-        detail::copyText(gauges_, sizeof gauges_, gaugesFolder ? gaugesFolder : "");
+        copyText(path_, sizeof path_, path);
+        copyText(gauges_, sizeof gauges_, gaugesFolder ? gaugesFolder : "");
         hasGauges_ = gaugesFolder != nullptr;
         original_ = copyOf(text, length);
         originalLength_ = length;
@@ -133,7 +133,7 @@ public:
         if (staged == -2) return false;
         Text argument;
         detail::referenceFor(runner_.windowAt(window_), baseNameOf(library), gauge, argument);
-        if (staged >= 0) detail::copyText(staged_.at[staged].reference, sizeof staged_.at[staged].reference, argument.c_str());
+        if (staged >= 0) copyText(staged_.at[staged].reference, sizeof staged_.at[staged].reference, argument.c_str());
         const Scale s = runner_.scale();
         argument.ch('=').dec(toUnits(x, s)).ch(',').dec(toUnits(y, s));
         if (commit(EditKind::Add, argument, kNewest, why)) return true;
@@ -341,11 +341,11 @@ private:
             why.str("at most ").dec(StagedLibraries::kMax).str(" libraries wait to be copied; save to add more");
             return -2;
         }
-        detail::copyText(staged_.folder, sizeof staged_.folder, into.path);
+        copyText(staged_.folder, sizeof staged_.folder, into.path);
         StagedLibrary& s = staged_.at[staged_.count];
         s = StagedLibrary{};
-        detail::copyText(s.path, sizeof s.path, library);
-        detail::copyText(s.fileName, sizeof s.fileName, fileName);
+        copyText(s.path, sizeof s.path, library);
+        copyText(s.fileName, sizeof s.fileName, fileName);
         return staged_.count++;
     }
 

@@ -30,24 +30,14 @@ struct GaugeFolder {
 
 struct Resolution {
     bool found = false;
-    char path[520] = {};      // of the library, to load
-    char fileName[260] = {};  // as the folder holds it
-    char gaugeName[128] = {};
+    char path[kJoinedPathChars] = {};      // of the library, to load
+    char fileName[kMaxPathChars] = {};  // as the folder holds it
+    char gaugeName[kGaugeNameChars] = {};
     const char* folder = "";  // the folder's label
-    char why[300] = {};       // when not found: one sentence
+    char why[kSentenceChars] = {};       // when not found: one sentence
 };
 
 namespace detail {
-
-inline bool endsWithFolded(const char* s, const char* tail) {
-    size_t n = 0, m = 0;
-    while (s[n]) ++n;
-    while (tail[m]) ++m;
-    if (n < m) return false;
-    for (size_t i = 0; i < m; ++i)
-        if (foldCase(s[n - m + i]) != foldCase(tail[i])) return false;
-    return true;
-}
 
 // Folded-case order of file names; names alike but for case (two files where
 // the host's file system tells case apart) in byte order, so that the order
@@ -62,26 +52,20 @@ inline bool beforeFolded(const char* a, const char* b) {
     return uint8_t(*a) < uint8_t(*b);
 }
 
-inline void copyText(char* to, size_t capacity, const char* from) {
-    size_t i = 0;
-    for (; from[i] && i + 1 < capacity; ++i) to[i] = from[i];
-    to[i] = 0;
-}
-
 }  // namespace detail
 
 // The folders a panel's gauges are looked for in, in order: the folder
 // given, or else the simulator's Gauges folder (an aircraft's panel folder is
 // SIMULATOR/Aircraft/AIRCRAFT/panel) when there is one, then the panel folder.
 struct SearchFolders {
-    char panel[520] = {}, gauges[520] = {};
+    char panel[kJoinedPathChars] = {}, gauges[kJoinedPathChars] = {};
     GaugeFolder at[2];
     int count = 0;
 };
 
 // The folder of a path; steps folders up as often as asked ("" past the top).
 inline void parentFolder(const char* path, char* out, size_t capacity, int up = 1) {
-    detail::copyText(out, capacity, path);
+    copyText(out, capacity, path);
     for (int i = 0; i < up; ++i) {
         char* cut = nullptr;
         for (char* p = out; *p; ++p)
@@ -105,11 +89,11 @@ void chooseFolders(Files& files, const char* configPath, const char* gaugesFolde
     s.count = 0;
     parentFolder(configPath, s.panel, sizeof s.panel);
     if (gaugesFolder) {
-        detail::copyText(s.gauges, sizeof s.gauges, gaugesFolder);
+        copyText(s.gauges, sizeof s.gauges, gaugesFolder);
         s.at[s.count++] = {s.gauges, "the gauges folder given"};
         return;
     }
-    char simulator[520] = {};
+    char simulator[kJoinedPathChars] = {};
     parentFolder(s.panel, simulator, sizeof simulator, 3);
     if (simulator[0]) {
         files.join(simulator, "Gauges", s.gauges, sizeof s.gauges);
@@ -124,15 +108,14 @@ void chooseFolders(Files& files, const char* configPath, const char* gaugesFolde
 //   void join(const char* folder, const char* name, char* out, size_t capacity);
 template <class Files>
 Resolution resolveGauge(Files& files, const GaugeFolder* folders, int folderCount, const GaugeLine& g) {
-    using detail::copyText;
     Resolution r;
     // The library's file name: FILE of FILE!GAUGE, or the plain name.
     const Slice stem = g.file.empty() ? g.gauge : g.file;
-    char want[260] = {}, gauge[128] = {};
+    char want[kMaxPathChars] = {}, gauge[kGaugeNameChars] = {};
     Text t;
     t.str(stem.p, stem.n);
     copyText(want, sizeof want - 4, t.c_str());
-    if (!detail::endsWithFolded(want, ".gau")) copyText(want + t.size(), 5, ".gau");
+    if (!endsWithFolded(want, ".gau")) copyText(want + t.size(), 5, ".gau");
     t.clear();
     copyText(gauge, sizeof gauge, t.str(g.gauge.p, g.gauge.n).c_str());
 
@@ -148,13 +131,13 @@ Resolution resolveGauge(Files& files, const GaugeFolder* folders, int folderCoun
         r.folder = f.label;
     };
     for (int i = 0; i < folderCount && !r.found; ++i) {
-        char match[260] = {};
+        char match[kMaxPathChars] = {};
         files.forEachFile(folders[i].path, [&](const char* name) {
             if (sameFolded(name, want) && (!match[0] || detail::beforeFolded(name, match)))
                 copyText(match, sizeof match, name);
         });
         if (!match[0]) continue;
-        char path[520] = {}, name[128] = {};
+        char path[kJoinedPathChars] = {}, name[kGaugeNameChars] = {};
         files.join(folders[i].path, match, path, sizeof path);
         const bool named = files.gaugeName(path, name, sizeof name);
         if (!g.file.empty() && (!named || !sameFolded(name, gauge))) {
@@ -178,10 +161,10 @@ Resolution resolveGauge(Files& files, const GaugeFolder* folders, int folderCoun
     }
     // A plain name that is no file name: the library whose gauge has that name.
     for (int i = 0; i < folderCount && !r.found; ++i) {
-        char match[260] = {}, matchName[128] = {};
+        char match[kMaxPathChars] = {}, matchName[kGaugeNameChars] = {};
         files.forEachFile(folders[i].path, [&](const char* name) {
-            if (!detail::endsWithFolded(name, ".gau") || (match[0] && !detail::beforeFolded(name, match))) return;
-            char path[520] = {}, inside[128] = {};
+            if (!endsWithFolded(name, ".gau") || (match[0] && !detail::beforeFolded(name, match))) return;
+            char path[kJoinedPathChars] = {}, inside[kGaugeNameChars] = {};
             files.join(folders[i].path, name, path, sizeof path);
             if (files.gaugeName(path, inside, sizeof inside) && sameFolded(inside, gauge)) {
                 copyText(match, sizeof match, name);

@@ -18,6 +18,7 @@
 
 #include "panel/edit_command.h"
 #include "panel/gauge_lookup.h"
+#include "panel/statuses.h"
 
 namespace panel {
 
@@ -77,9 +78,9 @@ template <class Files, class Out>
 bool copyLibrary(Files& files, Out& out, const GaugeFolder& into, const char* fileName, const char* library,
                  size_t size, bool replace, bool dryRun, Text& error) {
     Text t, why;
-    char existing[260] = {};
+    char existing[kMaxPathChars] = {};
     detail::fileNamed(files, into.path, fileName, existing, sizeof existing);
-    char target[600] = {};
+    char target[kSuffixedPathChars] = {};
     files.join(into.path, existing[0] ? existing : fileName, target, sizeof target);
     bool equal = false;
     if (existing[0] && !files.same(target, library, size, equal, why)) {
@@ -107,20 +108,19 @@ bool copyLibrary(Files& files, Out& out, const GaugeFolder& into, const char* fi
 
 template <class Files, class Out>
 int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
-    using detail::copyText;
     Text t, why;
     // The library, and its gauge's name.
     size_t size = 0;
     char* library = files.readAll(r.library, size, why);
     if (!library) {
         error.str(r.library).str(": cannot be read (").str(why.c_str()).str("); nothing copied");
-        return 2;
+        return kUnusableFile;
     }
-    char gauge[128] = {};
+    char gauge[kGaugeNameChars] = {};
     if (!gaugeNameInFile(reinterpret_cast<const uint8_t*>(library), size, gauge, sizeof gauge)) {
         releaseMemory(library);
         error.str(r.library).str(": is not a gauge library the host can read a gauge name from; nothing copied");
-        return 2;
+        return kUnusableFile;
     }
     const char* fileName = baseNameOf(r.library);
     SearchFolders folders;
@@ -137,13 +137,13 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
         if (!config) {
             releaseMemory(library);
             error.str(r.configPath).str(": there is no memory to read it; nothing copied");
-            return 2;
+            return kUnusableFile;
         }
         if (!readPanelConfig(r.text, r.length, baseNameOf(r.configPath), *config, why)) {
             unmake(config);
             releaseMemory(library);
             error.str(why.c_str()).str("; nothing copied");
-            return 2;
+            return kUnusableFile;
         }
         if (r.window >= 0 && r.window < config->windowCount)
             detail::referenceFor(config->windows[r.window], fileName, gauge, argument);

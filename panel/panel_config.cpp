@@ -219,8 +219,8 @@ int chooseWindows(PanelConfig& c, int foundCount) {
     Text why;
     for (int i = count; i < foundCount; ++i) {
         why.clear();
-        why.str("[Window").str(found[i].number < 10 ? "0" : "").dec(found[i].number);
-        why.str("] is not read: the windows stop at the first missing number, ").str(count < 10 ? "0" : "").dec(count);
+        why.str("[Window").twoDigits(found[i].number);
+        why.str("] is not read: the windows stop at the first missing number, ").twoDigits(count);
         warn(c, found[i].line, why);
     }
     return count;

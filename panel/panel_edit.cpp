@@ -11,7 +11,7 @@ Text& editName(Text& t, const PanelEdit& e) {
     static constexpr const char* kOptions[] = {"--move", "--size", "--add", "--remove", "--renumber"};
     t.str(kOptions[int(e.kind)]);
     if (e.argument && *e.argument) t.ch(' ').str(e.argument);
-    if (e.window) t.str(" in window ").str(e.window < 10 ? "0" : "").dec(e.window);
+    if (e.window) t.str(" in window ").twoDigits(e.window);
     return t;
 }
 
@@ -98,7 +98,7 @@ public:
         Text why;
         if (!readPanelConfig(text, length, fileName_, config_, why)) return refuse(error, e, why.c_str());
         if (e.window < 0 || e.window >= config_.windowCount) {
-            why.str("the panel has no window ").str(e.window < 10 ? "0" : "").dec(e.window).str(" (it has ");
+            why.str("the panel has no window ").twoDigits(e.window).str(" (it has ");
             why.dec(config_.windowCount).str(config_.windowCount == 1 ? " window)" : " windows)");
             return refuse(error, e, why.c_str());
         }
@@ -139,7 +139,7 @@ private:
         }
         const GaugeLine* g = gaugeNumbered(n);
         if (!g) {
-            why.str("window ").str(window_->number < 10 ? "0" : "").dec(window_->number).str(" has no ");
+            why.str("window ").twoDigits(window_->number).str(" has no ");
             why.str(key.p, key.n).str(" line");
             return nullptr;
         }

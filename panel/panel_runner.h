@@ -347,7 +347,7 @@ private:
         if (window_->file.empty()) return true;
         char name[260] = {}, path[520] = {};
         Text t;
-        detail::copyText(name, sizeof name, t.str(window_->file.p, window_->file.n).c_str());
+        copyText(name, sizeof name, t.str(window_->file.p, window_->file.n).c_str());
         host_.join(folders_.panel, name, path, sizeof path);
         Text why;
         int32_t w = 0, h = 0;
@@ -436,12 +436,12 @@ private:
         const int i = instanceCount_++;
         Instance& in = instances_[i];
         in = Instance{};
-        detail::copyText(in.path, sizeof in.path, r.path);
-        detail::copyText(in.name, sizeof in.name, r.gaugeName);
+        copyText(in.path, sizeof in.path, r.path);
+        copyText(in.name, sizeof in.name, r.gaugeName);
         in.gauge = gauge;
         Gauge& g = *in.gauge;
         Case c;
-        detail::copyText(c.path, sizeof c.path, r.path);
+        copyText(c.path, sizeof c.path, r.path);
         if (!g.load(c)) return unusable(i);
         g.useSimulation(&simulation_);
         g.setSendEventResult(kSendEventResult);
@@ -478,7 +478,7 @@ private:
     int unusable(int i) {
         Instance& in = instances_[i];
         in.failed = true;
-        detail::copyText(in.why, sizeof in.why, withoutPath(in.gauge->error(), in.path));
+        copyText(in.why, sizeof in.why, withoutPath(in.gauge->error(), in.path));
         if (in.gauge->faulted()) {
             misbehaved_ = true;
             in.misbehaved = true;
@@ -492,7 +492,7 @@ private:
         in.failed = true;
         in.drawn = false;
         misbehaved_ = true;
-        detail::copyText(in.why, sizeof in.why, withoutPath(in.gauge->error(), in.path));
+        copyText(in.why, sizeof in.why, withoutPath(in.gauge->error(), in.path));
         start().str("error: ");
         for (int k = 0; k < placementCount_; ++k)
             if (placements_[k].instance == i) {

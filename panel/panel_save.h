@@ -35,7 +35,7 @@
 namespace panel {
 
 struct SaveName {
-    char path[600] = {};
+    char path[kSuffixedPathChars] = {};
     const char* name() const { return baseNameOf(path); }  // without its folder, as answers name it
 };
 

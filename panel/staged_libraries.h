@@ -9,14 +9,14 @@
 namespace panel {
 
 struct StagedLibrary {
-    char path[520] = {};      // where it is now, absolute
-    char fileName[260] = {};  // the name it keeps in the folder
-    char reference[300] = {};  // as the add's line names it
+    char path[kJoinedPathChars] = {};      // where it is now, absolute
+    char fileName[kMaxPathChars] = {};  // the name it keeps in the folder
+    char reference[kReferenceChars] = {};  // as the add's line names it
 };
 
 struct StagedLibraries {
     static constexpr int kMax = 16;
-    char folder[520] = {};  // where they will be copied: the folder searched first
+    char folder[kJoinedPathChars] = {};  // where they will be copied: the folder searched first
     StagedLibrary at[kMax];
     int count = 0;
 
@@ -42,7 +42,7 @@ public:
     void join(const char* folder, const char* name, char* out, size_t capacity) {
         const StagedLibrary* s = inFolder(folder) ? staged_->named(name) : nullptr;
         if (s)
-            detail::copyText(out, capacity, s->path);
+            copyText(out, capacity, s->path);
         else
             files_.join(folder, name, out, capacity);
     }

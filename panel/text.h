@@ -8,6 +8,14 @@
 
 namespace panel {
 
+// The sizes of the text fields of both hosts' records, named once.
+constexpr size_t kMaxPathChars = 260;       // a path or a file name as Windows holds one (MAX_PATH)
+constexpr size_t kJoinedPathChars = 520;    // a folder and a name joined, before a host finds it too long
+constexpr size_t kSuffixedPathChars = 600;  // a joined path with a backup's or a temporary file's ending
+constexpr size_t kGaugeNameChars = 128;     // a gauge's name as its header holds it
+constexpr size_t kSentenceChars = 300;      // one sentence of why a thing was not found
+constexpr size_t kReferenceChars = 300;     // a gauge line's reference, FILE!GAUGE
+
 class Text {
 public:
     static constexpr size_t kCapacity = 1000;
@@ -46,6 +54,11 @@ public:
         return digits(uint64_t(v), 10);
     }
     Text& udec(uint64_t v) { return digits(v, 10); }
+    // A window's number as the file writes it: two digits at least ("07").
+    Text& twoDigits(int v) {
+        if (v >= 0 && v < 10) ch('0');
+        return dec(v);
+    }
     // A float64 result: its value when it is a whole number, and always its bits.
     Text& number(double v) {
         uint64_t bits = 0;
@@ -74,9 +87,12 @@ private:
     size_t n_ = 0;
 };
 
+// The small text helpers of both hosts, one copy each, destination first
+// wherever there is one.
+
 inline size_t lengthOf(const char* s) {
     size_t n = 0;
-    while (s[n]) ++n;
+    while (s && s[n]) ++n;
     return n;
 }
 
@@ -85,6 +101,61 @@ inline bool sameText(const char* a, const char* b) {
     }
     return *a == *b;
 }
+
+// As much of `from` as fits, always terminated.
+inline void copyText(char* to, size_t capacity, const char* from) {
+    if (!capacity) return;
+    size_t i = 0;
+    for (; from[i] && i + 1 < capacity; ++i) to[i] = from[i];
+    to[i] = 0;
+}
+
+// Names of files and keys match without regard to ASCII case, as Windows'
+// file system and the simulator's reader do.
+constexpr char foldCase(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+inline bool endsWithFolded(const char* s, const char* tail) {
+    const size_t n = lengthOf(s), m = lengthOf(tail);
+    if (n < m) return false;
+    for (size_t i = 0; i < m; ++i)
+        if (foldCase(s[n - m + i]) != foldCase(tail[i])) return false;
+    return true;
+}
+
+// A whole number of a command line or a case file: decimal or 0x hex,
+// optionally signed, within 32 bits (a token or value either way round).
+inline bool parseNumber(const char* s, size_t n, int64_t& out) {
+    bool negative = false;
+    size_t i = 0;
+    if (i < n && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    unsigned base = 10;
+    if (i + 1 < n && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= n) return false;
+    uint64_t v = 0;
+    for (; i < n; ++i) {
+        const char c = s[i];
+        unsigned d;
+        if (c >= '0' && c <= '9')
+            d = unsigned(c - '0');
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = unsigned(c - 'a' + 10);
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = unsigned(c - 'A' + 10);
+        else
+            return false;
+        if (d >= base) return false;
+        v = v * base + d;
+        if (v > 0xFFFFFFFFull) return false;
+    }
+    const int64_t signedV = negative ? -int64_t(v) : int64_t(v);
+    if (signedV < INT32_MIN) return false;
+    out = signedV;
+    return true;
+}
+inline bool parseNumber(const char* s, int64_t& out) { return parseNumber(s, lengthOf(s), out); }
 
 // A path's file name: answers name files so, since paths differ from host to host.
 inline const char* baseNameOf(const char* path) {

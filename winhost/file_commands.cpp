@@ -1,7 +1,9 @@
 #include "winhost/file_commands.h"
 
 #include "panel/edit_command.h"
+#include "panel/edit_options.h"
 #include "panel/install_command.h"
+#include "panel/statuses.h"
 #include "winhost/native_files.h"
 #include "winhost/native_panel.h"
 #include "winhost/runtime.h"
@@ -17,7 +19,7 @@ struct ConsoleLines {
 int refused(const Text& why) {
     Text t;
     rt::err(t.str("gaugehost: ").str(why.c_str()));
-    return 2;
+    return panel::kUnusableFile;
 }
 
 constexpr int kMaxEdits = 64;
@@ -29,44 +31,23 @@ constexpr int kMaxEdits = 64;
 int runEditCommand(int argc, char** argv, int (*usage)(const char*)) {
     if (argc < 3) return usage("edit needs a panel configuration file");
     panel::PanelEdit edits[kMaxEdits];
-    int count = 0, window = 0;
-    bool dryRun = false, windowPending = false;
+    panel::EditOptions options(edits, kMaxEdits);
+    Text why;
     for (int i = 3; i < argc; ++i) {
         const char* a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        panel::EditKind kind = panel::EditKind::Renumber;
-        if (rt::equal(a, "--dry-run")) {
-            dryRun = true;
-            continue;
+        const char* value = nullptr;
+        if (panel::EditOptions::takesValue(a)) {
+            if (i + 1 >= argc) return usage(Text().str("'").str(a).str("' is not an option of edit").c_str());
+            value = argv[++i];
         }
-        if (rt::equal(a, "--window") && hasValue) {
-            int64_t n = 0;
-            if (!rt::parseNumber(argv[++i], n) || n < 0 || n > 99) return usage("--window takes 0 to 99");
-            window = int(n);
-            windowPending = true;
-            continue;
+        switch (options.read(a, value, why)) {
+            case panel::EditOptions::Read::Taken: continue;
+            case panel::EditOptions::Read::Refused: return usage(why.c_str());
+            case panel::EditOptions::Read::NotOurs: break;
         }
-        if (rt::equal(a, "--move") && hasValue)
-            kind = panel::EditKind::Move;
-        else if (rt::equal(a, "--size") && hasValue)
-            kind = panel::EditKind::Size;
-        else if (rt::equal(a, "--add") && hasValue)
-            kind = panel::EditKind::Add;
-        else if (rt::equal(a, "--remove") && hasValue)
-            kind = panel::EditKind::Remove;
-        else if (!rt::equal(a, "--renumber")) {
-            Text t;
-            return usage(t.str("'").str(a).str("' is not an option of edit").c_str());
-        }
-        if (count == kMaxEdits) return usage("edit takes at most 64 edits");
-        edits[count].kind = kind;
-        edits[count].window = window;
-        edits[count].argument = kind == panel::EditKind::Renumber ? "" : argv[++i];
-        ++count;
-        windowPending = false;
+        return usage(Text().str("'").str(a).str("' is not an option of edit").c_str());
     }
-    if (windowPending) return usage("--window applies to the edits after it, and none follows");
-    Text why;
+    if (!options.finish(why)) return usage(why.c_str());
     size_t length = 0;
     char* text = readPanelFile(argv[2], length, why);
     if (!text) return refused(why);
@@ -74,9 +55,9 @@ int runEditCommand(int argc, char** argv, int (*usage)(const char*)) {
     r.path = argv[2];
     r.text = text;
     r.length = length;
-    r.edits = edits;
-    r.count = count;
-    r.dryRun = dryRun;
+    r.edits = options.edits();
+    r.count = options.count();
+    r.dryRun = options.dryRun();
     NativeFiles files;
     ConsoleLines out;
     Text error;
@@ -94,19 +75,19 @@ int runInstallCommand(int argc, char** argv, int (*usage)(const char*)) {
     for (int i = 4; i < argc; ++i) {
         const char* a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (rt::equal(a, "--replace")) {
+        if (panel::sameText(a, "--replace")) {
             r.replace = true;
-        } else if (rt::equal(a, "--dry-run")) {
+        } else if (panel::sameText(a, "--dry-run")) {
             r.dryRun = true;
-        } else if (rt::equal(a, "--at") && hasValue) {
+        } else if (panel::sameText(a, "--at") && hasValue) {
             r.place = argv[++i];
-        } else if (rt::equal(a, "--size") && hasValue) {
+        } else if (panel::sameText(a, "--size") && hasValue) {
             r.size = argv[++i];
-        } else if (rt::equal(a, "--gauges") && hasValue) {
+        } else if (panel::sameText(a, "--gauges") && hasValue) {
             gauges = argv[++i];
-        } else if (rt::equal(a, "--window") && hasValue) {
+        } else if (panel::sameText(a, "--window") && hasValue) {
             int64_t n = 0;
-            if (!rt::parseNumber(argv[++i], n) || n < 0 || n > 99) return usage("--window takes 0 to 99");
+            if (!panel::parseNumber(argv[++i], n) || n < 0 || n > 99) return usage("--window takes 0 to 99");
             r.window = int(n);
         } else {
             Text t;

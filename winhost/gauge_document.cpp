@@ -23,7 +23,7 @@ public:
     bool open(const char* path) {
         panel::Case c;
         c.kind = panel::CaseKind::Library;
-        rt::copy(c.path, path, sizeof c.path);
+        panel::copyText(c.path, sizeof c.path, path);
         if (!runner_.run(c) || !runner_.place(nullptr)) return fail(Logged::ByRunner);
         placed_ = true;
         return redraw();

@@ -55,7 +55,7 @@ void copyLine(PreviewWindow& w) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, t.size() + 1);
     char* text = memory ? static_cast<char*>(GlobalLock(memory)) : nullptr;
     if (text) {
-        rt::copy(text, t.c_str(), t.size() + 1);
+        panel::copyText(text, t.size() + 1, t.c_str());
         GlobalUnlock(memory);
     }
     const bool copied = text && OpenClipboard(w.main) && EmptyClipboard() && SetClipboardData(CF_TEXT, memory);
@@ -104,7 +104,7 @@ void saveEdits(PreviewWindow& w) {
 
 bool dropInLayout(PreviewWindow& w, const char* path, POINT at) {
     PanelEditing* p = inLayout(w);
-    if (!p || !rt::endsWithFolded(path, ".gau")) return false;
+    if (!p || !panel::endsWithFolded(path, ".gau")) return false;
     MapWindowPoints(w.main, w.view, &at, 1);
     edited(w, p->addGauge(path, toPicture(at.x, w.zoom), toPicture(at.y, w.zoom)));
     return true;

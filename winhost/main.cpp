@@ -3,6 +3,7 @@
 // natively and draws it with GDI. Its answers use the bench's words, so the
 // two hosts compare by plain diff.
 #include "panel/batch_runner.h"
+#include "panel/statuses.h"
 #include "winhost/file_commands.h"
 #include "winhost/native_host.h"
 #include "winhost/native_panel.h"
@@ -12,8 +13,6 @@
 using panel::Text;
 
 namespace {
-
-constexpr int kUsageError = 3;
 
 const char kUsage[] =
     "usage: gaugehost COMMAND FILE.gau [options]\n"
@@ -43,7 +42,7 @@ int usage(const char* why) {
         rt::err(t.str("gaugehost: ").str(why));
     }
     rt::write(true, kUsage, sizeof kUsage - 1);
-    return kUsageError;
+    return panel::kWrongCommandLine;
 }
 
 // Ends a command that failed: the sentence on the error stream, and the status.
@@ -53,10 +52,10 @@ int failed(NativeHost& host) {
     if (host.failure() == NativeHost::Failure::Fault) {
         // Name the file, as the bench does for a misbehaving gauge.
         rt::err(t.str(host.path()).str(": ").str(host.error()));
-        return 1;
+        return panel::kGaugeMisbehaved;
     }
     rt::err(t.str(host.error()));
-    return 2;
+    return panel::kUnusableFile;
 }
 
 bool parseSetting(const char* text, panel::Case& c) {
@@ -64,7 +63,7 @@ bool parseSetting(const char* text, panel::Case& c) {
     size_t i = 0;
     for (; text[i] && text[i] != '=' && i + 1 < sizeof token; ++i) token[i] = text[i];
     int64_t t = 0, v = 0;
-    if (text[i] != '=' || !rt::parseNumber(token, t) || !rt::parseNumber(text + i + 1, v)) return false;
+    if (text[i] != '=' || !panel::parseNumber(token, t) || !panel::parseNumber(text + i + 1, v)) return false;
     if (c.settings == panel::Case::kMaxSettings) return false;
     c.tokens[c.settings] = uint32_t(t);
     c.values[c.settings++] = int32_t(v);
@@ -76,7 +75,7 @@ bool parsePoint(const char* text, int32_t& x, int32_t& y) {
     size_t i = 0;
     for (; text[i] && text[i] != ',' && i + 1 < sizeof left; ++i) left[i] = text[i];
     int64_t a = 0, b = 0;
-    if (text[i] != ',' || !rt::parseNumber(left, a) || !rt::parseNumber(text + i + 1, b)) return false;
+    if (text[i] != ',' || !panel::parseNumber(left, a) || !panel::parseNumber(text + i + 1, b)) return false;
     x = int32_t(a);
     y = int32_t(b);
     return true;
@@ -97,18 +96,18 @@ struct PointOptions {
 int takePointOption(PointOptions& o, int argc, char** argv, int& i) {
     const char* a = argv[i];
     if (i + 1 >= argc) return 0;
-    if (rt::equal(a, "--set")) {
+    if (panel::sameText(a, "--set")) {
         if (!parseSetting(argv[++i], o.settings)) return -usage("--set takes TOKEN=VALUE (at most 8)");
-    } else if (rt::equal(a, "--at")) {
+    } else if (panel::sameText(a, "--at")) {
         if (o.points == 32 || !parsePoint(argv[++i], o.xs[o.points], o.ys[o.points])) return -usage("--at takes X,Y");
         ++o.points;
-    } else if (rt::equal(a, "--event")) {
+    } else if (panel::sameText(a, "--event")) {
         ++i;
-        if (rt::equal(argv[i], "drag"))
+        if (panel::sameText(argv[i], "drag"))
             o.bits = panel::kDragBits;
-        else if (!rt::equal(argv[i], "press"))
+        else if (!panel::sameText(argv[i], "press"))
             return -usage("--event is press or drag");
-    } else if (rt::equal(a, "-o") || rt::equal(a, "--output")) {
+    } else if (panel::sameText(a, "-o") || panel::sameText(a, "--output")) {
         o.output = argv[++i];
     } else {
         return 0;
@@ -120,7 +119,7 @@ int runBatch(int argc, char** argv) {
     const char* cases = nullptr;
     const char* outDir = nullptr;
     for (int i = 2; i < argc; ++i) {
-        if (rt::equal(argv[i], "--out") && i + 1 < argc)
+        if (panel::sameText(argv[i], "--out") && i + 1 < argc)
             outDir = argv[++i];
         else if (!cases)
             cases = argv[i];
@@ -132,14 +131,14 @@ int runBatch(int argc, char** argv) {
     if (!text) {
         Text t;
         rt::err(t.str("gaugehost: ").str(cases).str(": cannot read the cases file"));
-        return 2;
+        return panel::kUnusableFile;
     }
     auto* host = new NativeHost(outDir);
     panel::BatchRunner<NativeHost, NativeHost> runner(*host, *host);
     const int failedCases = runner.runAll(text);
     delete host;
     rt::release(text);
-    return failedCases ? 1 : 0;
+    return failedCases ? panel::kGaugeMisbehaved : panel::kDone;
 }
 
 int runPanel(int argc, char** argv) {
@@ -153,13 +152,13 @@ int runPanel(int argc, char** argv) {
         const int taken = takePointOption(o, argc, argv, i);
         if (taken < 0) return -taken;
         if (taken) continue;
-        if (rt::equal(a, "--gauges") && hasValue) {
+        if (panel::sameText(a, "--gauges") && hasValue) {
             gauges = argv[++i];
-        } else if (rt::equal(a, "--window") && hasValue) {
-            if (!rt::parseNumber(argv[++i], window) || window < 0 || window > 99)
+        } else if (panel::sameText(a, "--window") && hasValue) {
+            if (!panel::parseNumber(argv[++i], window) || window < 0 || window > 99)
                 return usage("--window takes 0 to 99");
-        } else if (rt::equal(a, "--zoom") && hasValue) {
-            if (!rt::parseNumber(argv[++i], zoom) || zoom < 1 || zoom > 16) return usage("--zoom takes 1 to 16");
+        } else if (panel::sameText(a, "--zoom") && hasValue) {
+            if (!panel::parseNumber(argv[++i], zoom) || zoom < 1 || zoom > 16) return usage("--zoom takes 1 to 16");
         } else {
             Text t;
             return usage(t.str("'").str(a).str("' is not an option of panel").c_str());
@@ -174,7 +173,7 @@ int runPanel(int argc, char** argv) {
     if (!text) {
         Text t;
         rt::err(t.str("gaugehost: ").str(why.c_str()));
-        return 2;
+        return panel::kUnusableFile;
     }
     panel::PanelRequest r;
     r.configPath = path;
@@ -212,35 +211,35 @@ int hostMain(int argc, char** argv) {
     // No command, or a library or panel configuration alone (what dropping a
     // file on the program or "Open with" gives): the preview window.
     if (argc < 2) return runWindow(nullptr, nullptr);
-    if (argc == 2 && (rt::endsWithFolded(argv[1], ".gau") || isPanelFile(argv[1]))) return runWindow(argv[1], nullptr);
+    if (argc == 2 && (panel::endsWithFolded(argv[1], ".gau") || isPanelFile(argv[1]))) return runWindow(argv[1], nullptr);
     const char* command = argv[1];
-    if (rt::equal(command, "window")) return openWindow(argc, argv);
-    if (rt::equal(command, "help") || rt::equal(command, "--help") || rt::equal(command, "/?")) return usage(nullptr);
-    if (rt::equal(command, "batch")) return runBatch(argc, argv);
-    if (rt::equal(command, "panel")) return runPanel(argc, argv);
-    if (rt::equal(command, "edit")) return runEditCommand(argc, argv, usage);
-    if (rt::equal(command, "install")) return runInstallCommand(argc, argv, usage);
+    if (panel::sameText(command, "window")) return openWindow(argc, argv);
+    if (panel::sameText(command, "help") || panel::sameText(command, "--help") || panel::sameText(command, "/?")) return usage(nullptr);
+    if (panel::sameText(command, "batch")) return runBatch(argc, argv);
+    if (panel::sameText(command, "panel")) return runPanel(argc, argv);
+    if (panel::sameText(command, "edit")) return runEditCommand(argc, argv, usage);
+    if (panel::sameText(command, "install")) return runInstallCommand(argc, argv, usage);
     if (argc < 3) return usage("the command needs a library file");
 
     PointOptions o;
     panel::Case& c = o.settings;
-    rt::copy(c.path, argv[2], sizeof c.path);
+    panel::copyText(c.path, sizeof c.path, argv[2]);
     uint32_t args[4] = {};
     uint32_t argCount = 0;
     const char* routine = nullptr;
-    const bool isCall = rt::equal(command, "call");
+    const bool isCall = panel::sameText(command, "call");
     for (int i = 3; i < argc; ++i) {
         const char* a = argv[i];
         const int taken = takePointOption(o, argc, argv, i);
         if (taken < 0) return -taken;
         if (taken) continue;
-        if (rt::equal(a, "--rebased")) {
+        if (panel::sameText(a, "--rebased")) {
             c.mode = panel::LoadMode::Rebased;
         } else if (isCall && !routine) {
             routine = a;
         } else if (isCall) {
             int64_t v = 0;
-            if (argCount == 4 || !rt::parseNumber(a, v)) return usage("call takes up to four 32-bit arguments");
+            if (argCount == 4 || !panel::parseNumber(a, v)) return usage("call takes up to four 32-bit arguments");
             args[argCount++] = uint32_t(v);
         } else {
             Text t;
@@ -256,7 +255,7 @@ int hostMain(int argc, char** argv) {
     if (loaded) runner.libraryLoaded();
     if (!loaded) {
         status = failed(*host);
-    } else if (rt::equal(command, "inspect")) {
+    } else if (panel::sameText(command, "inspect")) {
         bool ok = true;
         const panel::CaseKind parts[] = {panel::CaseKind::Library, panel::CaseKind::Exports, panel::CaseKind::Records,
                                          panel::CaseKind::Bitmaps, panel::CaseKind::Version};
@@ -265,18 +264,18 @@ int hostMain(int argc, char** argv) {
             ok = ok && runner.run(c);
         }
         done(ok);
-    } else if (rt::equal(command, "trace")) {
+    } else if (panel::sameText(command, "trace")) {
         c.kind = panel::CaseKind::Trace;
         done(runner.run(c));
-    } else if (rt::equal(command, "render")) {
+    } else if (panel::sameText(command, "render")) {
         if (!o.output)
             status = usage("render needs -o FILE.bmp");
         else {
             c.kind = panel::CaseKind::Render;
-            rt::copy(c.name, o.output, sizeof c.name);
+            panel::copyText(c.name, sizeof c.name, o.output);
             done(runner.run(c));
         }
-    } else if (rt::equal(command, "click")) {
+    } else if (panel::sameText(command, "click")) {
         if (!o.points)
             status = usage("click needs at least one --at X,Y");
         else

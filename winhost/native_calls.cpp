@@ -210,7 +210,7 @@ const char* NativeHost::handlerName(uint32_t handler) {
             found = true;
         }
     if (!found) t.str("the mouse handler at ").hex(handler);
-    rt::copy(callerText_, t.c_str(), sizeof callerText_);
+    panel::copyText(callerText_, sizeof callerText_, t.c_str());
     return callerText_;
 }
 
@@ -229,7 +229,7 @@ bool NativeHost::callHandler(size_t index, int32_t x, int32_t y, uint32_t flags,
 bool NativeHost::callValueCallback(const Element& e, uint16_t cw, double& result) {
     Text name;
     name.str("the value callback at ").hex(e.valueCallback);
-    rt::copy(callerText_, name.c_str(), sizeof callerText_);
+    panel::copyText(callerText_, sizeof callerText_, name.c_str());
     caller_ = callerText_;
     CallFrame f;
     if (!call(caller_, e.valueCallback, &e.varAddress, 1, cw, true, f)) return false;
@@ -309,7 +309,7 @@ uint32_t NativeHost::service(uint32_t slot, uint32_t a0, uint32_t a1, uint32_t a
     const panel::ServiceInfo* info = panel::findService(slot);
     if (callCount_ < kMaxCalls) {
         panel::CallFacts& c = calls_[callCount_];
-        rt::copy(callers_[callCount_], caller_, sizeof callers_[0]);
+        panel::copyText(callers_[callCount_], sizeof callers_[0], caller_);
         c.caller = callers_[callCount_];
         c.service = info->name;
         c.argCount = info->arguments;

@@ -72,7 +72,7 @@ bool NativeHost::draw(panel::PictureFacts& facts, const char* saveAs) {
             Text file;
             if (outDir_ && *outDir_) file.str(outDir_).ch('\\');
             file.str(saveAs);
-            if (rt::length(saveAs) < 4 || !rt::equal(saveAs + rt::length(saveAs) - 4, ".bmp")) file.str(".bmp");
+            if (panel::lengthOf(saveAs) < 4 || !panel::sameText(saveAs + panel::lengthOf(saveAs) - 4, ".bmp")) file.str(".bmp");
             if (!writeBmp32(file.c_str(), static_cast<const uint8_t*>(bits), width, height, 1))
                 ok = fault(why.str("cannot write ").str(file.c_str()));
         }

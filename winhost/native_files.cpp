@@ -30,7 +30,7 @@ void NativeFiles::join(const char* folder, const char* name, char* out, size_t c
     panel::Text t;
     t.str(folder);
     if (t.size() && t.c_str()[t.size() - 1] != '\\' && t.c_str()[t.size() - 1] != '/') t.ch('\\');
-    rt::copy(out, t.str(name).c_str(), capacity);
+    panel::copyText(out, capacity, t.str(name).c_str());
 }
 
 bool NativeFiles::isFolder(const char* path) {

@@ -67,7 +67,7 @@ bool NativeHost::load(const panel::Case& c) {
     unload();
     failure_ = Failure::None;
     char* filePart = nullptr;
-    if (!GetFullPathNameA(c.path, MAX_PATH, path_, &filePart)) rt::copy(path_, c.path, sizeof path_);
+    if (!GetFullPathNameA(c.path, MAX_PATH, path_, &filePart)) panel::copyText(path_, sizeof path_, c.path);
     rt::setSubject(path_);
     Text why;
     const DWORD attributes = GetFileAttributesA(path_);
@@ -173,7 +173,7 @@ bool NativeHost::readExports() {
     if (!dir.VirtualAddress || !inImage(base_ + dir.VirtualAddress, sizeof(IMAGE_EXPORT_DIRECTORY)))
         return badFile(why.str("exports nothing, so the host cannot find its Linkage"));
     const auto* e = at<IMAGE_EXPORT_DIRECTORY>(base_ + dir.VirtualAddress);
-    if (inImage(base_ + e->Name, 1)) rt::copy(moduleName_, at<const char>(base_ + e->Name), sizeof moduleName_);
+    if (inImage(base_ + e->Name, 1)) panel::copyText(moduleName_, sizeof moduleName_, at<const char>(base_ + e->Name));
     const uint32_t* functions = at<const uint32_t>(base_ + e->AddressOfFunctions);
     const uint32_t* names = at<const uint32_t>(base_ + e->AddressOfNames);
     const uint16_t* ordinals = at<const uint16_t>(base_ + e->AddressOfNameOrdinals);
@@ -190,7 +190,7 @@ bool NativeHost::readExports() {
         exportNames_[exportCount_][0] = 0;
         for (uint32_t n = 0; n < e->NumberOfNames; ++n)
             if (ordinals[n] == i && inImage(base_ + names[n], 1))
-                rt::copy(exportNames_[exportCount_], at<const char>(base_ + names[n]), 64);
+                panel::copyText(exportNames_[exportCount_], 64, at<const char>(base_ + names[n]));
         // What the loader's own look-ups find.
         if (exportNames_[exportCount_][0]) {
             const FARPROC p = GetProcAddress(module_, exportNames_[exportCount_]);

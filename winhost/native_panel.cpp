@@ -6,7 +6,7 @@
 void fullPath(const char* path, char* out, size_t capacity) {
     char* filePart = nullptr;
     const DWORD n = GetFullPathNameA(path, DWORD(capacity), out, &filePart);
-    if (n == 0 || n >= capacity) rt::copy(out, path, capacity);
+    if (n == 0 || n >= capacity) panel::copyText(out, capacity, path);
 }
 
 // Reads a panel configuration of at most 1 MiB; null, with the sentence, when it cannot.

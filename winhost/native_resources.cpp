@@ -117,11 +117,11 @@ bool NativeHost::readVersion(panel::VersionFacts& v) {
     // Strings live in the table named after the translation: language and code page in hex.
     char query[96] = "\\StringFileInfo\\";
     const uint32_t table = ((v.translation & 0xFFFF) << 16) | (v.translation >> 16);
-    size_t n = rt::length(query);
+    size_t n = panel::lengthOf(query);
     for (int shift = 28; shift >= 0; shift -= 4) query[n++] = "0123456789abcdef"[(table >> shift) & 15];
     query[n++] = '\\';
     for (const char* name : panel::kVersionStringNames) {
-        rt::copy(query + n, name, sizeof query - n);
+        panel::copyText(query + n, sizeof query - n, name);
         if (v.strings < panel::VersionFacts::kMaxStrings && VerQueryValueA(versionData_, query, &p, &length) &&
             length > 0) {
             v.names[v.strings] = name;

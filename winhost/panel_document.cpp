@@ -82,7 +82,7 @@ public:
     void windowTitle(int i, Text& t) override {
         const panel::PanelWindowConfig& w = panel_.runner().windowAt(i);
         if (w.title.empty())
-            (w.number < 10 ? t.str("Window 0") : t.str("Window ")).dec(w.number);
+            t.str("Window ").twoDigits(w.number);
         else
             t.str(w.title.p, w.title.n);
     }

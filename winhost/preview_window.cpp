@@ -308,11 +308,11 @@ void registerClasses(HINSTANCE instance) {
 
 using namespace preview;
 
-bool isPanelFile(const char* path) { return rt::endsWithFolded(path, ".cfg"); }
+bool isPanelFile(const char* path) { return panel::endsWithFolded(path, ".cfg"); }
 
 bool windowArguments(int argc, char** argv, int first, const char*& file, const char*& gauges) {
     for (int i = first; i < argc; ++i) {
-        if (rt::equal(argv[i], "--gauges") && i + 1 < argc)
+        if (panel::sameText(argv[i], "--gauges") && i + 1 < argc)
             gauges = argv[++i];
         else if (!file && argv[i][0] != '-')
             file = argv[i];

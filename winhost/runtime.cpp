@@ -76,43 +76,13 @@ bool writeFile(const char* path, const void* data, size_t length) {
     return ok;
 }
 
-size_t length(const char* s) {
-    size_t n = 0;
-    while (s && s[n]) ++n;
-    return n;
-}
-
-bool equal(const char* a, const char* b) {
-    while (*a && *a == *b) ++a, ++b;
-    return *a == *b;
-}
-
-void copy(char* to, const char* from, size_t capacity) {
-    size_t i = 0;
-    for (; from[i] && i + 1 < capacity; ++i) to[i] = from[i];
-    to[i] = 0;
-}
-
-bool endsWithFolded(const char* s, const char* tail) {
-    const size_t n = length(s), m = length(tail);
-    if (n < m) return false;
-    for (size_t i = 0; i < m; ++i) {
-        char a = s[n - m + i];
-        if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
-        if (a != tail[i]) return false;
-    }
-    return true;
-}
-
-bool parseNumber(const char* s, int64_t& value) { return panel::detail::parseNumber(s, length(s), value); }
-
 }  // namespace rt
 
 namespace {
 char g_subject[MAX_PATH] = {};
 }
 
-void rt::setSubject(const char* path) { rt::copy(g_subject, path, sizeof g_subject); }
+void rt::setSubject(const char* path) { panel::copyText(g_subject, sizeof g_subject, path); }
 
 namespace {
 
@@ -174,8 +144,8 @@ int splitCommandLine(char* line, char** argv, int capacity) {
 extern "C" void __cdecl gaugehostStart() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     const char* original = GetCommandLineA();
-    char* line = static_cast<char*>(rt::allocate(rt::length(original) + 1));
-    rt::copy(line, original, rt::length(original) + 1);
+    char* line = static_cast<char*>(rt::allocate(panel::lengthOf(original) + 1));
+    panel::copyText(line, panel::lengthOf(original) + 1, original);
     char* argv[64];
     const int argc = splitCommandLine(line, argv, 64);
     // The watchdog runs before any library is loaded and is stopped once

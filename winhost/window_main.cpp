@@ -10,7 +10,7 @@ int hostMain(int argc, char** argv) {
     if (argc < 2) return runWindow(nullptr, nullptr);
     const char* file = nullptr;
     const char* gauges = nullptr;
-    const int first = rt::equal(argv[1], "window") ? 2 : 1;
+    const int first = panel::sameText(argv[1], "window") ? 2 : 1;
     if (windowArguments(argc, argv, first, file, gauges)) return runWindow(file, gauges);
     panel::Text t;
     t.str(
