@@ -1,28 +1,11 @@
 // The runner of batch cases (batch_cases.h): one case at a time, answered in
 // the words both hosts print, so that their answers compare by plain diff.
 //
-// The runner is a template over the host. A host offers:
-//   bool load(const Case&); const char* error();        error(): the last failure, one sentence
-//   const char* moduleName(); uint32_t base(); uint32_t preferredBase();
-//   size_t exportCount(); ExportFacts exportAt(size_t);
-//   bool bitmaps(PictureFacts* out, size_t capacity, size_t& count);
-//   bool version(VersionFacts&);
-//   bool records(HeaderFacts&, ElementFacts* out, size_t capacity, size_t& count);
-//   void resetSimulation(); void setVariable(uint32_t, int32_t); int32_t variable(uint32_t);
-//   void bind();
-//   bool dllMain(uint32_t reason); bool moduleHook(bool load); bool run(Routine, uint32_t argument);
-//   size_t areaCount(); AreaFacts areaAt(size_t);        the installed mouse table
-//   void setSendEventResult(uint32_t);
-//   bool callHandler(size_t index, int32_t x, int32_t y, uint32_t flags, uint16_t cw, int32_t& result);
-//   bool callCallback(int32_t value, uint16_t cw, double& result);
-//   bool draw(PictureFacts&, const char* saveAs);
-//   size_t callCount(); CallFacts callAt(size_t);
-//   size_t commandCount(); CommandFacts commandAt(size_t);
-//   size_t hostObjectCount(); HostObject hostObjectAt(size_t);
-//   bool panel(const Case&);                             a panel case, its answer in lines, false when it failed
-// and the output: void line(const Text&).
+// The runner is a template over the host, a GaugeHost, and its output,
+// Lines (host_contracts.h).
 #pragma once
 
+#include "panel/host_contracts.h"
 #include "panel/batch_cases.h"
 #include "panel/host_facts.h"
 #include "panel/panel_rules.h"
@@ -30,10 +13,14 @@
 
 namespace panel {
 
-template <class Host, class Out>
+// Out is checked where the runner is made: a window that is its own output
+// holds a runner while it is still an incomplete type.
+template <GaugeHost Host, class Out>
 class BatchRunner {
 public:
-    BatchRunner(Host& host, Out& out) : host_(host), out_(out) {}
+    BatchRunner(Host& host, Out& out)
+        requires Lines<Out>
+        : host_(host), out_(out) {}
 
     // Runs one case; false when it failed (the failure is reported as a line).
     bool run(const Case& c) {

@@ -3,10 +3,11 @@
 // then the save (or, for a dry run, nothing written).
 //
 // Status 0 saved, or nothing to change; 2 refused, with one sentence and
-// nothing written. The host offers what panel_save.h asks; the output offers
-// void line(const Text&).
+// nothing written. The host's files are SaveFiles, the output Lines
+// (host_contracts.h).
 #pragma once
 
+#include "panel/host_contracts.h"
 #include "panel/gauge_lookup.h"
 #include "panel/memory.h"
 #include "panel/panel_config.h"
@@ -63,7 +64,7 @@ private:
 };
 
 // The edits applied and the changes listed; false with the sentence when one cannot apply.
-template <class Out>
+template <Lines Out>
 bool editedBytes(Out& out, const EditRequest& r, OwnedEditRoom& room, EditResult& result, Text& error) {
     if (!room.ready()) {
         error.str(r.path).str(": there is no memory to edit it in; nothing written");
@@ -76,7 +77,7 @@ bool editedBytes(Out& out, const EditRequest& r, OwnedEditRoom& room, EditResult
 }
 
 // The edited file saved (a dry run saves nothing); 0 or 2, as the command ends.
-template <class Files, class Out>
+template <SaveFiles Files, Lines Out>
 int saveEdited(Files& files, Out& out, const EditRequest& r, const EditResult& result, Text& error) {
     Text t;
     if (!result.changed) {
@@ -93,7 +94,7 @@ int saveEdited(Files& files, Out& out, const EditRequest& r, const EditResult& r
     return kDone;
 }
 
-template <class Files, class Out>
+template <SaveFiles Files, Lines Out>
 int runEdit(Files& files, Out& out, const EditRequest& r, Text& error) {
     OwnedEditRoom room(r);
     EditResult result;

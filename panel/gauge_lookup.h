@@ -10,12 +10,14 @@
 //
 // A gauge's name is read from the file's bytes (the Linkage export, its first
 // gauge header, the header's name), without running any of its code.
-// Freestanding: the host lists folders and reads files.
+// Freestanding: the host lists folders and reads files, as LookupFiles
+// (host_contracts.h) lists.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "panel/host_contracts.h"
 #include "panel/gauge_name.h"
 #include "panel/panel_config.h"
 #include "panel/text.h"
@@ -82,9 +84,8 @@ inline void parentFolder(const char* path, char* out, size_t capacity, int up = 
     }
 }
 
-// `configPath` absolute; `gaugesFolder` absolute or null. The host offers
-// join() as below and bool isFolder(const char*).
-template <class Files>
+// `configPath` absolute; `gaugesFolder` absolute or null.
+template <FolderFiles Files>
 void chooseFolders(Files& files, const char* configPath, const char* gaugesFolder, SearchFolders& s) {
     s.count = 0;
     parentFolder(configPath, s.panel, sizeof s.panel);
@@ -102,11 +103,7 @@ void chooseFolders(Files& files, const char* configPath, const char* gaugesFolde
     s.at[s.count++] = {s.panel, "the panel folder"};
 }
 
-// The host offers:
-//   template <class F> void forEachFile(const char* folder, F f);   f(const char* name) for every file
-//   bool gaugeName(const char* path, char* out, size_t capacity);  the first gauge's name, from the file
-//   void join(const char* folder, const char* name, char* out, size_t capacity);
-template <class Files>
+template <LookupFiles Files>
 Resolution resolveGauge(Files& files, const GaugeFolder* folders, int folderCount, const GaugeLine& g) {
     Resolution r;
     // The library's file name: FILE of FILE!GAUGE, or the plain name.

@@ -94,13 +94,22 @@ concept PanelGauge = GaugeHost<T> && requires(T& g, Variables* shared, int32_t& 
     { g.pixels(w, h) } -> Yields<const uint32_t*>;      // its last drawing, 0x00RRGGBB, top row first
 };
 
-// Folders and the gauges in them, for finding a gauge line's library (gauge_lookup.h).
+// Folders and the files in them: where a panel's gauges are looked for
+// (chooseFolders) and a file of a name found there, case aside (fileNamed).
+template <class T>
+concept FolderFiles = requires(T& f, const char* path, char* out, size_t capacity) {
+    f.forEachFile(path, [](const char*) {});            // calls back with every file name in a folder
+    f.join(path, path, out, capacity);                  // a folder and a name into a path
+    { f.isFolder(path) } -> Yields<bool>;               // whether a path is a folder
+};
+
+// Finding a gauge line's library (resolveGauge): the folders' files and the
+// gauge each holds.
 template <class T>
 concept LookupFiles = requires(T& f, const char* path, char* out, size_t capacity) {
     f.forEachFile(path, [](const char*) {});            // calls back with every file name in a folder
-    { f.gaugeName(path, out, capacity) } -> Yields<bool>;  // the first gauge's name, read from the file
     f.join(path, path, out, capacity);                  // a folder and a name into a path
-    { f.isFolder(path) } -> Yields<bool>;               // whether a path is a folder
+    { f.gaugeName(path, out, capacity) } -> Yields<bool>;  // the first gauge's name, read from the file
 };
 
 // Saving a file a builder keeps (panel_save.h); each false with a few words in why.
@@ -125,11 +134,11 @@ concept ReadFiles = requires(T& f, const char* path, size_t& length, Text& why) 
 
 // What the install command needs: finding, reading and saving files.
 template <class T>
-concept InstallFiles = LookupFiles<T> && SaveFiles<T> && ReadFiles<T>;
+concept InstallFiles = FolderFiles<T> && SaveFiles<T> && ReadFiles<T>;
 
 // The host of a whole panel (the panel runner), with its gauges of type G.
 template <class T, class G>
-concept PanelHost = PanelGauge<G> && LookupFiles<T> && Lines<T> &&
+concept PanelHost = PanelGauge<G> && FolderFiles<T> && LookupFiles<T> && Lines<T> &&
                     requires(T& h, G* gauge, const char* path, int32_t& w, int32_t& ht, int32_t size, Text& why,
                              const Canvas& canvas) {
                         { h.newGauge() } -> Yields<G*>;   // a gauge not yet loaded; null when there is no memory

@@ -11,11 +11,10 @@
 // or it is a tie), and FILE!GAUGE whenever the name alone would not find this
 // library first.
 //
-// The host offers what edit_command.h and chooseFolders() ask, forEachFile()
-// as gauge_lookup.h describes it, and
-//   char* readAll(const char* path, size_t& length, Text& why);   freed with releaseMemory()
+// The host's files are InstallFiles (host_contracts.h).
 #pragma once
 
+#include "panel/host_contracts.h"
 #include "panel/edit_command.h"
 #include "panel/gauge_lookup.h"
 #include "panel/statuses.h"
@@ -60,7 +59,7 @@ inline void referenceFor(const PanelWindowConfig& w, const char* fileName, const
 
 // The file of that name in a folder, case aside (of two alike but for case,
 // the first in byte order, as the lookup takes it); false when there is none.
-template <class Files>
+template <FolderFiles Files>
 bool fileNamed(Files& files, const char* folder, const char* fileName, char* out, size_t capacity) {
     out[0] = 0;
     files.forEachFile(folder, [&](const char* name) {
@@ -74,7 +73,7 @@ bool fileNamed(Files& files, const char* folder, const char* fileName, char* out
 // A library's bytes into the folder the panel searches first, under its own
 // file name: an identical file there is left alone, a different one refused
 // unless `replace` (the old one kept as NAME.gau.bakN). False with the sentence.
-template <class Files, class Out>
+template <InstallFiles Files, Lines Out>
 bool copyLibrary(Files& files, Out& out, const GaugeFolder& into, const char* fileName, const char* library,
                  size_t size, bool replace, bool dryRun, Text& error) {
     Text t, why;
@@ -106,7 +105,7 @@ bool copyLibrary(Files& files, Out& out, const GaugeFolder& into, const char* fi
     return true;
 }
 
-template <class Files, class Out>
+template <InstallFiles Files, Lines Out>
 int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
     Text t, why;
     // The library, and its gauge's name.

@@ -16,20 +16,12 @@
 // moves the new one in; where the host can, step 3 makes the backup a second
 // name of the same bytes and step 4 replaces the file in one step.
 //
-// The host offers (each false with the reason, a few words, in `why`):
-//   bool readOnly(const char* path);
-//   bool exists(const char* path);
-//   bool same(const char* path, const char* bytes, size_t length, bool& equal, Text& why);
-//   bool writeNew(const char* path, const char* bytes, size_t length, Text& why);  a new file, flushed
-//   bool keepAsBackup(const char* path, const char* backup, Text& why);  backup must not exist
-//   bool replace(const char* from, const char* path, Text& why);       path's bytes are kept as a backup
-//   bool placeNew(const char* from, const char* path, Text& why);      path must not exist
-//   bool undoBackup(const char* path, const char* backup, Text& why);  the old bytes under path again
-//   bool remove(const char* path, Text& why);
+// The file calls are the host's, as SaveFiles (host_contracts.h) lists them.
 #pragma once
 
 #include <stddef.h>
 
+#include "panel/host_contracts.h"
 #include "panel/text.h"
 
 namespace panel {
@@ -52,7 +44,7 @@ inline void withSuffix(SaveName& out, const char* path, const char* suffix, int 
 
 // The new bytes flushed under FILE.saving; a leftover of a save that was
 // stopped is ours and goes first.
-template <class Files>
+template <SaveFiles Files>
 bool writeTemporary(Files& files, const char* path, const char* bytes, size_t length, SaveName& temporary,
                     Text& error) {
     withSuffix(temporary, path, ".saving");
@@ -77,7 +69,7 @@ bool writeTemporary(Files& files, const char* path, const char* bytes, size_t le
 // Replaces the file at `path`, which must still hold `old` (when given), with
 // `bytes`; `backup` names where the file as it was is kept. False with one
 // sentence naming the path and what failed.
-template <class Files>
+template <SaveFiles Files>
 bool saveReplacing(Files& files, const char* path, const char* old, size_t oldLength, const char* bytes,
                    size_t length, SaveName& backup, Text& error) {
     Text why;
@@ -124,7 +116,7 @@ bool saveReplacing(Files& files, const char* path, const char* old, size_t oldLe
 }
 
 // Writes a file that must not exist yet (a library copied into a folder).
-template <class Files>
+template <SaveFiles Files>
 bool saveNew(Files& files, const char* path, const char* bytes, size_t length, Text& error) {
     SaveName temporary;
     if (!detail::writeTemporary(files, path, bytes, length, temporary, error)) return false;

@@ -4,15 +4,10 @@
 // gauge's header, and nothing is registered before it is installed. Both hosts
 // serve every call through here; each supplies only how it reaches the gauge.
 //
-// The host offers:
-//   uint32_t rootElement(); uint32_t gaugeHeader();
-//   void attachBackground();             the background's ImageInfo, linked into its element
-//   void refreshBindings();              every VarBinding from the simulation
-//   void installMouseTable(uint32_t);    reads the table the gauge hands over
-//   uint32_t sendEvent(uint32_t eventId, int32_t value);  applies and records it; what SendEvent answers
-//   [[noreturn]] void brokenPromise(const Text& why);     stops the call
+// How each host reaches the gauge is GaugeServices (host_contracts.h).
 #pragma once
 
+#include "panel/host_contracts.h"
 #include "panel/panel_rules.h"
 #include "panel/text.h"
 
@@ -23,7 +18,7 @@ struct ServiceState {
     bool registered = false;
 };
 
-template <class Host>
+template <GaugeServices Host>
 uint32_t serve(Host& host, ServiceState& state, const char* caller, uint32_t slot, const uint32_t* args) {
     namespace S = layout::service;
     const ServiceInfo* info = findService(slot);

@@ -4,6 +4,7 @@
 // there, while its bytes are still read from where the builder found it.
 #pragma once
 
+#include "panel/host_contracts.h"
 #include "panel/gauge_lookup.h"
 
 namespace panel {
@@ -28,7 +29,7 @@ struct StagedLibraries {
 };
 
 // The host's files with the staged libraries in their folder, for the lookup.
-template <class Files>
+template <LookupFiles Files>
 class WithStaged {
 public:
     WithStaged(Files& files, const StagedLibraries* staged) : files_(files), staged_(staged) {}
