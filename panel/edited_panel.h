@@ -9,13 +9,14 @@
 // gauges loaded afresh and the simulation kept: the picture, the labels, the
 // places the mouse reaches are the edited file's, never a guess of it.
 //
-// The host is the panel runner's, with the file calls of panel_save.h and
-// char* readAll(const char* path, size_t& length, Text& why), freed with
+// The host is an EditingHost (host_contracts.h): the panel runner's, with
+// the file calls of panel_save.h and readAll, its buffer freed with
 // releaseMemory() (panel/memory.h).
 #pragma once
 
 #include "panel/edit_command.h"
 #include "panel/edit_history.h"
+#include "panel/host_contracts.h"
 #include "panel/install_command.h"
 #include "panel/panel_layout.h"
 #include "panel/panel_runner.h"
@@ -24,6 +25,7 @@
 namespace panel {
 
 template <class Host, class Gauge>
+    requires EditingHost<Host, Gauge>
 class EditedPanel {
 public:
     using Runner = PanelRunner<Host, Gauge>;
