@@ -9,21 +9,24 @@
 // gauges loaded afresh and the simulation kept: the picture, the labels, the
 // places the mouse reaches are the edited file's, never a guess of it.
 //
-// The host is the panel runner's, with the file calls of panel_save.h and
-// char* readAll(const char* path, size_t& length, Text& why), freed with
+// The host is an EditingHost (host_contracts.h): the panel runner's, with
+// the file calls of panel_save.h and readAll, its buffer freed with
 // releaseMemory() (panel/memory.h).
 #pragma once
 
 #include "panel/edit_command.h"
 #include "panel/edit_history.h"
+#include "panel/host_contracts.h"
 #include "panel/install_command.h"
 #include "panel/panel_layout.h"
 #include "panel/panel_runner.h"
 #include "panel/staged_libraries.h"
+#include "panel/statuses.h"
 
 namespace panel {
 
 template <class Host, class Gauge>
+    requires EditingHost<Host, Gauge>
 class EditedPanel {
 public:
     using Runner = PanelRunner<Host, Gauge>;
@@ -57,11 +60,11 @@ public:
         shown_ = false;
         window_ = window;
         layout_.reset();
-        if (runner_.open(request(window)) != 0) return 2;
+        if (runner_.open(request(window)) != kDone) return kUnusableFile;
         shown_ = true;
         if (everShown_) runner_.restore(kept_);
         everShown_ = true;
-        return 0;
+        return kDone;
     }
     bool shown() const { return shown_; }
     int window() const { return window_; }
@@ -124,7 +127,7 @@ public:
             why.str(library).str(": cannot be read (").str(reason.c_str()).str("); nothing added");
             return false;
         }
-        char gauge[128] = {};
+        char gauge[kGaugeNameChars] = {};
         const bool named = gaugeNameInFile(reinterpret_cast<const uint8_t*>(bytes), size, gauge, sizeof gauge);
         const int before = staged_.count;
         const int staged = named ? stage(library, bytes, size, why) : -2;
@@ -167,17 +170,17 @@ public:
         Text t, why;
         if (!history_.unsaved()) {
             out.line(t.str("nothing to change; nothing written"));
-            return 0;
+            return kDone;
         }
         // Before any library is copied: the file must still be the one edited.
         bool equal = false;
         if (!host_.same(path_, original_, originalLength_, equal, why)) {
             error.str(path_).str(": cannot be read (").str(why.c_str()).str("); nothing written");
-            return 2;
+            return kUnusableFile;
         }
         if (!equal) {
             error.str(path_).str(" changed on disk since it was read; nothing written");
-            return 2;
+            return kUnusableFile;
         }
         // All the memory the save needs, and the edits applied, before any
         // library is copied: running out then leaves every file as it was.
@@ -186,18 +189,18 @@ public:
         EditResult result;
         if (!room.ready()) {
             error.str(path_).str(": there is no memory to edit it in; nothing written");
-            return 2;
+            return kUnusableFile;
         }
         if (!applyEdits(r.text, r.length, baseNameOf(path_), r.edits, r.count, room.config(), room.room, result, error))
-            return 2;
+            return kUnusableFile;
         char* saved = copyOf(current_, currentLength_);  // the file's bytes once saved
         if (!saved) {
             error.str(path_).str(": there is no memory to save it in; nothing written");
-            return 2;
+            return kUnusableFile;
         }
         if (!copyStaged(out, error)) {
             releaseMemory(saved);
-            return 2;
+            return kUnusableFile;
         }
         listChanges(r.text, r.length, result, out);
         const int status = saveEdited(host_, out, r, result, error);
@@ -210,7 +213,7 @@ public:
         originalLength_ = currentLength_;
         history_.saved();
         staged_.count = 0;
-        return 0;
+        return kDone;
     }
 
 private:
@@ -320,9 +323,9 @@ private:
         chooseFolders(host_, path_, hasGauges_ ? gauges_ : nullptr, folders);
         const GaugeFolder& into = folders.at[0];
         const char* fileName = baseNameOf(library);
-        char existing[260] = {};
+        char existing[kMaxPathChars] = {};
         if (detail::fileNamed(host_, into.path, fileName, existing, sizeof existing)) {
-            char target[600] = {};
+            char target[kSuffixedPathChars] = {};
             host_.join(into.path, existing, target, sizeof target);
             bool equal = false;
             Text reason;
@@ -390,7 +393,7 @@ private:
     LayoutEditor<Runner> layout_{runner_};
     EditHistory history_;
     StagedLibraries staged_;
-    char path_[520] = {}, gauges_[520] = {};
+    char path_[kJoinedPathChars] = {}, gauges_[kJoinedPathChars] = {};
     bool hasGauges_ = false, shown_ = false, everShown_ = false;
     int window_ = 0;
     char* original_ = nullptr;

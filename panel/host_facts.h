@@ -97,4 +97,24 @@ inline Text& variableChange(Text& t, uint32_t token, int32_t before, int32_t aft
     return t.str("variable ").hex(token).str(": ").dec(before).str(" -> ").dec(after);
 }
 
+// The variables some of the gauges follow, in the order of the table of
+// variables: a trackbar each, in the panel window and in the one-gauge
+// window alike. `eachGauge(use)` calls use(gauge) for every usable gauge.
+template <class EachGauge>
+int followedVariables(EachGauge eachGauge, uint32_t* tokens, int capacity) {
+    int count = 0;
+    for (const auto& v : kVariables) {
+        bool followed = false;
+        eachGauge([&](auto& gauge) {
+            HeaderFacts header;
+            ElementFacts elements[64];
+            size_t n = 0;
+            if (followed || !gauge.records(header, elements, 64, n)) return;
+            for (size_t e = 0; e < n && !followed; ++e) followed = elements[e].varToken == v.token;
+        });
+        if (followed && count < capacity) tokens[count++] = v.token;
+    }
+    return count;
+}
+
 }  // namespace panel

@@ -123,8 +123,9 @@ inline PanelRun runPanel(const std::string& config, const std::string& gauges = 
     bench::PanelHost host(&run.output);
     auto cfg = std::make_unique<panel::PanelConfig>();
     auto runner = std::make_unique<bench::PanelRunner>(host, *cfg);
-    run.status = runner->command(r, c, xs.data(), ys.data(), xs.size(), bits, 1, nullptr);
-    run.error = runner->error();
+    panel::Text why;
+    run.status = panel::panelCommand(*runner, host, r, c, xs.data(), ys.data(), xs.size(), bits, 1, nullptr, why);
+    run.error = why.c_str();
     if (run.status != 2) run.picture = bench::PanelHost::image(runner->draw());
     return run;
 }
