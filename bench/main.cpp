@@ -91,13 +91,14 @@ void fillCase(const std::map<uint32_t, int32_t>& settings, const std::vector<std
 // The panel command, in the words every host of ours uses.
 int runPanel(const std::string& path, const std::string& gaugesDir, int window,
              const std::map<uint32_t, int32_t>& settings, const std::vector<std::string>& points,
-             const std::string& event, int zoom, const std::string& out) {
+             const std::string& event, int zoom, const std::string& out, bool still) {
     panel::Case c;
     std::vector<int32_t> xs, ys;
     fillCase(settings, points, c, xs, ys);
     const PanelFile file(path, gaugesDir);
     if (!file.refusal.empty()) throw BadFile(file.refusal);
-    const panel::PanelRequest r = file.request(window);
+    panel::PanelRequest r = file.request(window);
+    r.still = still;
     PanelHost host;
     panel::Text error;
     const int status = panel::runPanelCommand<BatchHost>(host, r, c, xs.data(), ys.data(), xs.size(), eventBits(event),
@@ -266,6 +267,8 @@ int main(int argc, char** argv) {
     panelCommand->add_option("--event", event, "mouse event")->check(CLI::IsMember({"press", "drag"}));
     panelCommand->add_option("--zoom", zoom, "integer zoom")->check(CLI::Range(1, 16));
     panelCommand->add_option("-o,--output", out, "PNG to write");
+    bool still = false;
+    panelCommand->add_flag("--still", still, "draw every gauge from its library's records: none loaded, no code run");
 
     auto* editCommand = app.add_subcommand("edit", "change a panel configuration in place, keeping a backup");
     editCommand->add_option("PANEL", file, "the panel configuration (panel.cfg)")->required();
@@ -311,7 +314,7 @@ int main(int argc, char** argv) {
             install.window = installWindow;
             return runInstall(library, file, install, gaugesDir);
         }
-        if (*panelCommand) return runPanel(file, gaugesDir, window, parseSettings(settings), points, event, zoom, out);
+        if (*panelCommand) return runPanel(file, gaugesDir, window, parseSettings(settings), points, event, zoom, out, still);
         if (*batch) {
             std::ifstream in(casesFile);
             if (!in) throw BadFile(casesFile + ": cannot read the cases file");

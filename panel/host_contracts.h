@@ -126,7 +126,7 @@ concept SaveFiles = requires(T& f, const char* path, const char* bytes, size_t l
     { f.remove(path, why) } -> Yields<bool>;
 };
 
-// Reading a whole file: a buffer freed with delete[], or null with the reason.
+// Reading a whole file: a buffer freed with releaseMemory(), or null with the reason.
 template <class T>
 concept ReadFiles = requires(T& f, const char* path, size_t& length, Text& why) {
     { f.readAll(path, length, why) } -> Yields<char*>;
@@ -138,7 +138,7 @@ concept InstallFiles = FolderFiles<T> && SaveFiles<T> && ReadFiles<T>;
 
 // The host of a whole panel (the panel runner), with its gauges of type G.
 template <class T, class G>
-concept PanelHost = PanelGauge<G> && FolderFiles<T> && LookupFiles<T> && Lines<T> &&
+concept PanelHost = PanelGauge<G> && FolderFiles<T> && LookupFiles<T> && ReadFiles<T> && Lines<T> &&
                     requires(T& h, G* gauge, const char* path, int32_t& w, int32_t& ht, int32_t size, Text& why,
                              const Canvas& canvas) {
                         { h.newGauge() } -> Yields<G*>;   // a gauge not yet loaded; null when there is no memory
@@ -151,6 +151,6 @@ concept PanelHost = PanelGauge<G> && FolderFiles<T> && LookupFiles<T> && Lines<T
 
 // The host of a panel edited in the window: a panel host that also saves and reads files.
 template <class T, class G>
-concept EditingHost = PanelHost<T, G> && SaveFiles<T> && ReadFiles<T>;
+concept EditingHost = PanelHost<T, G> && SaveFiles<T>;
 
 }  // namespace panel

@@ -57,7 +57,9 @@ inline Text& pointerLine(Text& t, const PanelView& v, int32_t x, int32_t y, int 
     t.str("at ").dec(x).ch(',').dec(y).str(": ");
     return k < 0 ? t.str("no gauge here") : placementName(t, v, k);
 }
-inline Text& boxedTakesNothing(Text& t) { return t.str(" is boxed and takes nothing"); }
+inline Text& boxedTakesNothing(Text& t, bool still) {
+    return t.str(still ? " is still and takes nothing" : " is boxed and takes nothing");
+}
 // The point in the gauge's own pixels.
 inline Text& atGaugePoint(Text& t, int32_t x, int32_t y) {
     return t.str(" at its point ").dec(x).ch(',').dec(y).str(": ");
@@ -95,6 +97,15 @@ inline Text& shownWindowLine(Text& t, const PanelView& v) {
     return t.str(", a unit a pixel");
 }
 
+// How a gauge that does not run is shown: still, with the elements left
+// out counted, or boxed with the reason its bytes give no picture.
+inline Text& stillWords(Text& t, const PanelInstance& in) {
+    if (!in.stillPixels) return t.str("; no still picture: ").str(in.stillWhy);
+    if (!in.stillAsked) t.str("; shown still");
+    if (in.stillLeftOut) t.str(" (").dec(in.stillLeftOut).str(in.stillLeftOut == 1 ? " element" : " elements").str(" of other kinds left out)");
+    return t;
+}
+
 inline Text& placementLine(Text& t, const PanelView& v, int k) {
     const PanelPlacement& p = v.placements[k];
     const GaugeLine& g = *p.line;
@@ -106,12 +117,15 @@ inline Text& placementLine(Text& t, const PanelView& v, int k) {
         t.str(p.found.fileName).str(" in ").str(p.found.folder).str(", gauge \"").str(p.found.gaugeName).ch('"');
     t.str("; at ").dec(p.rect.x).ch(',').dec(p.rect.y).str(" size ").dec(p.rect.width).ch('x').dec(p.rect.height);
     const PanelInstance* in = p.instance >= 0 ? &v.instances[p.instance] : nullptr;
-    if (in && in->failed)
+    if (in && in->stillAsked)
+        t.str(in->stillPixels ? "; still" : "; boxed");
+    else if (in && in->failed)
         t.str(in->misbehaved ? "; misbehaved, boxed: " : "; unusable, boxed: ").str(in->why);
     else if (!in)
         t.str("; boxed");
     else
         t.str("; running");
+    if (in && in->failed) stillWords(t, *in);
     if (g.afterGap) t.str("; after a gap, marked");
     if (!g.rest.empty()) t.str("; also \"").str(g.rest.p, g.rest.n).str("\", not used");
     return t;
@@ -137,6 +151,10 @@ void listPanel(Out& out, const PanelView& v) {
     {
         Text t;
         out.line(detail::shownWindowLine(t, v));
+    }
+    if (v.still) {
+        Text t;
+        out.line(t.str("still pictures: every gauge drawn from its library's records, no library loaded and no code run"));
     }
     for (int i = 0; i < v.window->keyCount; ++i) {
         const KeyValue& kv = v.window->keys[i];

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "panel/batch_runner.h"
+#include "panel/panel_libraries.h"
 #include "panel/host_contracts.h"
 #include "panel/panel_listing.h"
 #include "panel/panel_view.h"
@@ -44,7 +45,7 @@ public:
     int reread(const PanelRequest& r) { return read(r, Libraries::Kept); }
 
     const char* error() const { return error_.c_str(); }
-    int status() const { return misbehaved_ ? kGaugeMisbehaved : kDone; }
+    int status() const { return libraries_.misbehaved() ? kGaugeMisbehaved : kDone; }
     Variables& simulation() { return simulation_; }
     int placementCount() const { return placementCount_; }
 
@@ -53,7 +54,7 @@ public:
     PanelView view() const {
         const Scale s = window_ ? scale() : Scale{};
         return {config_, window_, hasBackground_, backgroundWhy_.c_str(), width_, height_, s, placements_,
-                placementCount_, instances_};
+                placementCount_, libraries_.instances(), still_};
     }
 
     // Sets a variable, as a trackbar or --set does, and updates every gauge.
@@ -70,12 +71,13 @@ public:
         pointerLine(head, view(), x, y, k);
         if (k < 0) return emit(head);
         PanelPlacement& p = placements_[k];
-        if (p.instance < 0 || instances_[p.instance].failed) return emit(boxedTakesNothing(head));
-        const PanelInstance& in = instances_[p.instance];
+        if (p.instance < 0 || !libraries_.running(p.instance))
+            return emit(boxedTakesNothing(head, p.instance >= 0 && libraries_.at(p.instance).stillPixels));
+        const PanelInstance& in = libraries_.at(p.instance);
         const int32_t gx = sourcePixel(x - p.rect.x, p.rect.width, in.width),
                       gy = sourcePixel(y - p.rect.y, p.rect.height, in.height);
         atGaugePoint(head, gx, gy);
-        Gauge& g = *gauges_[p.instance];
+        Gauge& g = libraries_.gauge(p.instance);
         const int i = hitTest(
             g.areaCount(), [&](size_t n) { return g.areaAt(n).box(); }, gx, gy, bits);
         if (i < 0) return emit(noAreaTakes(head, bits));
@@ -143,8 +145,8 @@ public:
     int followedVariables(uint32_t* tokens, int capacity) {
         return panel::followedVariables(
             [&](auto use) {
-                for (int i = 0; i < instanceCount_; ++i)
-                    if (!instances_[i].failed) use(*gauges_[i]);
+                for (int i = 0; i < libraries_.count(); ++i)
+                    if (libraries_.running(i)) use(libraries_.gauge(i));
             },
             tokens, capacity);
     }
@@ -162,19 +164,16 @@ public:
         Canvas c{host_.canvas(width_, height_), width_, height_};
         const uint32_t* back = hasBackground_ ? host_.background() : nullptr;
         for (size_t i = 0; i < size_t(width_) * size_t(height_); ++i) c.pixels[i] = back ? back[i] & 0xFFFFFF : kNoBackground;
-        for (int i = 0; i < instanceCount_; ++i) {
-            PanelInstance& in = instances_[i];
-            PictureFacts facts;
-            in.drawn = !in.failed && gauges_[i]->draw(facts, nullptr);
-            if (!in.failed && !in.drawn) failed(i);
-        }
+        libraries_.drawAll([&](int i) { failed(i); });
         for (int k = 0; k < placementCount_; ++k) {
             const PanelPlacement& p = placements_[k];
             if (p.line->skipped) continue;
-            if (p.instance >= 0 && instances_[p.instance].drawn) {
-                int32_t w = 0, h = 0;
-                const uint32_t* pixels = gauges_[p.instance]->pixels(w, h);
+            int32_t w = 0, h = 0;
+            const uint32_t* pixels = p.instance >= 0 ? libraries_.picture(p.instance, w, h) : nullptr;
+            if (pixels) {
                 stretchInto(c, p.rect, pixels, w, h);
+                // A gauge that should have run is outlined and named.
+                if (!libraries_.running(p.instance) && !still_) boxWithReference(c, p.rect, p.line->key.p, p.line->key.n);
             } else {
                 boxWithReference(c, p.rect, p.line->ref.p, p.line->ref.n);
             }
@@ -185,9 +184,8 @@ public:
 
     // Unplaces every gauge and frees its library.
     void close() {
-        for (int i = 0; i < instanceCount_; ++i) release(i);
-        instanceCount_ = 0;
-        misbehaved_ = hasBackground_ = false;
+        libraries_.closeAll();
+        hasBackground_ = false;
         simulation_ = Variables{};
         forgetWindow();
     }
@@ -219,10 +217,11 @@ private:
         }
         window_ = &config_.windows[r.window];
         staged_ = r.staged;
+        still_ = r.still;
         chooseFolders(host_, r.configPath, r.gaugesFolder, folders_);
         if (!loadBackground()) return kUnusableFile;
         for (int i = 0; i < window_->gaugeCount; ++i) placeLine(window_->gauges[i]);
-        if (libraries == Libraries::Kept) freeUnplaced();
+        if (libraries == Libraries::Kept) libraries_.freeUnused(placements_, placementCount_);
         if (outOfMemory_) return kUnusableFile;
         if (!sizeCanvas()) return kUnusableFile;
         listPanel(host_, view());
@@ -288,7 +287,10 @@ private:
         if (g.skipped) return;
         WithStaged<Host> files(host_, staged_);
         p.found = resolveGauge(files, folders_.at, folders_.count, g);
-        if (p.found.found) p.instance = instanceFor(p.found);
+        if (p.found.found) {
+            p.instance = libraries_.use(p.found, still_, error_);
+            if (p.instance < 0) outOfMemory_ = true;
+        }
         p.x = g.x;
         p.y = g.y;
         sizeAsLine(p);
@@ -305,9 +307,12 @@ private:
     // The rectangle of a placement at its place in units.
     void placeRect(PanelPlacement& p) {
         const Scale s = scale();
-        if (p.instance >= 0 && !instances_[p.instance].failed) {
-            const PanelInstance& in = instances_[p.instance];
-            p.rect = placeGauge(p.x, p.y, p.hasW, p.w, p.hasH, p.h, in.width, in.height, s);
+        const PanelInstance* in = p.instance >= 0 ? &libraries_.at(p.instance) : nullptr;
+        if (in && !in->failed) {
+            p.rect = placeGauge(p.x, p.y, p.hasW, p.w, p.hasH, p.h, in->width, in->height, s);
+        } else if (in && in->stillPixels) {
+            // A still gauge takes its size as a running one does: its root picture's.
+            p.rect = placeGauge(p.x, p.y, p.hasW, p.w, p.hasH, p.h, in->stillWidth, in->stillHeight, s);
         } else {
             // A box of the size given, or of the default size in units.
             p.rect = placeGauge(p.x, p.y, true, p.hasW ? p.w : kBoxUnits, true, p.hasH ? p.h : kBoxUnits, kBoxUnits,
@@ -316,90 +321,17 @@ private:
     }
     static int32_t bounded(int32_t v, int32_t low) { return v < low ? low : v > kFarOff ? kFarOff : v; }
 
-    int instanceFor(const Resolution& r) {
-        for (int i = 0; i < instanceCount_; ++i)
-            if (sameFolded(instances_[i].path, r.path)) return i;
-        Gauge* gauge = host_.newGauge();
-        if (!gauge) {  // the panel cannot be shown as written: open() ends with 2
-            if (!outOfMemory_) error_.str(r.fileName).str(": there is no memory to load it");
-            outOfMemory_ = true;
-            return -1;
-        }
-        const int i = instanceCount_++;
-        PanelInstance& in = instances_[i];
-        in = PanelInstance{};
-        copyText(in.path, sizeof in.path, r.path);
-        copyText(in.name, sizeof in.name, r.gaugeName);
-        gauges_[i] = gauge;
-        Gauge& g = *gauge;
-        Case c;
-        copyText(c.path, sizeof c.path, r.path);
-        if (!g.load(c)) return unusable(i);
-        g.useSimulation(&simulation_);
-        g.setSendEventResult(kSendEventResult);
-        g.bind();
-        PictureFacts facts;
-        if (!g.attach() || !g.run(Routine::Install, 0) || !g.run(Routine::Initialize, 0) ||
-            !g.run(Routine::Update, 0) || !g.draw(facts, nullptr))
-            return unusable(i);
-        in.width = facts.width;
-        in.height = facts.height;
-        return i;
-    }
-
-    // The libraries no placement uses, freed; the others keep their order.
-    void freeUnplaced() {
-        int kept = 0;
-        for (int i = 0; i < instanceCount_; ++i) {
-            bool used = false;
-            for (int k = 0; k < placementCount_ && !used; ++k) used = placements_[k].instance == i;
-            if (!used) {
-                release(i);
-                continue;
-            }
-            for (int k = 0; k < placementCount_; ++k)
-                if (placements_[k].instance == i) placements_[k].instance = kept;
-            if (kept != i) {
-                instances_[kept] = instances_[i];
-                gauges_[kept] = gauges_[i];
-            }
-            ++kept;
-        }
-        instanceCount_ = kept;
-    }
-
-    // A library's end: killed, unless it failed already, and freed.
-    void release(int i) {
-        if (!instances_[i].failed) gauges_[i]->run(Routine::Kill, 0);
-        host_.deleteGauge(gauges_[i]);
-    }
-
-    // A gauge that failed while it was loaded and placed: listed with its sentence.
-    int unusable(int i) {
-        PanelInstance& in = instances_[i];
-        in.failed = true;
-        copyText(in.why, sizeof in.why, withoutPath(gauges_[i]->error(), in.path));
-        if (gauges_[i]->faulted()) {
-            misbehaved_ = true;
-            in.misbehaved = true;
-        }
-        return i;
-    }
-
-    // A gauge that misbehaved while the panel ran: reported, boxed from now on.
+    // A gauge that misbehaved while the panel ran: reported, its still
+    // picture shown from now on.
     void failed(int i) {
-        PanelInstance& in = instances_[i];
-        in.failed = true;
-        in.drawn = false;
-        misbehaved_ = true;
-        copyText(in.why, sizeof in.why, withoutPath(gauges_[i]->error(), in.path));
+        if (!libraries_.misbehavedNow(i, error_)) outOfMemory_ = true;
         Text t;
         emit(misbehaviourLine(t, view(), i));
     }
 
     void updateAll() {
-        for (int i = 0; i < instanceCount_; ++i)
-            if (!instances_[i].failed && !gauges_[i]->run(Routine::Update, 0)) failed(i);
+        for (int i = 0; i < libraries_.count(); ++i)
+            if (libraries_.running(i) && !libraries_.gauge(i).run(Routine::Update, 0)) failed(i);
     }
 
     void emit(const Text& t) { host_.line(t); }
@@ -410,12 +342,11 @@ private:
     Text error_, backgroundWhy_;
     SearchFolders folders_;
     const StagedLibraries* staged_ = nullptr;
-    bool hasBackground_ = false, misbehaved_ = false, outOfMemory_ = false;
+    bool hasBackground_ = false, outOfMemory_ = false;
     int32_t width_ = 0, height_ = 0;
     Variables simulation_;
-    Gauge* gauges_[kMaxPlacements] = {};  // each beside its instance, of the same index
-    PanelInstance instances_[kMaxPlacements];
-    int instanceCount_ = 0;
+    PanelLibraries<Host, Gauge> libraries_{host_, simulation_};
+    bool still_ = false;
     PanelPlacement placements_[kMaxPlacements];
     int placementCount_ = 0;
 };

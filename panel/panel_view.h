@@ -24,6 +24,7 @@ struct PanelRequest {
     const char* gaugesFolder = nullptr;  // absolute; none: the simulator's Gauges folder, then the panel's
     int window = 0;
     const StagedLibraries* staged = nullptr;  // added in a window, not yet copied
+    bool still = false;  // every gauge drawn still: no library loaded, no code run
 };
 
 // One library of the panel, loaded once however often it is placed. The
@@ -34,6 +35,13 @@ struct PanelInstance {
     int32_t width = 0, height = 0;  // its natural size: the background's
     bool failed = false, drawn = false, misbehaved = false;
     char why[Text::kCapacity / 2] = {};
+    // Its still picture, when it does not run: 0x00RRGGBB at its natural
+    // size, freed with the library; none when its bytes give none.
+    bool stillAsked = false;  // still pictures were asked for: the library was never loaded
+    uint32_t* stillPixels = nullptr;
+    int32_t stillWidth = 0, stillHeight = 0;
+    int stillLeftOut = 0;  // elements of kinds the still reader leaves out
+    char stillWhy[kSentenceChars] = {};
 };
 
 // One gauge line of the shown window.
@@ -58,6 +66,7 @@ struct PanelView {
     const PanelPlacement* placements;
     int placementCount;
     const PanelInstance* instances;
+    bool still;  // every gauge drawn still, none loaded
 };
 
 }  // namespace panel

@@ -229,6 +229,7 @@ bool readStillGauge(const uint8_t* bytes, size_t size, StillGauge& out, Text& wh
     releaseMemory(out.elements);
     out.elements = nullptr;
     out.count = out.leftOut = 0;
+    out.outOfMemory = false;
     out.bytes = bytes;
     out.size = size;
     pe::Library lib;
@@ -245,6 +246,7 @@ bool readStillGauge(const uint8_t* bytes, size_t size, StillGauge& out, Text& wh
     }
     out.elements = makeArray<StillElement>(size_t(kStillMaxElements));
     if (!out.elements) {
+        out.outOfMemory = true;
         why.str("there is no memory to read its still picture");
         return false;
     }

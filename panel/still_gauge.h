@@ -69,7 +69,8 @@ public:
     size_t size = 0;
     StillElement* elements = nullptr;  // the tree in drawing order; [0] is the root
     int count = 0;
-    int leftOut = 0;  // elements of kinds not ours to read
+    int leftOut = 0;           // elements of kinds not ours to read
+    bool outOfMemory = false;  // not read for want of memory, not for a fault of the file
     int32_t width() const { return count ? elements[0].bitmap.width : 0; }
     int32_t height() const { return count ? elements[0].bitmap.height : 0; }
 };

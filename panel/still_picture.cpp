@@ -41,6 +41,7 @@ bool drawStillPicture(const StillGauge& gauge, StillPicture& out, Text& why) {
     releaseMemory(out.pixels);
     out.pixels = nullptr;
     out.width = out.height = 0;
+    out.outOfMemory = false;
     if (!gauge.count) {
         why.str("there is no gauge read to draw");
         return false;
@@ -48,6 +49,7 @@ bool drawStillPicture(const StillGauge& gauge, StillPicture& out, Text& why) {
     const int32_t width = gauge.width(), height = gauge.height();
     out.pixels = makeArray<uint32_t>(size_t(width) * size_t(height));
     if (!out.pixels) {
+        out.outOfMemory = true;
         why.str("there is no memory to draw its still picture");
         return false;
     }
@@ -64,7 +66,12 @@ bool stillPictureOf(const uint8_t* bytes, size_t size, StillPicture& out, int& l
     releaseMemory(out.pixels);
     out.pixels = nullptr;
     out.width = out.height = 0;
-    if (!readStillGauge(bytes, size, gauge, why) || !drawStillPicture(gauge, out, why)) return false;
+    out.outOfMemory = false;
+    if (!readStillGauge(bytes, size, gauge, why)) {
+        out.outOfMemory = gauge.outOfMemory;
+        return false;
+    }
+    if (!drawStillPicture(gauge, out, why)) return false;
     leftOut = gauge.leftOut;
     return true;
 }

@@ -27,6 +27,7 @@ public:
 
     uint32_t* pixels = nullptr;  // made by makeArray, freed with the picture
     int32_t width = 0, height = 0;
+    bool outOfMemory = false;  // not drawn for want of memory, not for a fault of the file
     uint32_t at(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     Canvas canvas() const { return {pixels, width, height}; }
 };

@@ -7,6 +7,7 @@
 #include "panel/panel_config.h"
 #include "panel/edited_panel.h"
 #include "panel/panel_layout.h"
+#include "panel/still_picture.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -460,21 +461,87 @@ TEST(Panel, AMissingAndAMisbehavingGaugeAreBoxedAndTheRestWorks) {
                               "the panel folder; at 0,0 size 60x40; boxed"),
               std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find("misbehaved, boxed: onUpdate changed the x87 control word from 0x27F to 0xE7F"),
+    EXPECT_NE(run.output.find("at 100,0 size 91x167; misbehaved, boxed: onUpdate changed the x87 control word from "
+                              "0x27F to 0xE7F; shown still"),
               std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find("at 110,10: gauge01 (misbehaving fixture) is boxed and takes nothing"), std::string::npos);
+    EXPECT_NE(run.output.find("at 110,10: gauge01 (misbehaving fixture) is still and takes nothing"), std::string::npos);
     EXPECT_NE(run.output.find("at 260,30: gauge02 (Varnel_T8_FSEL) at its point 60,30: area entry 3 returned 1"),
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("variable 0x133: 2 -> 3"), std::string::npos) << run.output;
     // The boxes' outlines: the missing gauge's at the size given, the
-    // misbehaving one's at the default size.
+    // misbehaving one's around its still picture, at its natural size (its
+    // root picture's, 91 x 167), with its shaft inside.
     const bench::Rgb box{0xFF, 0x00, 0xFF};
     EXPECT_EQ(run.picture.at(0, 0), box);
     EXPECT_EQ(run.picture.at(59, 39), box);
-    EXPECT_EQ(run.picture.at(100, 47), box);
-    EXPECT_EQ(run.picture.at(147, 47), box);
+    EXPECT_EQ(run.picture.at(100, 166), box);
+    EXPECT_EQ(run.picture.at(190, 166), box);
+    EXPECT_NE(run.picture.at(145, 100), box);
+    EXPECT_NE(run.picture.at(145, 100), (bench::Rgb{0x30, 0x30, 0x30})) << "the still picture, not the empty panel";
+}
+
+// A gauge's still picture as the still reader draws it from the file.
+bench::Image stillDrawing(const std::string& library) {
+    std::ifstream in(library, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    panel::StillPicture still;
+    int leftOut = 0;
+    panel::Text why;
+    if (!panel::stillPictureOf(bytes.data(), bytes.size(), still, leftOut, why)) ADD_FAILURE() << why.c_str();
+    return bench::PanelHost::image(still.canvas());
+}
+
+// The panel's pixels over a rectangle equal a picture's, at 1:1.
+void expectDrawnAt(const bench::Image& panel, const bench::Image& picture, int x0, int y0, int inset,
+                   const std::string& what) {
+    int differ = 0;
+    for (int y = inset; y < picture.height - inset; ++y)
+        for (int x = inset; x < picture.width - inset; ++x)
+            differ += !(panel.at(x0 + x, y0 + y) == picture.at(x, y));
+    EXPECT_EQ(differ, 0) << what;
+}
+
+// A gauge that cannot run shows its still picture, outlined and named, at
+// its natural size; with still pictures asked for, no gauge runs and every
+// one shows its still picture, unmarked.
+TEST(Panel, AGaugeThatCannotRunShowsItsStillPicture) {
+    const fs::path dir = makePanel("still",
+                                   "gauge00=Ostrin.Lark_Throttle.gau, 5, 10\n"
+                                   "gauge01=still_calls_unoffered_slot, 120, 30\n"
+                                   "gauge02=Varnel_T8_FSEL, 250, 100\n");
+    fs::copy_file(fixture("still_calls_unoffered_slot"), dir / "still_calls_unoffered_slot.gau");
+    const std::string cfg = (dir / "panel.cfg").string();
+    const PanelRun run = runPanel(cfg);
+    ASSERT_EQ(run.status, 1) << run.output << run.error;
+    EXPECT_NE(run.output.find("at 120,30 size 91x167; misbehaved, boxed: "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("; shown still\n"), std::string::npos) << run.output;
+    const bench::Rgb box{0xFF, 0x00, 0xFF};
+    EXPECT_EQ(run.picture.at(120, 30), box);
+    EXPECT_EQ(run.picture.at(120 + 90, 30 + 166), box);
+    const bench::Image fixtureStill = stillDrawing(fixture("still_calls_unoffered_slot"));
+    // Inside the outline and below its key's lettering (rows 2 to 6), the still picture.
+    int differ = 0;
+    for (int y = 8; y < 166; ++y)
+        for (int x = 1; x < 90; ++x) differ += !(run.picture.at(120 + x, 30 + y) == fixtureStill.at(x, y));
+    EXPECT_EQ(differ, 0);
+
+    const PanelRun still = runPanel(cfg, "", 0, {}, {{150, 100}}, layout::kMousePress, true);
+    ASSERT_EQ(still.status, 0) << still.output << still.error;
+    EXPECT_NE(still.output.find("still pictures: every gauge drawn from its library's records, no library loaded and "
+                                "no code run"),
+              std::string::npos);
+    for (const char* line : {"gauge00 (line 3) Ostrin.Lark_Throttle.gau, 5, 10: Ostrin.Lark_Throttle.gau in the panel "
+                             "folder, gauge \"Ostrin.Lark_Throttle.gau\"; at 5,10 size 91x167; still\n",
+                             "at 120,30 size 91x167; still\n", "at 250,100 size 100x92; still\n",
+                             "at 150,100: gauge01 (foreign fixture) is still and takes nothing"})
+        EXPECT_NE(still.output.find(line), std::string::npos) << line << "\n" << still.output;
+    expectDrawnAt(still.picture, stillDrawing(kThrottle), 5, 10, 0, "the throttle, still");
+    expectDrawnAt(still.picture, fixtureStill, 120, 30, 0, "the fixture, still and unmarked");
+    expectDrawnAt(still.picture, stillDrawing(kSelector), 250, 100, 0, "the selector, still");
+    // With every variable at 0 the throttle's still picture is its running one.
+    expectDrawnAt(still.picture, ownDrawing(kThrottle), 5, 10, 0, "the throttle, as it runs at 0");
 }
 
 // Without a background the panel is as large as its gauges reach (64 x 64 at

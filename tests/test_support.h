@@ -101,7 +101,8 @@ struct PanelPoint {
 };
 inline PanelRun runPanel(const std::string& config, const std::string& gauges = "", int window = 0,
                          const std::vector<std::pair<uint32_t, int32_t>>& settings = {},
-                         const std::vector<PanelPoint>& points = {}, uint32_t bits = layout::kMousePress) {
+                         const std::vector<PanelPoint>& points = {}, uint32_t bits = layout::kMousePress,
+                         bool still = false) {
     PanelRun run;
     const bench::PanelFile file(config, gauges);
     if (!file.refusal.empty()) {
@@ -109,7 +110,8 @@ inline PanelRun runPanel(const std::string& config, const std::string& gauges = 
         run.error = file.refusal;
         return run;
     }
-    const panel::PanelRequest r = file.request(window);
+    panel::PanelRequest r = file.request(window);
+    r.still = still;
     panel::Case c;
     for (const auto& [token, value] : settings) {
         c.tokens[c.settings] = token;

@@ -26,7 +26,8 @@ const char kUsage[] =
     "  call FILE ROUTINE [ARG]...                   call one exported routine and check the call\n"
     "  batch CASES [--out FOLDER]                   run a file of cases (see the README)\n"
     "  panel PANEL.cfg [--gauges DIR] [--window N] [--set TOKEN=V]... [--at X,Y]... [--event press|drag]\n"
-    "        [--zoom Z] [-o OUT.bmp]                a window of a panel configuration with its gauges\n"
+    "        [--zoom Z] [--still] [-o OUT.bmp]      a window of a panel configuration with its gauges\n"
+    "                                               (--still: drawn from their records, no code run)\n"
     "  edit PANEL.cfg [--window N] [--move gaugeNN=X,Y]... [--size gaugeNN=W[,H]]... [--add REF=X,Y[,W[,H]]]...\n"
     "       [--remove gaugeNN]... [--renumber] [--dry-run]\n"
     "                                               change the file in place, keeping a backup (--window: the\n"
@@ -145,6 +146,7 @@ int runPanel(int argc, char** argv) {
     if (argc < 3) return usage("panel needs a panel configuration file");
     PointOptions o;
     const char* gauges = nullptr;
+    bool still = false;
     int64_t window = 0, zoom = 1;
     for (int i = 3; i < argc; ++i) {
         const char* a = argv[i];
@@ -154,6 +156,8 @@ int runPanel(int argc, char** argv) {
         if (taken) continue;
         if (panel::sameText(a, "--gauges") && hasValue) {
             gauges = argv[++i];
+        } else if (panel::sameText(a, "--still")) {
+            still = true;
         } else if (panel::sameText(a, "--window") && hasValue) {
             if (!panel::parseNumber(argv[++i], window) || window < 0 || window > 99)
                 return usage("--window takes 0 to 99");
@@ -181,6 +185,7 @@ int runPanel(int argc, char** argv) {
     r.length = length;
     r.gaugesFolder = gauges ? gaugesPath : nullptr;
     r.window = int(window);
+    r.still = still;
     Text error;
     int status = 2;
     if (panel::Owned<NativePanelHost> host{panel::make<NativePanelHost>()})
