@@ -68,6 +68,15 @@ public:
     }
     bool shown() const { return shown_; }
     int window() const { return window_; }
+
+    // Still pictures: every gauge drawn from its library's records, none
+    // loaded and no code run, or the gauges running again. The shown window
+    // is read afresh either way; 0, or 2 with the sentence.
+    bool still() const { return still_; }
+    int showStill(bool on) {
+        still_ = on;
+        return show(window_);
+    }
     const char* error() const { return runner_.error(); }
     Runner& runner() { return runner_; }
     LayoutEditor<Runner>& layout() { return layout_; }
@@ -238,6 +247,7 @@ private:
         r.gaugesFolder = hasGauges_ ? gauges_ : nullptr;
         r.window = window;
         r.staged = &staged_;
+        r.still = still_;
         return r;
     }
 
@@ -394,7 +404,7 @@ private:
     EditHistory history_;
     StagedLibraries staged_;
     char path_[kJoinedPathChars] = {}, gauges_[kJoinedPathChars] = {};
-    bool hasGauges_ = false, shown_ = false, everShown_ = false;
+    bool hasGauges_ = false, shown_ = false, everShown_ = false, still_ = false;
     int window_ = 0;
     char* original_ = nullptr;
     size_t originalLength_ = 0;

@@ -324,7 +324,13 @@ TEST_F(WindowsHost, PanelsAnswerAndDrawAsTheBench) {
         int window = 0;
         std::vector<std::pair<uint32_t, int32_t>> settings;
         std::vector<PanelPoint> points;
-        for (size_t i = 3; i + 1 < words.size(); i += 2) {
+        bool still = false;
+        for (size_t i = 3; i + 1 < words.size() || (i < words.size() && words[i] == "--still"); i += 2) {
+            if (words[i] == "--still") {
+                still = true;
+                --i;  // a flag: no value after it
+                continue;
+            }
             const std::string& option = words[i];
             const std::string& value = words[i + 1];
             if (option == "--gauges") gauges = root + "/" + value;
@@ -337,7 +343,7 @@ TEST_F(WindowsHost, PanelsAnswerAndDrawAsTheBench) {
                 points.push_back({std::stoi(value.substr(0, value.find(','))), std::stoi(value.substr(value.find(',') + 1))});
         }
         const NativeRun windows = nativeRun(int(n));
-        const PanelRun bench = runPanel(root + "/" + words[2], gauges, window, settings, points);
+        const PanelRun bench = runPanel(root + "/" + words[2], gauges, window, settings, points, layout::kMousePress, still);
         EXPECT_EQ(windows.status, bench.status) << "line " << n << ": " << commands[n - 1] << "\n" << windows.err;
         if (bench.status == 2) {
             EXPECT_EQ(lines(windows.err).size(), 1u) << windows.err;
@@ -357,7 +363,7 @@ TEST_F(WindowsHost, PanelsAnswerAndDrawAsTheBench) {
         }
         ++panels;
     }
-    EXPECT_EQ(panels, 5);
+    EXPECT_EQ(panels, 6);
 }
 
 // The edit and install command lines, replayed by the bench on copies staged

@@ -90,6 +90,18 @@ void addByDialog(PreviewWindow& w) {
 
 // With a gauge (whose items are grayed) there is nothing to undo or redo: the
 // window is only shown anew.
+// Every gauge drawn from its records, none of its code run, or running again:
+// the window is read afresh and the log lists it.
+void toggleStill(PreviewWindow& w) {
+    PanelEditing* p = w.panel();
+    if (!p || !p->canLayout()) {
+        MessageBeep(MB_OK);
+        return;
+    }
+    edited(w, p->setStillPictures(!p->stillPictures()));
+    checkMenus(w);
+}
+
 void undoEdit(PreviewWindow& w) {
     if (w.doc) edited(w, !w.panel() || w.panel()->undo());
 }

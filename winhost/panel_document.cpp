@@ -95,6 +95,11 @@ public:
     }
 
     bool canLayout() override { return panel_.shown(); }
+    bool stillPictures() override { return panel_.still(); }
+    bool setStillPictures(bool on) override {
+        if (panel_.showStill(on) != 0) return fail(panel_.error());
+        return redraw();
+    }
     void setLayoutMode(bool on) override {
         layoutMode_ = on;
         Text why;

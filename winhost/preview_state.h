@@ -59,6 +59,7 @@ void openByDialog(PreviewWindow& w);  // File > Open
 void closeWindow(PreviewWindow& w);   // File > Exit, and the close box
 void setZoom(PreviewWindow& w, int zoom);
 void toggleLayout(PreviewWindow& w);  // View > Layout
+void toggleStill(PreviewWindow& w);   // View > Still pictures
 void showPanelWindow(PreviewWindow& w, int i);
 
 // window_placement.cpp

@@ -57,6 +57,9 @@ public:
     // Layout mode, where the pointer picks, moves and sizes gauges; none
     // while no window of the panel is shown.
     virtual bool canLayout() = 0;
+    // Still pictures: every gauge drawn from its records, no code run.
+    virtual bool stillPictures() = 0;
+    virtual bool setStillPictures(bool on) = 0;
     virtual void setLayoutMode(bool on) = 0;
     // The picked gauge's line as the panel now reads it; false with none picked.
     virtual bool pickedLine(panel::Text& line) = 0;

@@ -41,6 +41,7 @@ constexpr Action separator(Popup popup) { return {0, popup, nullptr, nullptr, nu
 bool canLayout(PreviewWindow& w) { return w.panel() && w.panel()->canLayout(); }
 bool inLayout(PreviewWindow& w) { return canLayout(w) && w.layoutMode; }
 bool layoutShown(PreviewWindow& w) { return w.layoutMode; }
+bool stillShown(PreviewWindow& w) { return w.panel() && w.panel()->stillPictures(); }
 bool unsaved(PreviewWindow& w) { return w.panel() && w.panel()->unsaved(); }
 bool canUndo(PreviewWindow& w) { return w.panel() && w.panel()->canUndo(); }
 bool canRedo(PreviewWindow& w) { return w.panel() && w.panel()->canRedo(); }
@@ -85,6 +86,7 @@ constexpr Action kActions[] = {
     {kMenuZoomOut,       kView, "Zoom &out\t-",                    nullptr,   nullptr,     zoomBy<-1>,   {key(VK_SUBTRACT), key(VK_OEM_MINUS)}},
     separator(kView),
     {kMenuLayout,        kView, "&Layout\tCtrl+L",                 canLayout, layoutShown, toggleLayout, {ctrl('L')}},
+    {kMenuStill,         kView, "&Still pictures",                 canLayout, stillShown,  toggleStill,  {}},
 };
 // clang-format on
 constexpr int kActionCount = sizeof kActions / sizeof kActions[0];
