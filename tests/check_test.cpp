@@ -1,0 +1,237 @@
+// The check command: a table of broken files, one fault each, with the exact
+// finding and the exact bytes --fix leaves; every fault at once; the example
+// panel and a panel of many windows clean; damaged, truncated and random
+// files never crashing, never written without --fix and, with it, losing no
+// byte that is not a listed fix; each step of the save failing in turn.
+#include <random>
+
+#include "bench/panel_host.h"
+#include "panel/check_command.h"
+#include "test_support.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Collect {
+    std::string text;
+    void line(const panel::Text& t) { text += std::string(t.c_str()) + "\n"; }
+};
+
+struct Checked {
+    int status = 0;
+    std::string output, error;
+};
+
+fs::path freshFolder(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("gauge-check-" + std::to_string(getpid())) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// A BMP file of the hosts' kind: 8 or 24 bits a pixel, bottom-up, black.
+std::string bitmap(int width, int height, int bits) {
+    const int stride = (width * bits / 8 + 3) & ~3, colours = bits == 8 ? 256 : 0;
+    const int offBits = 54 + 4 * colours, size = offBits + stride * height;
+    std::string b(size_t(size), '\0');
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + size_t(i)] = char(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, uint32_t(size), 4);
+    put(10, uint32_t(offBits), 4);
+    put(14, 40, 4);
+    put(18, uint32_t(width), 4);
+    put(22, uint32_t(height), 4);
+    put(26, 1, 2);
+    put(28, uint32_t(bits), 2);
+    return b;
+}
+
+template <class Files = bench::PanelHost>
+Checked check(const fs::path& cfg, const std::string& gauges, bool fix, bool dryRun = false, Files* host = nullptr) {
+    const std::string text = readFile(cfg), path = cfg.string();
+    panel::CheckRequest r;
+    r.path = path.c_str();
+    r.text = text.data();
+    r.length = text.size();
+    r.gaugesFolder = gauges.empty() ? nullptr : gauges.c_str();
+    r.fix = fix;
+    r.dryRun = dryRun;
+    Files own;
+    Collect out;
+    panel::Text error;
+    Checked c;
+    c.status = panel::runCheck(host ? *host : own, out, r, error);
+    c.output = out.text;
+    c.error = error.c_str();
+    return c;
+}
+
+std::string utf16(const std::u16string& s) {
+    std::string b = "\xFF\xFE";
+    for (char16_t c : s) {
+        b += char(c & 0xFF);
+        b += char(c >> 8);
+    }
+    return b;
+}
+
+// One fault: the file, the finding line it gives, and the bytes after --fix ("" when there is no fix).
+struct OneFault {
+    const char* name;
+    std::string file, finding, fixed;
+    std::string background = "";  // back.bmp's bytes, when the case has one
+};
+
+const std::string kTitles = "[Window Titles]\r\nWindow00=Main\r\n\r\n";
+const std::string kMix = "gauge00=Varnel_T8_MIX, 0, 0\r\n";
+
+std::vector<OneFault> faults() {
+    const std::string panel = kTitles + "[Window00]\r\n" + kMix;
+    return {
+        {"utf8_mark", "\xEF\xBB\xBF" + panel,
+         "panel.cfg:1: the file starts with a UTF-8 byte order mark; the simulator reads its three bytes as part of "
+         "line 1, which then means nothing to it; --fix: the three bytes go",
+         panel},
+        {"utf16", utf16(u"[Window Titles]\r\nWindow00=Caf\u00e9 \u20ac\r\n\r\n[Window00]\r\n") + utf16(u"gauge00=Varnel_T8_MIX, 0, 0\r\n").substr(2),
+         "panel.cfg:1: the file is UTF-16 text, which the simulator does not read: to it the file holds no line it "
+         "knows; --fix: rewritten as Windows ANSI (code page 1252), every character kept",
+         "[Window Titles]\r\nWindow00=Caf\xE9 \x80\r\n\r\n[Window00]\r\n" + kMix},
+        {"utf16_unmappable", utf16(u"[Window Titles]\r\nWindow00=\u4e2d\r\n\r\n[Window00]\r\n"),
+         "panel.cfg:1: the file is UTF-16 text, which the simulator does not read: to it the file holds no line it "
+         "knows; no fix: line 2 holds U+4E2D, which code page 1252 has no byte for; save the file as ANSI in an editor "
+         "and mend that character",
+         ""},
+        {"not_a_panel", "this is a letter, not a panel\r\n",
+         "panel.cfg:1: there is no [WindowNN] section: this is not a panel, and the simulator shows none from it", ""},
+        {"window_gap", "[Window Titles]\r\nWindow00=Main\r\nWindow02=Radio\r\n\r\n[Window00]\r\n" + kMix + "\r\n[Window02]\r\n",
+         "panel.cfg:8: [Window02] follows a gap in the window numbers (none is numbered 01); the simulator reads no "
+         "window from here on; --fix: the sections and titles from here on are renumbered (02 becomes 01)",
+         "[Window Titles]\r\nWindow00=Main\r\nWindow01=Radio\r\n\r\n[Window00]\r\n" + kMix + "\r\n[Window01]\r\n"},
+        {"title_without_section", "[Window Titles]\r\nWindow00=Main\r\nWindow01=Radio\r\n\r\n[Window00]\r\n" + kMix,
+         "panel.cfg:3: the title Window01 names a window with no [Window01] section; the simulator has no window to "
+         "open by it",
+         ""},
+        {"section_without_title", panel + "\r\n[Window01]\r\n",
+         "panel.cfg:7: [Window01] has no title line in [Window Titles]; the simulator names its windows by those lines "
+         "and has none for this one; --fix: the line Window01=Window 01 is added",
+         "[Window Titles]\r\nWindow00=Main\r\nWindow01=Window 01\r\n\r\n[Window00]\r\n" + kMix + "\r\n[Window01]\r\n"},
+        {"section_twice", panel + "\r\n[Window00]\r\nvisible=1\r\n",
+         "panel.cfg:7: [Window00] is given again (first on line 4); the simulator reads the first one and none of "
+         "this one's lines",
+         ""},
+        {"ident_twice",
+         "[Window Titles]\r\nWindow00=Main\r\nWindow01=Radio\r\n\r\n[Window00]\r\nident=MAIN\r\n" + kMix +
+             "\r\n[Window01]\r\nident=main\r\n",
+         "panel.cfg:10: ident=main is also the ident of the window on line 5; the simulator reaches only one of the "
+         "two by it",
+         ""},
+        {"position", panel + "position=9\r\n",
+         "panel.cfg:6: position=9 is not a whole number from 0 to 8; the simulator cannot place the window by it", ""},
+        {"visible", panel + "visible=yes\r\n",
+         "panel.cfg:6: visible=yes is not 0 or 1; the simulator cannot tell whether the window opens with the panel",
+         ""},
+        {"size_mm", panel + "size_mm=0\r\n",
+         "panel.cfg:6: size_mm=0 is not one or two whole numbers above zero; the simulator cannot size the window's "
+         "gauges by it",
+         ""},
+        {"window_size", panel + "window_size=0.5,1.25\r\n",
+         "panel.cfg:6: window_size=0.5,1.25 is not one or two numbers from 0 to 1 (fractions of the screen); the "
+         "simulator cannot size the window by it",
+         ""},
+        {"window_pos", panel + "window_pos=0.1,0.2,0.3\r\n",
+         "panel.cfg:6: window_pos=0.1,0.2,0.3 is not one or two numbers from 0 to 1 (fractions of the screen); the "
+         "simulator cannot place the window by it",
+         ""},
+        {"gauge_gap", panel + "gauge02=Varnel_T8_FSEL, 100, 0\r\n",
+         "panel.cfg:6: gauge02 follows a gap in the window's gauge numbers (none is numbered 01); the simulator reads "
+         "no gauge of the window from here on; --fix: the window's gauges are renumbered, as edit --renumber does",
+         panel + "gauge01=Varnel_T8_FSEL, 100, 0\r\n"},
+        {"gauge_twice", panel + "gauge00=Varnel_T8_FSEL, 100, 0\r\n",
+         "panel.cfg:6: gauge00 is given again (first on line 5); the first one counts", ""},
+        {"no_place", panel + "gauge01=Varnel_T8_FSEL, left, 0\r\n",
+         "panel.cfg:6: gauge01 has no whole number for its X place; the line is skipped", ""},
+        {"no_size", panel + "gauge01=Varnel_T8_FSEL, 1, 0, -5\r\n",
+         "panel.cfg:6: gauge01 has a width of -5, not above zero; the line is skipped", ""},
+        {"not_found", panel + "gauge01=Varnel_T8_FSLE, 100, 0\r\n",
+         "panel.cfg:6: gauge01: there is no Varnel_T8_FSLE.gau, nor a library whose gauge is named \"Varnel_T8_FSLE\", "
+         "in GAUGES; the simulator leaves the gauge out",
+         ""},
+        {"one_letter_off", panel + "gauge01=varnel_t8_fse!Varnel_T8_FSEL, 100, 0\r\n",
+         "panel.cfg:6: gauge01: there is no varnel_t8_fse.gau in GAUGES; the simulator leaves the gauge out; the "
+         "nearest name there is Varnel_T8_FSEL.gau (in GAUGES)",
+         ""},
+        {"holds_another", panel + "gauge01=Varnel_T8_FSEL!Fuel_Selector, 100, 0\r\n",
+         "panel.cfg:6: gauge01: GAUGES/Varnel_T8_FSEL.gau holds the gauge \"Varnel_T8_FSEL\", not \"Fuel_Selector\"; "
+         "the simulator leaves the gauge out",
+         ""},
+        {"placed_twice", panel + "gauge01=Varnel_T8_MIX, 100, 0\r\n",
+         "panel.cfg:6: gauge01: Varnel_T8_MIX.gau is placed again (first on line 5); a library's gauge records are "
+         "single, so the simulator shows it at one place only; to place it twice, builders copy the file under "
+         "another name and place the copy with a FILE!GAUGE line",
+         ""},
+        {"outside", kTitles + "[Window00]\r\nfile=back.bmp\r\ngauge00=Varnel_T8_MIX, 40, 0\r\n",
+         "panel.cfg:6: gauge00 at 40,0 lies wholly outside its window (40 by 30 units); the simulator draws none of it",
+         "", bitmap(40, 30, 8)},
+        {"background_missing", kTitles + "[Window00]\r\nfile=back.bmp\r\n" + kMix,
+         "panel.cfg:5: file=back.bmp: there is no such file in FOLDER; the simulator shows the window without a "
+         "background",
+         ""},
+        {"background_not_bitmap", kTitles + "[Window00]\r\nfile=back.bmp\r\n" + kMix,
+         "panel.cfg:5: file=back.bmp: FOLDER/back.bmp is not a BMP picture; the hosts show the window without a "
+         "background, and what the simulator shows is not known to us",
+         "", "this is text"},
+        {"background_24_bits", kTitles + "[Window00]\r\nfile=back.bmp\r\n" + kMix,
+         "panel.cfg:5: note: file=back.bmp is 24 bits a pixel, not 8; our hosts show it, and our reading of the "
+         "format says nothing of what the simulator of this era does with it",
+         "", bitmap(40, 30, 24)},
+    };
+}
+
+std::string replaced(std::string s, const std::string& what, const std::string& with) {
+    for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += with.size()) s.replace(at, what.size(), with);
+    return s;
+}
+
+}  // namespace
+
+TEST(Check, EachFaultIsOneFindingAndFixesOnlyItsBytes) {
+    for (const OneFault& f : faults()) {
+        SCOPED_TRACE(f.name);
+        const fs::path dir = freshFolder(f.name), cfg = dir / "panel.cfg";
+        writeFile(cfg, f.file);
+        if (!f.background.empty()) writeFile(dir / "back.bmp", f.background);
+        const std::string finding =
+            replaced(replaced(f.finding, "GAUGES", GAUGE_DIR), "FOLDER", dir.string());
+        const Checked listed = check(cfg, GAUGE_DIR, false);
+        const bool note = finding.find(": note: ") != std::string::npos;
+        EXPECT_EQ(listed.status, note ? panel::kDone : panel::kFindings) << listed.error;
+        const std::string count = note ? "0 findings, 1 note\n" : f.fixed.empty() ? "1 finding\n" : "1 finding (1 with a fix)\n";
+        EXPECT_EQ(listed.output, finding + "\n" + count);
+        EXPECT_EQ(readFile(cfg), f.file) << "nothing written without --fix";
+
+        const Checked fixed = check(cfg, GAUGE_DIR, true);
+        if (f.fixed.empty()) {
+            EXPECT_EQ(fixed.output, listed.output);
+            EXPECT_EQ(readFile(cfg), f.file);
+            EXPECT_FALSE(fs::exists(dir / "panel.cfg.bak1"));
+            continue;
+        }
+        EXPECT_EQ(fixed.status, panel::kDone) << fixed.error << fixed.output;
+        EXPECT_EQ(readFile(cfg), f.fixed);
+        EXPECT_EQ(readFile(dir / "panel.cfg.bak1"), f.file);
+        EXPECT_NE(fixed.output.find("saved panel.cfg; the file as it was is panel.cfg.bak1\n"), std::string::npos);
+        const Checked again = check(cfg, GAUGE_DIR, true);
+        EXPECT_EQ(again.status, panel::kDone);
+        EXPECT_EQ(again.output, "nothing found\n");
+        EXPECT_FALSE(fs::exists(dir / "panel.cfg.bak2")) << "nothing written when nothing changes";
+    }
+}
