@@ -235,3 +235,131 @@ TEST(Check, EachFaultIsOneFindingAndFixesOnlyItsBytes) {
         EXPECT_FALSE(fs::exists(dir / "panel.cfg.bak2")) << "nothing written when nothing changes";
     }
 }
+
+// Every fault of the table in one file, in file order, and --fix making every safe one in one save.
+TEST(Check, EveryFaultAtOnce) {
+    const fs::path dir = freshFolder("all"), cfg = dir / "panel.cfg";
+    const std::string file =
+        "\xEF\xBB\xBF[Window Titles]\r\nWindow00=Main\r\nWindow02=Radio\r\nWindow07=Gone\r\n\r\n"
+        "[Window00]\r\nfile=back.bmp\r\nposition=9\r\nvisible=yes\r\nident=A\r\n"
+        "gauge00=Varnel_T8_MIX, 0, 0\r\ngauge00=Varnel_T8_FSEL, 1, 1\r\ngauge02=Varnel_T8_MIX, 5, 5\r\n"
+        "gauge03=Nope, 1, 1\r\ngauge04=Varnel_T8_FSEL!Other, 1, 1\r\ngauge05=Ostrin.Lark_Throttle, 500, 0\r\n"
+        "gauge06=Varnel_T8_FSEL, x, 1\r\n\r\n"
+        "[Window02]\r\nident=a\r\nsize_mm=0\r\nwindow_size=2\r\nwindow_pos=x\r\n\r\n[Window02]\r\n\r\n[Window03]\r\n";
+    writeFile(cfg, file);
+    writeFile(dir / "back.bmp", bitmap(40, 30, 24));
+    const Checked listed = check(cfg, GAUGE_DIR, false);
+    EXPECT_EQ(listed.status, panel::kFindings);
+    std::vector<int> lines;
+    for (size_t at = 0; at < listed.output.size();) {
+        const size_t end = listed.output.find('\n', at);
+        const std::string l = listed.output.substr(at, end - at);
+        if (l.rfind("panel.cfg:", 0) == 0) lines.push_back(std::stoi(l.substr(10)));
+        at = end + 1;
+    }
+    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end())) << listed.output;
+    EXPECT_EQ(listed.output.substr(listed.output.rfind('\n', listed.output.size() - 2) + 1),
+              "18 findings (3 with a fix), 1 note\n")
+        << listed.output;
+    for (const char* want : {"panel.cfg:1: the file starts with a UTF-8", "panel.cfg:4: the title Window07",
+                             "panel.cfg:8: position=9", "panel.cfg:9: visible=yes", "panel.cfg:12: gauge00 is given again",
+                             "panel.cfg:13: gauge02 follows a gap", "panel.cfg:13: gauge02: Varnel_T8_MIX.gau is placed again",
+                             "panel.cfg:14: gauge03: there is no Nope.gau", "panel.cfg:15: gauge04: ",
+                             "panel.cfg:16: gauge05 at 500,0 lies wholly outside", "panel.cfg:17: gauge06 has no whole number",
+                             "panel.cfg:19: [Window02] follows a gap in the window numbers",
+                             "panel.cfg:20: ident=a is also", "panel.cfg:21: size_mm=0", "panel.cfg:22: window_size=2",
+                             "panel.cfg:23: window_pos=x", "panel.cfg:25: [Window02] is given again",
+                             "panel.cfg:27: [Window03] has no title line", "panel.cfg:7: note: file=back.bmp is 24 bits"})
+        EXPECT_NE(listed.output.find(want), std::string::npos) << want << "\n" << listed.output;
+    // The window gap has no fix here: a title (Window07) names no section.
+    EXPECT_NE(listed.output.find("no fix while a title line names a window without a section (line 4)"), std::string::npos);
+
+    const Checked fixed = check(cfg, GAUGE_DIR, true);
+    EXPECT_EQ(fixed.status, panel::kFindings) << fixed.error;
+    EXPECT_EQ(readFile(dir / "panel.cfg.bak1"), file);
+    const std::string after = readFile(cfg);
+    EXPECT_EQ(after,
+              "[Window Titles]\r\nWindow00=Main\r\nWindow02=Radio\r\nWindow07=Gone\r\nWindow03=Window 03\r\n\r\n"
+              "[Window00]\r\nfile=back.bmp\r\nposition=9\r\nvisible=yes\r\nident=A\r\n"
+              "gauge00=Varnel_T8_MIX, 0, 0\r\ngauge00=Varnel_T8_FSEL, 1, 1\r\ngauge01=Varnel_T8_MIX, 5, 5\r\n"
+              "gauge02=Nope, 1, 1\r\ngauge03=Varnel_T8_FSEL!Other, 1, 1\r\ngauge04=Ostrin.Lark_Throttle, 500, 0\r\n"
+              "gauge05=Varnel_T8_FSEL, x, 1\r\n\r\n"
+              "[Window02]\r\nident=a\r\nsize_mm=0\r\nwindow_size=2\r\nwindow_pos=x\r\n\r\n[Window02]\r\n\r\n[Window03]\r\n");
+    EXPECT_NE(fixed.output.find("18 findings (3 with a fix), 1 note\n"), std::string::npos);
+}
+
+TEST(Check, TheExamplePanelAndAPanelOfManyWindowsAreClean) {
+    const fs::path root = freshFolder("example"), panelDir = root / "sim/Aircraft/Example/panel";
+    fs::create_directories(panelDir);
+    fs::create_directories(root / "sim/Gauges");
+    fs::copy_file(std::string(EXAMPLE_PANEL_DIR) + "/panel.cfg", panelDir / "panel.cfg");
+    fs::copy_file(std::string(ARTWORK_DIR) + "/panel_background.bmp", panelDir / "panel_background.bmp");
+    for (const std::string& g : {kThrottle, kMixture, kSelector}) fs::copy_file(g, root / "sim/Gauges" / fs::path(g).filename());
+    const Checked example = check(panelDir / "panel.cfg", "", false);
+    EXPECT_EQ(example.status, panel::kDone);
+    EXPECT_EQ(example.output, "nothing found\n");
+
+    const fs::path many = freshFolder("many"), cfg = many / "panel.cfg";
+    writeFile(many / "main.bmp", bitmap(640, 200, 8));
+    writeFile(many / "small.bmp", bitmap(120, 100, 8));
+    writeFile(cfg,
+              "// A panel of many windows, as aircraft have them.\n[Window Titles]\nWindow00=Main panel\n"
+              "Window01=Throttle quadrant\nWindow02=Fuel\nWindow03=Radio stack\nWindow04=GPS\nWindow05=Overhead\n\n"
+              "[Window00]\nfile=main.bmp\nsize_mm=640\nposition=7\nvisible=1\nident=MAIN_PANEL\n"
+              "gauge00=Ostrin.Lark_Throttle.gau, 16, 16\n\n"
+              "[Window01]\nfile=small.bmp\nsize_mm=120,100\nposition=8\nvisible=0\nident=10\n"
+              "gauge00=Varnel_T8_MIX, 10, 10, 70\n\n"
+              "[Window02]\nfile=small.bmp\nposition=6\nvisible=0\nident=11\nwindow_size=0.2,0.25\nwindow_pos=0.8,0.75\n"
+              "gauge00=Varnel_T8_FSEL!Varnel_T8_FSEL, 10, 4\n\n"
+              "[Window03]\nfile=small.bmp\nvisible=0\nident=12\n\n[Window04]\nfile=small.bmp\nvisible=0\nident=13\n\n"
+              "[Window05]\nfile=main.bmp\nsize_mm=320,100\nvisible=0\nident=14\n");
+    const Checked manyWindows = check(cfg, GAUGE_DIR, false);
+    EXPECT_EQ(manyWindows.status, panel::kDone) << manyWindows.output;
+    EXPECT_EQ(manyWindows.output, "nothing found\n");
+}
+
+// An alias: named as a note, the aliased panel checked after it, and --fix leaving both alone.
+TEST(Check, AnAliasIsFollowedAndNotMended) {
+    const fs::path root = freshFolder("alias"), mine = root / "Aircraft/Mine/panel", other = root / "Aircraft/Other/panel";
+    fs::create_directories(mine);
+    fs::create_directories(other);
+    const std::string alias = "[fltsim]\r\nalias=Other\\panel\r\n", theirs = kTitles + "[Window00]\r\n" + kMix + "gauge02=Varnel_T8_FSEL, 1, 1\r\n";
+    writeFile(mine / "panel.cfg", alias);
+    writeFile(other / "panel.cfg", theirs);
+    const Checked c = check(mine / "panel.cfg", GAUGE_DIR, true);
+    EXPECT_EQ(c.status, panel::kFindings);
+    EXPECT_EQ(c.output, "panel.cfg:2: note: this panel is an alias of " + (other / "panel.cfg").string() +
+                            ": the simulator shows that panel, not this file's windows; it is checked below\n"
+                            "Other\\panel\\panel.cfg:6: gauge02 follows a gap in the window's gauge numbers (none is "
+                            "numbered 01); the simulator reads no gauge of the window from here on; --fix: the window's "
+                            "gauges are renumbered, as edit --renumber does\n1 finding (1 with a fix), 1 note\n");
+    EXPECT_EQ(readFile(mine / "panel.cfg"), alias);
+    EXPECT_EQ(readFile(other / "panel.cfg"), theirs);
+    EXPECT_FALSE(fs::exists(mine / "panel.cfg.bak1"));
+    EXPECT_FALSE(fs::exists(other / "panel.cfg.bak1"));
+}
+
+TEST(Check, AFileOverTheSizeTheHostsReadIsAFinding) {
+    const fs::path dir = freshFolder("large"), cfg = dir / "panel.cfg";
+    writeFile(cfg, kTitles + "[Window00]\r\n" + kMix + "; " + std::string(1100000, 'x') + "\r\n");
+    const Checked c = check(cfg, GAUGE_DIR, false);
+    EXPECT_EQ(c.status, panel::kFindings);
+    EXPECT_EQ(c.output, "panel.cfg:1: the file is 1100079 bytes, over the 1 MiB our hosts read; they refuse it, and "
+                        "what the simulator does with it is not known to us\n1 finding\n");
+}
+
+TEST(Check, TheCommandLinesAndStatuses) {
+    const fs::path dir = freshFolder("cli"), cfg = dir / "panel.cfg";
+    writeFile(cfg, "\xEF\xBB\xBF" + kTitles + "[Window00]\r\n" + kMix);
+    CommandResult r = runBench("check " + cfg.string() + " --gauges " + GAUGE_DIR + " --dry-run");
+    EXPECT_EQ(r.status, panel::kFindings) << r.output;
+    EXPECT_NE(r.output.find("+1: [Window Titles]\ndry run; nothing written\n"), std::string::npos) << r.output;
+    r = runBench("check " + cfg.string() + " --gauges " + GAUGE_DIR);
+    EXPECT_EQ(r.status, panel::kFindings) << r.output;
+    r = runBench("check " + cfg.string() + " --gauges " + GAUGE_DIR + " --fix");
+    EXPECT_EQ(r.status, panel::kDone) << r.output;
+    r = runBench("check " + (dir / "missing.cfg").string());
+    EXPECT_EQ(r.status, panel::kUnusableFile);
+    EXPECT_EQ(r.output, "gaugebench: " + (dir / "missing.cfg").string() + ": there is no such file\n");
+    EXPECT_EQ(runBench("check " + cfg.string() + " --bogus").status, panel::kWrongCommandLine);
+}
