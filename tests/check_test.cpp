@@ -363,3 +363,163 @@ TEST(Check, TheCommandLinesAndStatuses) {
     EXPECT_EQ(r.output, "gaugebench: " + (dir / "missing.cfg").string() + ": there is no such file\n");
     EXPECT_EQ(runBench("check " + cfg.string() + " --bogus").status, panel::kWrongCommandLine);
 }
+
+namespace {
+
+// The lines of a text, without their endings and without digits: what --fix may change of a line.
+std::vector<std::string> digitless(const std::string& text) {
+    std::vector<std::string> out;
+    std::string l;
+    for (char c : text) {
+        if (c == '\n') {
+            out.push_back(l);
+            l.clear();
+        } else if ((c < '0' || c > '9') && c != '\r') {
+            l += c;
+        }
+    }
+    out.push_back(l);
+    return out;
+}
+
+}  // namespace
+
+// Damaged, truncated and random files: check ends, writes nothing without
+// --fix, and with it keeps every line but the digits of renumbered keys and
+// the added title lines (and a byte order mark).
+TEST(Check, DamagedTruncatedAndRandomFilesNeverCrashNorLoseBytes) {
+    std::mt19937 random(20261214u);
+    const std::vector<std::string> sources = {readFile(std::string(EXAMPLE_PANEL_DIR) + "/panel.cfg"),
+                                              readFile(std::string(TESTS_DIR) + "/panels/odd_panel.cfg")};
+    const fs::path dir = freshFolder("damaged"), cfg = dir / "panel.cfg";
+    int mended = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::string bytes = sources[size_t(i) % sources.size()];
+        switch (i % 5) {
+            case 0:
+                for (int k = 0; k < 8; ++k) bytes[random() % bytes.size()] = char(random());
+                break;
+            case 1: bytes.resize(random() % bytes.size()); break;
+            case 2:
+                bytes.assign(random() % 4000, '\0');
+                for (char& c : bytes) c = char(random());
+                break;
+            case 3:
+                for (int k = 0; k < 8; ++k) {
+                    const char* pieces[] = {"\n[Window0", "\n[Window Titles]\n", "gauge", "=", "\r\n", "\n[Window05]\n",
+                                            "Window09=x\n", ",", "\n[fltsim]\nalias=..\\..\n"};
+                    bytes.insert(random() % (bytes.size() + 1), pieces[random() % 9]);
+                }
+                break;
+            default: bytes = "\xEF\xBB\xBF" + bytes.substr(0, random() % bytes.size());
+        }
+        SCOPED_TRACE("file " + std::to_string(i));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        writeFile(cfg, bytes);
+        const Checked listed = check(cfg, GAUGE_DIR, false);
+        EXPECT_TRUE(listed.status == panel::kDone || listed.status == panel::kFindings) << listed.error;
+        EXPECT_EQ(readFile(cfg), bytes);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+        const Checked fixed = check(cfg, GAUGE_DIR, true);
+        ASSERT_NE(fixed.status, panel::kUnusableFile) << fixed.error;
+        const std::string after = readFile(cfg);
+        if (after == bytes) continue;
+        ++mended;
+        EXPECT_NE(listed.output.find("--fix: "), std::string::npos) << "a change no finding listed";
+        EXPECT_EQ(readFile(dir / "panel.cfg.bak1"), bytes);
+        // Every old line kept, in order, but for its digits; the new lines are title lines.
+        const std::string old = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? bytes.substr(3) : bytes;
+        const auto was = digitless(old), is = digitless(after);
+        size_t k = 0;
+        for (const std::string& l : is) {
+            if (k < was.size() && l == was[k]) {
+                ++k;
+                continue;
+            }
+            EXPECT_TRUE(l == "Window=Window " || l == "[Window Titles]" || l.empty()) << "an unlisted line: " << l;
+        }
+        EXPECT_EQ(k, was.size()) << "a line was lost";
+    }
+    EXPECT_GT(mended, 50) << "files --fix changed";
+}
+
+namespace {
+
+struct Stopped {};
+
+// The bench's files with one save call failing (or the host stopping) at call N.
+class FaultyHost : public bench::PanelHost {
+public:
+    int at = 0, calls = 0;
+    bool stop = false;
+    bool same(const char* p, const char* b, size_t n, bool& equal, panel::Text& why) override {
+        return fault(why) ? false : PanelHost::same(p, b, n, equal, why);
+    }
+    bool writeNew(const char* p, const char* b, size_t n, panel::Text& why) override {
+        return fault(why) ? false : PanelHost::writeNew(p, b, n, why);
+    }
+    bool keepAsBackup(const char* p, const char* b, panel::Text& why) override {
+        return fault(why) ? false : PanelHost::keepAsBackup(p, b, why);
+    }
+    bool replace(const char* f, const char* p, panel::Text& why) override {
+        return fault(why) ? false : PanelHost::replace(f, p, why);
+    }
+    bool undoBackup(const char* p, const char* b, panel::Text& why) override {
+        return fault(why) ? false : PanelHost::undoBackup(p, b, why);
+    }
+    bool remove(const char* p, panel::Text& why) override { return fault(why) ? false : PanelHost::remove(p, why); }
+
+private:
+    bool fault(panel::Text& why) {
+        if (++calls != at) return false;
+        if (stop) throw Stopped{};
+        why.str("a planted fault");
+        return true;
+    }
+};
+
+}  // namespace
+
+// check --fix's one save, each of its file calls failing or stopping in turn: the old bytes stay whole.
+TEST(Check, EveryCallOfTheSaveFailingOrStoppingInTurnLeavesTheOldBytesWhole) {
+    const std::string old = "\xEF\xBB\xBF" + kTitles + "[Window00]\r\n" + kMix + "gauge02=Varnel_T8_FSEL, 1, 1\r\n";
+    const std::string fresh = kTitles + "[Window00]\r\n" + kMix + "gauge01=Varnel_T8_FSEL, 1, 1\r\n";
+    for (const bool stop : {false, true}) {
+        int calls = 0;
+        for (int at = 1;; ++at) {
+            SCOPED_TRACE((stop ? "stopped at call " : "failed at call ") + std::to_string(at));
+            const fs::path dir = freshFolder("faults"), cfg = dir / "panel.cfg";
+            writeFile(cfg, old);
+            FaultyHost host;
+            host.at = at;
+            host.stop = stop;
+            Checked c;
+            bool stopped = false;
+            try {
+                c = check(cfg, GAUGE_DIR, true, false, &host);
+            } catch (const Stopped&) {
+                stopped = true;
+            }
+            if (host.calls < at) {
+                EXPECT_EQ(c.status, panel::kDone) << c.error;
+                EXPECT_EQ(readFile(cfg), fresh);
+                EXPECT_EQ(readFile(dir / "panel.cfg.bak1"), old);
+                calls = host.calls;
+                break;
+            }
+            const bool whole = (fs::exists(cfg) && readFile(cfg) == old) ||
+                               (fs::exists(dir / "panel.cfg.bak1") && readFile(dir / "panel.cfg.bak1") == old);
+            EXPECT_TRUE(whole);
+            if (!stopped) {
+                EXPECT_EQ(c.status, panel::kUnusableFile);
+                EXPECT_NE(c.error.find("a planted fault"), std::string::npos) << c.error;
+                EXPECT_EQ(c.error.find('\n'), std::string::npos);
+                if (c.status == panel::kUnusableFile) {
+                    EXPECT_EQ(readFile(cfg), old);
+                }
+            }
+        }
+        EXPECT_GE(calls, 3);
+    }
+}
