@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "bench/batch_host.h"
+#include "bench/check_command.h"
 #include "bench/cost_report.h"
 #include "bench/describe.h"
 #include "bench/errors.h"
@@ -289,6 +290,9 @@ int main(int argc, char** argv) {
     installCommand->add_flag("--replace", install.replace, "replace a different library of the same name (kept as a backup)");
     installCommand->add_flag("--dry-run", install.dryRun, "list what would change, write nothing");
 
+    CheckOptions checkOptions;
+    auto* checkCommand = addCheckCommand(app, checkOptions);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -307,6 +311,7 @@ int main(int argc, char** argv) {
             std::cout << (json ? all.dump(2) + "\n" : toText(all));
             return panel::kDone;
         }
+        if (*checkCommand) return runCheckCommand(checkOptions);
         if (*editCommand) return runEdit(file, editOptions.edits(*editCommand), editOptions.dryRun);
         if (*installCommand) {
             install.place = place.c_str();

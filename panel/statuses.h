@@ -10,6 +10,7 @@ enum Status : int {
     kGaugeMisbehaved = 1,   // a gauge broke a promise or faulted; reported, and the rest went on
     kUnusableFile = 2,      // a file the host cannot use, or cannot write: one sentence, nothing written
     kWrongCommandLine = 3,  // the command line itself is wrong: the usage is shown
+    kFindings = 4,          // check: the file has findings left to mend (notes do not count)
 };
 
 }  // namespace panel

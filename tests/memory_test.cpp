@@ -6,6 +6,8 @@
 #include <map>
 
 #include "bench/panel_memory.h"
+#include "bench/panel_host.h"
+#include "panel/check_command.h"
 #include "panel/edit_command.h"
 #include "panel/install_command.h"
 #include "panel/panel_command.h"
@@ -180,4 +182,32 @@ TEST(Memory, APanelRunningOutIsNotShown) {
         return status;
     };
     EXPECT_GE(failEachAllocation("panel", stage, run), 5u) << "the record, the runner and the three libraries";
+}
+
+// check --fix on the example panel saved with a byte order mark and a gap in
+// its gauge numbers: every fix or none, and the one sentence.
+TEST(Memory, ACheckRunningOutMendsAndWritesNothing) {
+    const auto stage = [](const fs::path& root) {
+        const fs::path cfg = stageExample(root);
+        std::string text = readFile(cfg);
+        const size_t at = text.find("gauge02=");
+        text.replace(at, 7, "gauge05");
+        std::ofstream(cfg, std::ios::binary) << "\xEF\xBB\xBF" << text;
+        return cfg.string();
+    };
+    const auto run = [](const std::string& cfg, std::string& error) {
+        const std::string text = readFile(cfg);
+        panel::CheckRequest r;
+        r.path = cfg.c_str();
+        r.text = text.data();
+        r.length = text.size();
+        r.fix = true;
+        bench::PanelHost host;
+        Collect out;
+        panel::Text why;
+        const int status = panel::runCheck(host, out, r, why);
+        error = why.c_str();
+        return status;
+    };
+    EXPECT_GT(failEachAllocation("check", stage, run), 0u);
 }

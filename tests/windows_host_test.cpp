@@ -375,7 +375,8 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
     const fs::path root = fs::temp_directory_path() / ("gauge-edits-" + std::to_string(getpid()));
     fs::remove_all(root);
     const fs::path edit = root / "out/edit", example = edit / "sim/Aircraft/Example/panel";
-    for (const fs::path& dir : {example, edit / "sim/Gauges", edit / "odd", edit / "readonly"}) fs::create_directories(dir);
+    for (const fs::path& dir : {example, edit / "sim/Gauges", edit / "odd", edit / "readonly", edit / "check/gauges"})
+        fs::create_directories(dir);
     const fs::path panelCfg = fs::path(TESTS_DIR) / "../examples/panel/panel.cfg";
     fs::copy_file(panelCfg, example / "panel.cfg");
     fs::copy_file(fs::path(ARTWORK_DIR) / "panel_background.bmp", example / "panel_background.bmp");
@@ -384,6 +385,9 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
     fs::copy_file(fs::path(TESTS_DIR) / "panels/odd_panel.cfg", edit / "odd/panel.cfg");
     fs::copy_file(panelCfg, edit / "readonly/panel.cfg");
     fs::permissions(edit / "readonly/panel.cfg", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::copy_file(fs::path(TESTS_DIR) / "panels/check_panel.cfg", edit / "check/panel.cfg");
+    fs::copy_file(fs::path(ARTWORK_DIR) / "panel_background.bmp", edit / "check/panel_background.bmp");
+    for (const std::string& g : {kThrottle, kMixture, kSelector}) fs::copy_file(g, edit / "check/gauges" / fs::path(g).filename());
     const std::string notALibrary = (root / "not_a_library.gau").string();
     std::ofstream(notALibrary) << "this is a text file, not a library\n";
 
@@ -404,7 +408,7 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
     for (size_t n = 1; n <= commands.size(); ++n) {
         std::istringstream in(commands[n - 1]);
         std::vector<std::string> words{std::istream_iterator<std::string>(in), {}};
-        if (words.size() < 3 || (words[1] != "edit" && words[1] != "install")) continue;
+        if (words.size() < 3 || (words[1] != "edit" && words[1] != "install" && words[1] != "check")) continue;
         std::string args;
         fs::path file;
         for (size_t i = 1; i < words.size(); ++i) {
@@ -427,7 +431,7 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
         std::string benchSaid = std::regex_replace(bench.output, std::regex(root.string() + "/"), "");
         std::string windowsSaid = std::regex_replace(windows.out + windows.err, std::regex("gaugehost: "), "gaugebench: ");
         EXPECT_EQ(sortedLines(windowsSaid), sortedLines(benchSaid)) << "line " << n << ": " << commands[n - 1];
-        if (windows.status != 0) {
+        if (windows.status != 0 && windows.status != panel::kFindings) {
             EXPECT_EQ(lines(windows.err).size(), 1u) << windows.err;
         }
         for (const auto& name : backups(file)) {
@@ -437,8 +441,8 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
         }
         ++replayed;
     }
-    EXPECT_EQ(replayed, 9);
-    EXPECT_EQ(saved, 4);
+    EXPECT_EQ(replayed, 13);
+    EXPECT_EQ(saved, 5);
 
     // Every file the PC's command lines left, and only those, byte for byte.
     std::map<std::string, std::string> windowsFiles, benchFiles;

@@ -1,5 +1,6 @@
 #include "winhost/file_commands.h"
 
+#include "panel/check_command.h"
 #include "panel/edit_command.h"
 #include "panel/edit_options.h"
 #include "panel/install_command.h"
@@ -112,4 +113,50 @@ int runInstallCommand(int argc, char** argv, int (*usage)(const char*)) {
     const int status = panel::runInstall(files, out, r, error);
     rt::release(text);
     return status ? refused(error) : 0;
+}
+
+// check PANEL.cfg [--gauges DIR] [--fix] [--dry-run]
+int runCheckCommand(int argc, char** argv, int (*usage)(const char*)) {
+    if (argc < 3) return usage("check needs a panel configuration file");
+    panel::CheckRequest r;
+    const char* gauges = nullptr;
+    for (int i = 3; i < argc; ++i) {
+        const char* a = argv[i];
+        if (panel::sameText(a, "--fix")) {
+            r.fix = true;
+        } else if (panel::sameText(a, "--dry-run")) {
+            r.dryRun = true;
+        } else if (panel::sameText(a, "--gauges") && i + 1 < argc) {
+            gauges = argv[++i];
+        } else {
+            Text t;
+            return usage(t.str("'").str(a).str("' is not an option of check").c_str());
+        }
+    }
+    char path[MAX_PATH] = {}, gaugesPath[MAX_PATH] = {};
+    fullPath(argv[2], path, sizeof path);
+    if (gauges) fullPath(gauges, gaugesPath, sizeof gaugesPath);
+    Text why;
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return refused(why.str(argv[2]).str(": there is no such file"));
+    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const DWORD size = f == INVALID_HANDLE_VALUE ? 0 : GetFileSize(f, nullptr);
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    if (size != INVALID_FILE_SIZE && size > panel::kMaxCheckedBytes)
+        return refused(why.str(argv[2]).str(": is larger than 8 MiB, too large to check as a panel configuration"));
+    panel::Owned<NativePanelHost> host(panel::make<NativePanelHost>());
+    if (!host) return refused(why.str(panel::baseNameOf(path)).str(": there is no memory to check it; nothing written"));
+    size_t length = 0;
+    Text reason;
+    panel::OwnedArray<char> text(host->readAll(path, length, reason));
+    if (!text) return refused(why.str(argv[2]).str(": cannot be read (").str(reason.c_str()).str(")"));
+    r.path = path;
+    r.text = text.get();
+    r.length = length;
+    r.gaugesFolder = gauges ? gaugesPath : nullptr;
+    ConsoleLines out;
+    Text error;
+    const int status = panel::runCheck(*host, out, r, error);
+    return status == panel::kUnusableFile ? refused(error) : status;
 }

@@ -34,8 +34,12 @@ const char kUsage[] =
     "                                               edits after it)\n"
     "  install LIBRARY.gau PANEL.cfg --at X,Y [--size W[,H]] [--window N] [--gauges DIR] [--replace] [--dry-run]\n"
     "                                               copy a library where the panel finds it and add its line\n"
+    "  check PANEL.cfg [--gauges DIR] [--fix] [--dry-run]\n"
+    "                                               every fault of the file the simulator is silent about;\n"
+    "                                               --fix makes the safe fixes, keeping a backup\n"
     "Variables: throttle lever 0x80, mixture lever 0x82, fuel selector 0x133.\n"
-    "Exit status: 0 done, 1 the gauge misbehaved, 2 a file the host cannot use, 3 a wrong command line.\n";
+    "Exit status: 0 done, 1 the gauge misbehaved, 2 a file the host cannot use, 3 a wrong command line,\n"
+    "4 check found faults left to mend.\n";
 
 int usage(const char* why) {
     if (why) {
@@ -224,6 +228,7 @@ int hostMain(int argc, char** argv) {
     if (panel::sameText(command, "panel")) return runPanel(argc, argv);
     if (panel::sameText(command, "edit")) return runEditCommand(argc, argv, usage);
     if (panel::sameText(command, "install")) return runInstallCommand(argc, argv, usage);
+    if (panel::sameText(command, "check")) return runCheckCommand(argc, argv, usage);
     if (argc < 3) return usage("the command needs a library file");
 
     PointOptions o;

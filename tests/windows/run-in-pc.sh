@@ -42,6 +42,11 @@ cp "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_FSEL.gau" "$edit/
 cp "$here/../panels/odd_panel.cfg" "$edit/odd/panel.cfg"
 cp "$here/../../examples/panel/panel.cfg" "$edit/readonly/panel.cfg"
 chmod 0444 "$edit/readonly/panel.cfg"
+# A panel with faults for the check command lines, which mend it.
+mkdir -p "$edit/check/gauges"
+cp "$here/../panels/check_panel.cfg" "$edit/check/panel.cfg"
+cp "$artwork/panel_background.bmp" "$edit/check/"
+cp "$win32_out"/*.gau "$edit/check/gauges/"
 # Copies for the window's layout sessions, which edit and save them: the
 # example as a simulator keeps it with the mixture lever in another folder
 # (the session drops it on the panel), and the odd panel.

@@ -1,0 +1,19 @@
+// gaugebench's check command: the command line read with CLI11; the
+// findings, the fixes and the statuses are the shared ones (panel/check_command.h).
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+namespace bench {
+
+struct CheckOptions {
+    std::string file, gauges;
+    bool fix = false, dryRun = false;
+};
+
+// The subcommand, its options read into `o`.
+CLI::App* addCheckCommand(CLI::App& app, CheckOptions& o);
+int runCheckCommand(const CheckOptions& o);
+
+}  // namespace bench

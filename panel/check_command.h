@@ -1,0 +1,235 @@
+// The check command of both hosts, in the same words and statuses: every
+// fault of a panel.cfg the simulator is silent about, one a line in file
+// order ("panel.cfg:LINE: what is wrong; what the simulator does with it",
+// and "; --fix: what it changes" where a fix is safe), then a count. With
+// --fix every safe fix is made in one save by the editor's rules (only the
+// bytes it must, a backup, nothing written when nothing changes); --dry-run
+// lists the changed lines and writes nothing.
+//
+// A panel.cfg that is an alias ([fltsim] alias=AIRCRAFT\panel) is a note,
+// and the aliased file, where the simulator takes the panel from, is checked
+// after it; --fix mends only the file named.
+//
+// Status 0 nothing left to mend (notes aside), kFindings findings remain, 2
+// a file that cannot be read at all or no memory, with one sentence and
+// nothing written. The host offers LookupFiles, SaveFiles and ReadFiles.
+#pragma once
+
+#include "panel/edit_command.h"
+#include "panel/gauge_lookup.h"
+#include "panel/host_contracts.h"
+#include "panel/install_command.h"
+#include "panel/panel_check.h"
+#include "panel/panel_check_disk.h"
+#include "panel/statuses.h"
+
+namespace panel {
+
+// The most a host reads for check: more than a panel (1 MiB), so that an
+// oversized one is named as such, and little enough to hold in memory.
+constexpr size_t kMaxCheckedBytes = 8u << 20;
+
+struct CheckRequest {
+    const char* path = "";  // absolute: the folders searched and the backgrounds are found from it
+    const char* text = "";  // its bytes, as read
+    size_t length = 0;
+    const char* gaugesFolder = nullptr;  // absolute, or null
+    bool fix = false, dryRun = false;
+};
+
+namespace detail {
+
+struct CheckTally {
+    int faults = 0, fixable = 0, notes = 0, leftOut = 0;
+    void add(const Findings& f) {
+        faults += f.counted(FindingKind::Fault);
+        fixable += f.counted(FindingKind::Fixable);
+        notes += f.counted(FindingKind::Note);
+        leftOut += f.leftOut;
+    }
+};
+
+template <class Out>
+void printFindings(Out& out, const char* shownName, const Findings& found) {
+    for (int i = 0; i < found.count; ++i) {
+        const Finding& f = found.at[i];
+        Text t;
+        t.str(shownName).ch(':').dec(f.line).str(": ").str(f.kind == FindingKind::Note ? "note: " : "").str(f.text);
+        out.line(t);
+    }
+}
+
+// One file's findings into room.found; false with the sentence when there is no memory or a file cannot be read.
+template <class Files>
+bool checkOneFile(Files& files, const char* path, const char* text, size_t length, const char* gaugesFolder,
+                  CheckRoom& room, char* decoded, char* renumbered, size_t& decodedLength, size_t& renumberedLength,
+                  Text& error) {
+    room.reset();
+    decodedLength = decodePanelText(text, length, decoded, room.facts, room.found);
+    renumberedLength = renumberWindows(decoded, decodedLength, renumbered, room.facts, room.found);
+    Text why;
+    // An alias's own windows are not shown, so not checked: the aliased file's are.
+    if (room.facts.aliasLine) {
+    } else if (readPanelConfig(renumbered, renumberedLength, baseNameOf(path), room.config, why)) {
+        checkRecord(room.config, room.facts, room.found, room.renumber);
+        if (!checkOnDisk(files, path, gaugesFolder, room, error)) return false;
+    } else if (room.facts.encoding != TextFacts::Encoding::Utf16 || room.facts.decodedWhole) {
+        why.clear();
+        room.found.add(1, FindingKind::Fault,
+                       why.str("there is no [WindowNN] section: this is not a panel, and the simulator shows none "
+                               "from it"));
+    }
+    if (room.facts.aliasLine) {
+        char target[kJoinedPathChars] = {};
+        AliasFollower::target(files, path, room.facts.alias, target, sizeof target);
+        why.clear();
+        room.found.add(room.facts.aliasLine, FindingKind::Note,
+                       why.str("this panel is an alias of ").str(target).str(
+                           ": the simulator shows that panel, not this file's windows; it is checked below"));
+    }
+    if (length > PanelConfig::kMaxFileBytes) {
+        why.clear();
+        room.found.add(1, FindingKind::Fault,
+                       why.str("the file is ").udec(length).str(" bytes, over the 1 MiB our hosts read; they refuse "
+                                                              "it, and what the simulator does with it is not known to us"));
+    }
+    room.found.sortByLine();
+    return true;
+}
+
+// The file with every safe fix: listed as edit lists its changes, saved or not; 0 or 2.
+template <class Files, class Out>
+int applyFixes(Files& files, Out& out, const CheckRequest& r, CheckRoom& room, const char* decoded,
+               size_t decodedLength, const char* renumbered, size_t renumberedLength, bool& saved, Text& error) {
+    const TextFacts& facts = room.facts;
+    const char* base = facts.renumberSafe ? renumbered : decoded;
+    const size_t baseLength = facts.renumberSafe ? renumberedLength : decodedLength;
+    PanelEdit edits[PanelConfig::kMaxWindows];
+    int count = 0;
+    for (int n = 0; n < PanelConfig::kMaxWindows; ++n)
+        if (room.renumber[n]) {
+            edits[count].kind = EditKind::Renumber;
+            edits[count++].window = n;
+        }
+    EditRequest edit;
+    edit.path = r.path;
+    edit.text = base;
+    edit.length = baseLength;
+    edit.edits = edits;
+    edit.count = count;
+    OwnedEditRoom editRoom(edit);
+    EditResult edited;
+    edited.text = base;
+    edited.length = baseLength;
+    if (!editRoom.ready()) {
+        error.str(baseNameOf(r.path)).str(": there is no memory to mend it in; nothing written");
+        return kUnusableFile;
+    }
+    if (count &&
+        !applyEdits(base, baseLength, baseNameOf(r.path), edits, count, editRoom.config(), editRoom.room, edited, error))
+        return kUnusableFile;
+    const size_t lines = size_t(lineCount(edited.text, edited.length));
+    OwnedArray<char> fixed(makeArray<char>(edited.length + titleRoom(facts)));
+    OwnedArray<int32_t> origin(makeArray<int32_t>(lines + size_t(facts.sectionCount) + 8));
+    if (!fixed || !origin) {
+        error.str(baseNameOf(r.path)).str(": there is no memory to mend it in; nothing written");
+        return kUnusableFile;
+    }
+    EditResult done;
+    done.text = fixed.get();
+    done.length = addTitles(edited.text, edited.length, count ? edited.origin : nullptr, facts, fixed.get(),
+                            origin.get(), done.lines);
+    done.origin = origin.get();
+    done.changed = done.length != r.length;
+    for (size_t i = 0; i < done.length && !done.changed; ++i) done.changed = done.text[i] != r.text[i];
+    const bool utf16 = facts.encoding == TextFacts::Encoding::Utf16;
+    listChanges(utf16 ? decoded : r.text, utf16 ? decodedLength : r.length, done, out);
+    Text t;
+    if (!done.changed) {
+        out.line(t.str("nothing to change; nothing written"));
+        return kDone;
+    }
+    if (r.dryRun) {
+        out.line(t.str("dry run; nothing written"));
+        return kDone;
+    }
+    SaveName backup;
+    if (!saveReplacing(files, r.path, r.text, r.length, done.text, done.length, backup, error)) return kUnusableFile;
+    out.line(t.str("saved ").str(baseNameOf(r.path)).str("; the file as it was is ").str(backup.name()));
+    saved = true;
+    return kDone;
+}
+
+}  // namespace detail
+
+template <class Files, class Out>
+    requires LookupFiles<Files> && SaveFiles<Files> && ReadFiles<Files> && Lines<Out>
+int runCheck(Files& files, Out& out, const CheckRequest& r, Text& error) {
+    auto noMemory = [&] {
+        error.str(baseNameOf(r.path)).str(": there is no memory to check it; nothing written");
+        return kUnusableFile;
+    };
+    Owned<CheckRoom> room(make<CheckRoom>());
+    OwnedArray<char> decoded(makeArray<char>(r.length + 1)), renumbered(makeArray<char>(r.length + 1));
+    if (!room || !decoded || !renumbered) return noMemory();
+    size_t decodedLength = 0, renumberedLength = 0;
+    if (!detail::checkOneFile(files, r.path, r.text, r.length, r.gaugesFolder, *room, decoded.get(), renumbered.get(),
+                              decodedLength, renumberedLength, error))
+        return kUnusableFile;
+    detail::CheckTally tally;
+    tally.add(room->found);
+    detail::printFindings(out, baseNameOf(r.path), room->found);
+    const int fixableHere = tally.fixable;
+
+    // An aliased file is checked after the file named, in a room of its own;
+    // the fixes are the named file's only.
+    Owned<CheckRoom> aliased(room->facts.aliasLine ? make<CheckRoom>() : nullptr);
+    if (room->facts.aliasLine && !aliased) return noMemory();
+    AliasFollower alias[2];
+    const char* fromPath = r.path;
+    const char* fromName = baseNameOf(r.path);
+    const CheckRoom* from = room.get();
+    for (int depth = 0; from->facts.aliasLine && depth < AliasFollower::kMaxDepth; ++depth) {
+        AliasFollower& next = alias[depth % 2];
+        Text said;
+        if (!next.follow(files, fromPath, from->facts, said)) {
+            Text t;
+            out.line(t.str(fromName).ch(':').dec(from->facts.aliasLine).str(": ").str(said.c_str()));
+            ++tally.faults;
+            break;
+        }
+        OwnedArray<char> aliasDecoded(makeArray<char>(next.length + 1)), aliasRenumbered(makeArray<char>(next.length + 1));
+        if (!aliasDecoded || !aliasRenumbered) return noMemory();
+        size_t ignored = 0, ignoredToo = 0;
+        if (!detail::checkOneFile(files, next.path, next.text, next.length, r.gaugesFolder, *aliased,
+                                  aliasDecoded.get(), aliasRenumbered.get(), ignored, ignoredToo, error))
+            return kUnusableFile;
+        tally.add(aliased->found);
+        detail::printFindings(out, next.shownName, aliased->found);
+        fromPath = next.path;
+        fromName = next.shownName;
+        from = aliased.get();
+    }
+
+    Text t;
+    const int findings = tally.faults + tally.fixable;
+    if (!findings && !tally.notes) {
+        t.str("nothing found");
+    } else {
+        t.dec(findings).str(findings == 1 ? " finding" : " findings");
+        if (tally.fixable) t.str(" (").dec(tally.fixable).str(" with a fix)");
+        if (tally.notes) t.str(", ").dec(tally.notes).str(tally.notes == 1 ? " note" : " notes");
+        if (tally.leftOut) t.str(", and ").dec(tally.leftOut).str(" more not listed");
+    }
+    out.line(t);
+    bool saved = false;
+    if ((r.fix || r.dryRun) && fixableHere) {
+        const int status = detail::applyFixes(files, out, r, *room, decoded.get(), decodedLength, renumbered.get(),
+                                              renumberedLength, saved, error);
+        if (status != kDone) return status;
+    }
+    const int remaining = tally.faults + tally.fixable - (saved ? fixableHere : 0) + tally.leftOut;
+    return remaining ? kFindings : kDone;
+}
+
+}  // namespace panel

@@ -1,0 +1,525 @@
+// The check command: a table of broken files, one fault each, with the exact
+// finding and the exact bytes --fix leaves; every fault at once; the example
+// panel and a panel of many windows clean; damaged, truncated and random
+// files never crashing, never written without --fix and, with it, losing no
+// byte that is not a listed fix; each step of the save failing in turn.
+#include <random>
+
+#include "bench/panel_host.h"
+#include "panel/check_command.h"
+#include "test_support.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Collect {
+    std::string text;
+    void line(const panel::Text& t) { text += std::string(t.c_str()) + "\n"; }
+};
+
+struct Checked {
+    int status = 0;
+    std::string output, error;
+};
+
+fs::path freshFolder(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("gauge-check-" + std::to_string(getpid())) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// A BMP file of the hosts' kind: 8 or 24 bits a pixel, bottom-up, black.
+std::string bitmap(int width, int height, int bits) {
+    const int stride = (width * bits / 8 + 3) & ~3, colours = bits == 8 ? 256 : 0;
+    const int offBits = 54 + 4 * colours, size = offBits + stride * height;
+    std::string b(size_t(size), '\0');
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + size_t(i)] = char(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, uint32_t(size), 4);
+    put(10, uint32_t(offBits), 4);
+    put(14, 40, 4);
+    put(18, uint32_t(width), 4);
+    put(22, uint32_t(height), 4);
+    put(26, 1, 2);
+    put(28, uint32_t(bits), 2);
+    return b;
+}
+
+template <class Files = bench::PanelHost>
+Checked check(const fs::path& cfg, const std::string& gauges, bool fix, bool dryRun = false, Files* host = nullptr) {
+    const std::string text = readFile(cfg), path = cfg.string();
+    panel::CheckRequest r;
+    r.path = path.c_str();
+    r.text = text.data();
+    r.length = text.size();
+    r.gaugesFolder = gauges.empty() ? nullptr : gauges.c_str();
+    r.fix = fix;
+    r.dryRun = dryRun;
+    Files own;
+    Collect out;
+    panel::Text error;
+    Checked c;
+    c.status = panel::runCheck(host ? *host : own, out, r, error);
+    c.output = out.text;
+    c.error = error.c_str();
+    return c;
+}
+
+std::string utf16(const std::u16string& s) {
+    std::string b = "\xFF\xFE";
+    for (char16_t c : s) {
+        b += char(c & 0xFF);
+        b += char(c >> 8);
+    }
+    return b;
+}
+
+// One fault: the file, the finding line it gives, and the bytes after --fix ("" when there is no fix).
+struct OneFault {
+    const char* name;
+    std::string file, finding, fixed;
+    std::string background = "";  // back.bmp's bytes, when the case has one
+};
+
+const std::string kTitles = "[Window Titles]\r\nWindow00=Main\r\n\r\n";
+const std::string kMix = "gauge00=Varnel_T8_MIX, 0, 0\r\n";
+
+std::vector<OneFault> faults() {
+    const std::string panel = kTitles + "[Window00]\r\n" + kMix;
+    return {
+        {"utf8_mark", "\xEF\xBB\xBF" + panel,
+         "panel.cfg:1: the file starts with a UTF-8 byte order mark; the simulator reads its three bytes as part of "
+         "line 1, which then means nothing to it; --fix: the three bytes go",
+         panel},
+        {"utf16", utf16(u"[Window Titles]\r\nWindow00=Caf\u00e9 \u20ac\r\n\r\n[Window00]\r\n") + utf16(u"gauge00=Varnel_T8_MIX, 0, 0\r\n").substr(2),
+         "panel.cfg:1: the file is UTF-16 text, which the simulator does not read: to it the file holds no line it "
+         "knows; --fix: rewritten as Windows ANSI (code page 1252), every character kept",
+         "[Window Titles]\r\nWindow00=Caf\xE9 \x80\r\n\r\n[Window00]\r\n" + kMix},
+        {"utf16_unmappable", utf16(u"[Window Titles]\r\nWindow00=\u4e2d\r\n\r\n[Window00]\r\n"),
+         "panel.cfg:1: the file is UTF-16 text, which the simulator does not read: to it the file holds no line it "
+         "knows; no fix: line 2 holds U+4E2D, which code page 1252 has no byte for; save the file as ANSI in an editor "
+         "and mend that character",
+         ""},
+        {"not_a_panel", "this is a letter, not a panel\r\n",
+         "panel.cfg:1: there is no [WindowNN] section: this is not a panel, and the simulator shows none from it", ""},
+        {"window_gap", "[Window Titles]\r\nWindow00=Main\r\nWindow02=Radio\r\n\r\n[Window00]\r\n" + kMix + "\r\n[Window02]\r\n",
+         "panel.cfg:8: [Window02] follows a gap in the window numbers (none is numbered 01); the simulator reads no "
+         "window from here on; --fix: the sections and titles from here on are renumbered (02 becomes 01)",
+         "[Window Titles]\r\nWindow00=Main\r\nWindow01=Radio\r\n\r\n[Window00]\r\n" + kMix + "\r\n[Window01]\r\n"},
+        {"title_without_section", "[Window Titles]\r\nWindow00=Main\r\nWindow01=Radio\r\n\r\n[Window00]\r\n" + kMix,
+         "panel.cfg:3: the title Window01 names a window with no [Window01] section; the simulator has no window to "
+         "open by it",
+         ""},
+        {"section_without_title", panel + "\r\n[Window01]\r\n",
+         "panel.cfg:7: [Window01] has no title line in [Window Titles]; the simulator names its windows by those lines "
+         "and has none for this one; --fix: the line Window01=Window 01 is added",
+         "[Window Titles]\r\nWindow00=Main\r\nWindow01=Window 01\r\n\r\n[Window00]\r\n" + kMix + "\r\n[Window01]\r\n"},
+        {"section_twice", panel + "\r\n[Window00]\r\nvisible=1\r\n",
+         "panel.cfg:7: [Window00] is given again (first on line 4); the simulator reads the first one and none of "
+         "this one's lines",
+         ""},
+        {"ident_twice",
+         "[Window Titles]\r\nWindow00=Main\r\nWindow01=Radio\r\n\r\n[Window00]\r\nident=MAIN\r\n" + kMix +
+             "\r\n[Window01]\r\nident=main\r\n",
+         "panel.cfg:10: ident=main is also the ident of the window on line 5; the simulator reaches only one of the "
+         "two by it",
+         ""},
+        {"position", panel + "position=9\r\n",
+         "panel.cfg:6: position=9 is not a whole number from 0 to 8; the simulator cannot place the window by it", ""},
+        {"visible", panel + "visible=yes\r\n",
+         "panel.cfg:6: visible=yes is not 0 or 1; the simulator cannot tell whether the window opens with the panel",
+         ""},
+        {"size_mm", panel + "size_mm=0\r\n",
+         "panel.cfg:6: size_mm=0 is not one or two whole numbers above zero; the simulator cannot size the window's "
+         "gauges by it",
+         ""},
+        {"window_size", panel + "window_size=0.5,1.25\r\n",
+         "panel.cfg:6: window_size=0.5,1.25 is not one or two numbers from 0 to 1 (fractions of the screen); the "
+         "simulator cannot size the window by it",
+         ""},
+        {"window_pos", panel + "window_pos=0.1,0.2,0.3\r\n",
+         "panel.cfg:6: window_pos=0.1,0.2,0.3 is not one or two numbers from 0 to 1 (fractions of the screen); the "
+         "simulator cannot place the window by it",
+         ""},
+        {"gauge_gap", panel + "gauge02=Varnel_T8_FSEL, 100, 0\r\n",
+         "panel.cfg:6: gauge02 follows a gap in the window's gauge numbers (none is numbered 01); the simulator reads "
+         "no gauge of the window from here on; --fix: the window's gauges are renumbered, as edit --renumber does",
+         panel + "gauge01=Varnel_T8_FSEL, 100, 0\r\n"},
+        {"gauge_twice", panel + "gauge00=Varnel_T8_FSEL, 100, 0\r\n",
+         "panel.cfg:6: gauge00 is given again (first on line 5); the first one counts", ""},
+        {"no_place", panel + "gauge01=Varnel_T8_FSEL, left, 0\r\n",
+         "panel.cfg:6: gauge01 has no whole number for its X place; the line is skipped", ""},
+        {"no_size", panel + "gauge01=Varnel_T8_FSEL, 1, 0, -5\r\n",
+         "panel.cfg:6: gauge01 has a width of -5, not above zero; the line is skipped", ""},
+        {"not_found", panel + "gauge01=Varnel_T8_FSLE, 100, 0\r\n",
+         "panel.cfg:6: gauge01: there is no Varnel_T8_FSLE.gau, nor a library whose gauge is named \"Varnel_T8_FSLE\", "
+         "in GAUGES; the simulator leaves the gauge out",
+         ""},
+        {"one_letter_off", panel + "gauge01=varnel_t8_fse!Varnel_T8_FSEL, 100, 0\r\n",
+         "panel.cfg:6: gauge01: there is no varnel_t8_fse.gau in GAUGES; the simulator leaves the gauge out; the "
+         "nearest name there is Varnel_T8_FSEL.gau (in GAUGES)",
+         ""},
+        {"holds_another", panel + "gauge01=Varnel_T8_FSEL!Fuel_Selector, 100, 0\r\n",
+         "panel.cfg:6: gauge01: GAUGES/Varnel_T8_FSEL.gau holds the gauge \"Varnel_T8_FSEL\", not \"Fuel_Selector\"; "
+         "the simulator leaves the gauge out",
+         ""},
+        {"placed_twice", panel + "gauge01=Varnel_T8_MIX, 100, 0\r\n",
+         "panel.cfg:6: gauge01: Varnel_T8_MIX.gau is placed again (first on line 5); a library's gauge records are "
+         "single, so the simulator shows it at one place only; to place it twice, builders copy the file under "
+         "another name and place the copy with a FILE!GAUGE line",
+         ""},
+        {"outside", kTitles + "[Window00]\r\nfile=back.bmp\r\ngauge00=Varnel_T8_MIX, 40, 0\r\n",
+         "panel.cfg:6: gauge00 at 40,0 lies wholly outside its window (40 by 30 units); the simulator draws none of it",
+         "", bitmap(40, 30, 8)},
+        {"background_missing", kTitles + "[Window00]\r\nfile=back.bmp\r\n" + kMix,
+         "panel.cfg:5: file=back.bmp: there is no such file in FOLDER; the simulator shows the window without a "
+         "background",
+         ""},
+        {"background_not_bitmap", kTitles + "[Window00]\r\nfile=back.bmp\r\n" + kMix,
+         "panel.cfg:5: file=back.bmp: FOLDER/back.bmp is not a BMP picture; the hosts show the window without a "
+         "background, and what the simulator shows is not known to us",
+         "", "this is text"},
+        {"background_24_bits", kTitles + "[Window00]\r\nfile=back.bmp\r\n" + kMix,
+         "panel.cfg:5: note: file=back.bmp is 24 bits a pixel, not 8; our hosts show it, and our reading of the "
+         "format says nothing of what the simulator of this era does with it",
+         "", bitmap(40, 30, 24)},
+    };
+}
+
+std::string replaced(std::string s, const std::string& what, const std::string& with) {
+    for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += with.size()) s.replace(at, what.size(), with);
+    return s;
+}
+
+}  // namespace
+
+TEST(Check, EachFaultIsOneFindingAndFixesOnlyItsBytes) {
+    for (const OneFault& f : faults()) {
+        SCOPED_TRACE(f.name);
+        const fs::path dir = freshFolder(f.name), cfg = dir / "panel.cfg";
+        writeFile(cfg, f.file);
+        if (!f.background.empty()) writeFile(dir / "back.bmp", f.background);
+        const std::string finding =
+            replaced(replaced(f.finding, "GAUGES", GAUGE_DIR), "FOLDER", dir.string());
+        const Checked listed = check(cfg, GAUGE_DIR, false);
+        const bool note = finding.find(": note: ") != std::string::npos;
+        EXPECT_EQ(listed.status, note ? panel::kDone : panel::kFindings) << listed.error;
+        const std::string count = note ? "0 findings, 1 note\n" : f.fixed.empty() ? "1 finding\n" : "1 finding (1 with a fix)\n";
+        EXPECT_EQ(listed.output, finding + "\n" + count);
+        EXPECT_EQ(readFile(cfg), f.file) << "nothing written without --fix";
+
+        const Checked fixed = check(cfg, GAUGE_DIR, true);
+        if (f.fixed.empty()) {
+            EXPECT_EQ(fixed.output, listed.output);
+            EXPECT_EQ(readFile(cfg), f.file);
+            EXPECT_FALSE(fs::exists(dir / "panel.cfg.bak1"));
+            continue;
+        }
+        EXPECT_EQ(fixed.status, panel::kDone) << fixed.error << fixed.output;
+        EXPECT_EQ(readFile(cfg), f.fixed);
+        EXPECT_EQ(readFile(dir / "panel.cfg.bak1"), f.file);
+        EXPECT_NE(fixed.output.find("saved panel.cfg; the file as it was is panel.cfg.bak1\n"), std::string::npos);
+        const Checked again = check(cfg, GAUGE_DIR, true);
+        EXPECT_EQ(again.status, panel::kDone);
+        EXPECT_EQ(again.output, "nothing found\n");
+        EXPECT_FALSE(fs::exists(dir / "panel.cfg.bak2")) << "nothing written when nothing changes";
+    }
+}
+
+// Every fault of the table in one file, in file order, and --fix making every safe one in one save.
+TEST(Check, EveryFaultAtOnce) {
+    const fs::path dir = freshFolder("all"), cfg = dir / "panel.cfg";
+    const std::string file =
+        "\xEF\xBB\xBF[Window Titles]\r\nWindow00=Main\r\nWindow02=Radio\r\nWindow07=Gone\r\n\r\n"
+        "[Window00]\r\nfile=back.bmp\r\nposition=9\r\nvisible=yes\r\nident=A\r\n"
+        "gauge00=Varnel_T8_MIX, 0, 0\r\ngauge00=Varnel_T8_FSEL, 1, 1\r\ngauge02=Varnel_T8_MIX, 5, 5\r\n"
+        "gauge03=Nope, 1, 1\r\ngauge04=Varnel_T8_FSEL!Other, 1, 1\r\ngauge05=Ostrin.Lark_Throttle, 500, 0\r\n"
+        "gauge06=Varnel_T8_FSEL, x, 1\r\n\r\n"
+        "[Window02]\r\nident=a\r\nsize_mm=0\r\nwindow_size=2\r\nwindow_pos=x\r\n\r\n[Window02]\r\n\r\n[Window03]\r\n";
+    writeFile(cfg, file);
+    writeFile(dir / "back.bmp", bitmap(40, 30, 24));
+    const Checked listed = check(cfg, GAUGE_DIR, false);
+    EXPECT_EQ(listed.status, panel::kFindings);
+    std::vector<int> lines;
+    for (size_t at = 0; at < listed.output.size();) {
+        const size_t end = listed.output.find('\n', at);
+        const std::string l = listed.output.substr(at, end - at);
+        if (l.rfind("panel.cfg:", 0) == 0) lines.push_back(std::stoi(l.substr(10)));
+        at = end + 1;
+    }
+    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end())) << listed.output;
+    EXPECT_EQ(listed.output.substr(listed.output.rfind('\n', listed.output.size() - 2) + 1),
+              "18 findings (3 with a fix), 1 note\n")
+        << listed.output;
+    for (const char* want : {"panel.cfg:1: the file starts with a UTF-8", "panel.cfg:4: the title Window07",
+                             "panel.cfg:8: position=9", "panel.cfg:9: visible=yes", "panel.cfg:12: gauge00 is given again",
+                             "panel.cfg:13: gauge02 follows a gap", "panel.cfg:13: gauge02: Varnel_T8_MIX.gau is placed again",
+                             "panel.cfg:14: gauge03: there is no Nope.gau", "panel.cfg:15: gauge04: ",
+                             "panel.cfg:16: gauge05 at 500,0 lies wholly outside", "panel.cfg:17: gauge06 has no whole number",
+                             "panel.cfg:19: [Window02] follows a gap in the window numbers",
+                             "panel.cfg:20: ident=a is also", "panel.cfg:21: size_mm=0", "panel.cfg:22: window_size=2",
+                             "panel.cfg:23: window_pos=x", "panel.cfg:25: [Window02] is given again",
+                             "panel.cfg:27: [Window03] has no title line", "panel.cfg:7: note: file=back.bmp is 24 bits"})
+        EXPECT_NE(listed.output.find(want), std::string::npos) << want << "\n" << listed.output;
+    // The window gap has no fix here: a title (Window07) names no section.
+    EXPECT_NE(listed.output.find("no fix while a title line names a window without a section (line 4)"), std::string::npos);
+
+    const Checked fixed = check(cfg, GAUGE_DIR, true);
+    EXPECT_EQ(fixed.status, panel::kFindings) << fixed.error;
+    EXPECT_EQ(readFile(dir / "panel.cfg.bak1"), file);
+    const std::string after = readFile(cfg);
+    EXPECT_EQ(after,
+              "[Window Titles]\r\nWindow00=Main\r\nWindow02=Radio\r\nWindow07=Gone\r\nWindow03=Window 03\r\n\r\n"
+              "[Window00]\r\nfile=back.bmp\r\nposition=9\r\nvisible=yes\r\nident=A\r\n"
+              "gauge00=Varnel_T8_MIX, 0, 0\r\ngauge00=Varnel_T8_FSEL, 1, 1\r\ngauge01=Varnel_T8_MIX, 5, 5\r\n"
+              "gauge02=Nope, 1, 1\r\ngauge03=Varnel_T8_FSEL!Other, 1, 1\r\ngauge04=Ostrin.Lark_Throttle, 500, 0\r\n"
+              "gauge05=Varnel_T8_FSEL, x, 1\r\n\r\n"
+              "[Window02]\r\nident=a\r\nsize_mm=0\r\nwindow_size=2\r\nwindow_pos=x\r\n\r\n[Window02]\r\n\r\n[Window03]\r\n");
+    EXPECT_NE(fixed.output.find("18 findings (3 with a fix), 1 note\n"), std::string::npos);
+}
+
+TEST(Check, TheExamplePanelAndAPanelOfManyWindowsAreClean) {
+    const fs::path root = freshFolder("example"), panelDir = root / "sim/Aircraft/Example/panel";
+    fs::create_directories(panelDir);
+    fs::create_directories(root / "sim/Gauges");
+    fs::copy_file(std::string(EXAMPLE_PANEL_DIR) + "/panel.cfg", panelDir / "panel.cfg");
+    fs::copy_file(std::string(ARTWORK_DIR) + "/panel_background.bmp", panelDir / "panel_background.bmp");
+    for (const std::string& g : {kThrottle, kMixture, kSelector}) fs::copy_file(g, root / "sim/Gauges" / fs::path(g).filename());
+    const Checked example = check(panelDir / "panel.cfg", "", false);
+    EXPECT_EQ(example.status, panel::kDone);
+    EXPECT_EQ(example.output, "nothing found\n");
+
+    const fs::path many = freshFolder("many"), cfg = many / "panel.cfg";
+    writeFile(many / "main.bmp", bitmap(640, 200, 8));
+    writeFile(many / "small.bmp", bitmap(120, 100, 8));
+    writeFile(cfg,
+              "// A panel of many windows, as aircraft have them.\n[Window Titles]\nWindow00=Main panel\n"
+              "Window01=Throttle quadrant\nWindow02=Fuel\nWindow03=Radio stack\nWindow04=GPS\nWindow05=Overhead\n\n"
+              "[Window00]\nfile=main.bmp\nsize_mm=640\nposition=7\nvisible=1\nident=MAIN_PANEL\n"
+              "gauge00=Ostrin.Lark_Throttle.gau, 16, 16\n\n"
+              "[Window01]\nfile=small.bmp\nsize_mm=120,100\nposition=8\nvisible=0\nident=10\n"
+              "gauge00=Varnel_T8_MIX, 10, 10, 70\n\n"
+              "[Window02]\nfile=small.bmp\nposition=6\nvisible=0\nident=11\nwindow_size=0.2,0.25\nwindow_pos=0.8,0.75\n"
+              "gauge00=Varnel_T8_FSEL!Varnel_T8_FSEL, 10, 4\n\n"
+              "[Window03]\nfile=small.bmp\nvisible=0\nident=12\n\n[Window04]\nfile=small.bmp\nvisible=0\nident=13\n\n"
+              "[Window05]\nfile=main.bmp\nsize_mm=320,100\nvisible=0\nident=14\n");
+    const Checked manyWindows = check(cfg, GAUGE_DIR, false);
+    EXPECT_EQ(manyWindows.status, panel::kDone) << manyWindows.output;
+    EXPECT_EQ(manyWindows.output, "nothing found\n");
+}
+
+// An alias: named as a note, the aliased panel checked after it, and --fix leaving both alone.
+TEST(Check, AnAliasIsFollowedAndNotMended) {
+    const fs::path root = freshFolder("alias"), mine = root / "Aircraft/Mine/panel", other = root / "Aircraft/Other/panel";
+    fs::create_directories(mine);
+    fs::create_directories(other);
+    const std::string alias = "[fltsim]\r\nalias=Other\\panel\r\n", theirs = kTitles + "[Window00]\r\n" + kMix + "gauge02=Varnel_T8_FSEL, 1, 1\r\n";
+    writeFile(mine / "panel.cfg", alias);
+    writeFile(other / "panel.cfg", theirs);
+    const Checked c = check(mine / "panel.cfg", GAUGE_DIR, true);
+    EXPECT_EQ(c.status, panel::kFindings);
+    EXPECT_EQ(c.output, "panel.cfg:2: note: this panel is an alias of " + (other / "panel.cfg").string() +
+                            ": the simulator shows that panel, not this file's windows; it is checked below\n"
+                            "Other\\panel\\panel.cfg:6: gauge02 follows a gap in the window's gauge numbers (none is "
+                            "numbered 01); the simulator reads no gauge of the window from here on; --fix: the window's "
+                            "gauges are renumbered, as edit --renumber does\n1 finding (1 with a fix), 1 note\n");
+    EXPECT_EQ(readFile(mine / "panel.cfg"), alias);
+    EXPECT_EQ(readFile(other / "panel.cfg"), theirs);
+    EXPECT_FALSE(fs::exists(mine / "panel.cfg.bak1"));
+    EXPECT_FALSE(fs::exists(other / "panel.cfg.bak1"));
+}
+
+TEST(Check, AFileOverTheSizeTheHostsReadIsAFinding) {
+    const fs::path dir = freshFolder("large"), cfg = dir / "panel.cfg";
+    writeFile(cfg, kTitles + "[Window00]\r\n" + kMix + "; " + std::string(1100000, 'x') + "\r\n");
+    const Checked c = check(cfg, GAUGE_DIR, false);
+    EXPECT_EQ(c.status, panel::kFindings);
+    EXPECT_EQ(c.output, "panel.cfg:1: the file is 1100079 bytes, over the 1 MiB our hosts read; they refuse it, and "
+                        "what the simulator does with it is not known to us\n1 finding\n");
+}
+
+TEST(Check, TheCommandLinesAndStatuses) {
+    const fs::path dir = freshFolder("cli"), cfg = dir / "panel.cfg";
+    writeFile(cfg, "\xEF\xBB\xBF" + kTitles + "[Window00]\r\n" + kMix);
+    CommandResult r = runBench("check " + cfg.string() + " --gauges " + GAUGE_DIR + " --dry-run");
+    EXPECT_EQ(r.status, panel::kFindings) << r.output;
+    EXPECT_NE(r.output.find("+1: [Window Titles]\ndry run; nothing written\n"), std::string::npos) << r.output;
+    r = runBench("check " + cfg.string() + " --gauges " + GAUGE_DIR);
+    EXPECT_EQ(r.status, panel::kFindings) << r.output;
+    r = runBench("check " + cfg.string() + " --gauges " + GAUGE_DIR + " --fix");
+    EXPECT_EQ(r.status, panel::kDone) << r.output;
+    r = runBench("check " + (dir / "missing.cfg").string());
+    EXPECT_EQ(r.status, panel::kUnusableFile);
+    EXPECT_EQ(r.output, "gaugebench: " + (dir / "missing.cfg").string() + ": there is no such file\n");
+    EXPECT_EQ(runBench("check " + cfg.string() + " --bogus").status, panel::kWrongCommandLine);
+}
+
+namespace {
+
+// The lines of a text, without their endings and without digits: what --fix may change of a line.
+std::vector<std::string> digitless(const std::string& text) {
+    std::vector<std::string> out;
+    std::string l;
+    for (char c : text) {
+        if (c == '\n') {
+            out.push_back(l);
+            l.clear();
+        } else if ((c < '0' || c > '9') && c != '\r') {
+            l += c;
+        }
+    }
+    out.push_back(l);
+    return out;
+}
+
+}  // namespace
+
+// Damaged, truncated and random files: check ends, writes nothing without
+// --fix, and with it keeps every line but the digits of renumbered keys and
+// the added title lines (and a byte order mark).
+TEST(Check, DamagedTruncatedAndRandomFilesNeverCrashNorLoseBytes) {
+    std::mt19937 random(20261214u);
+    const std::vector<std::string> sources = {readFile(std::string(EXAMPLE_PANEL_DIR) + "/panel.cfg"),
+                                              readFile(std::string(TESTS_DIR) + "/panels/odd_panel.cfg")};
+    const fs::path dir = freshFolder("damaged"), cfg = dir / "panel.cfg";
+    int mended = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::string bytes = sources[size_t(i) % sources.size()];
+        switch (i % 5) {
+            case 0:
+                for (int k = 0; k < 8; ++k) bytes[random() % bytes.size()] = char(random());
+                break;
+            case 1: bytes.resize(random() % bytes.size()); break;
+            case 2:
+                bytes.assign(random() % 4000, '\0');
+                for (char& c : bytes) c = char(random());
+                break;
+            case 3:
+                for (int k = 0; k < 8; ++k) {
+                    const char* pieces[] = {"\n[Window0", "\n[Window Titles]\n", "gauge", "=", "\r\n", "\n[Window05]\n",
+                                            "Window09=x\n", ",", "\n[fltsim]\nalias=..\\..\n"};
+                    bytes.insert(random() % (bytes.size() + 1), pieces[random() % 9]);
+                }
+                break;
+            default: bytes = "\xEF\xBB\xBF" + bytes.substr(0, random() % bytes.size());
+        }
+        SCOPED_TRACE("file " + std::to_string(i));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        writeFile(cfg, bytes);
+        const Checked listed = check(cfg, GAUGE_DIR, false);
+        EXPECT_TRUE(listed.status == panel::kDone || listed.status == panel::kFindings) << listed.error;
+        EXPECT_EQ(readFile(cfg), bytes);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+        const Checked fixed = check(cfg, GAUGE_DIR, true);
+        ASSERT_NE(fixed.status, panel::kUnusableFile) << fixed.error;
+        const std::string after = readFile(cfg);
+        if (after == bytes) continue;
+        ++mended;
+        EXPECT_NE(listed.output.find("--fix: "), std::string::npos) << "a change no finding listed";
+        EXPECT_EQ(readFile(dir / "panel.cfg.bak1"), bytes);
+        // Every old line kept, in order, but for its digits; the new lines are title lines.
+        const std::string old = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? bytes.substr(3) : bytes;
+        const auto was = digitless(old), is = digitless(after);
+        size_t k = 0;
+        for (const std::string& l : is) {
+            if (k < was.size() && l == was[k]) {
+                ++k;
+                continue;
+            }
+            EXPECT_TRUE(l == "Window=Window " || l == "[Window Titles]" || l.empty()) << "an unlisted line: " << l;
+        }
+        EXPECT_EQ(k, was.size()) << "a line was lost";
+    }
+    EXPECT_GT(mended, 50) << "files --fix changed";
+}
+
+namespace {
+
+struct Stopped {};
+
+// The bench's files with one save call failing (or the host stopping) at call N.
+class FaultyHost : public bench::PanelHost {
+public:
+    int at = 0, calls = 0;
+    bool stop = false;
+    bool same(const char* p, const char* b, size_t n, bool& equal, panel::Text& why) override {
+        return fault(why) ? false : PanelHost::same(p, b, n, equal, why);
+    }
+    bool writeNew(const char* p, const char* b, size_t n, panel::Text& why) override {
+        return fault(why) ? false : PanelHost::writeNew(p, b, n, why);
+    }
+    bool keepAsBackup(const char* p, const char* b, panel::Text& why) override {
+        return fault(why) ? false : PanelHost::keepAsBackup(p, b, why);
+    }
+    bool replace(const char* f, const char* p, panel::Text& why) override {
+        return fault(why) ? false : PanelHost::replace(f, p, why);
+    }
+    bool undoBackup(const char* p, const char* b, panel::Text& why) override {
+        return fault(why) ? false : PanelHost::undoBackup(p, b, why);
+    }
+    bool remove(const char* p, panel::Text& why) override { return fault(why) ? false : PanelHost::remove(p, why); }
+
+private:
+    bool fault(panel::Text& why) {
+        if (++calls != at) return false;
+        if (stop) throw Stopped{};
+        why.str("a planted fault");
+        return true;
+    }
+};
+
+}  // namespace
+
+// check --fix's one save, each of its file calls failing or stopping in turn: the old bytes stay whole.
+TEST(Check, EveryCallOfTheSaveFailingOrStoppingInTurnLeavesTheOldBytesWhole) {
+    const std::string old = "\xEF\xBB\xBF" + kTitles + "[Window00]\r\n" + kMix + "gauge02=Varnel_T8_FSEL, 1, 1\r\n";
+    const std::string fresh = kTitles + "[Window00]\r\n" + kMix + "gauge01=Varnel_T8_FSEL, 1, 1\r\n";
+    for (const bool stop : {false, true}) {
+        int calls = 0;
+        for (int at = 1;; ++at) {
+            SCOPED_TRACE((stop ? "stopped at call " : "failed at call ") + std::to_string(at));
+            const fs::path dir = freshFolder("faults"), cfg = dir / "panel.cfg";
+            writeFile(cfg, old);
+            FaultyHost host;
+            host.at = at;
+            host.stop = stop;
+            Checked c;
+            bool stopped = false;
+            try {
+                c = check(cfg, GAUGE_DIR, true, false, &host);
+            } catch (const Stopped&) {
+                stopped = true;
+            }
+            if (host.calls < at) {
+                EXPECT_EQ(c.status, panel::kDone) << c.error;
+                EXPECT_EQ(readFile(cfg), fresh);
+                EXPECT_EQ(readFile(dir / "panel.cfg.bak1"), old);
+                calls = host.calls;
+                break;
+            }
+            const bool whole = (fs::exists(cfg) && readFile(cfg) == old) ||
+                               (fs::exists(dir / "panel.cfg.bak1") && readFile(dir / "panel.cfg.bak1") == old);
+            EXPECT_TRUE(whole);
+            if (!stopped) {
+                EXPECT_EQ(c.status, panel::kUnusableFile);
+                EXPECT_NE(c.error.find("a planted fault"), std::string::npos) << c.error;
+                EXPECT_EQ(c.error.find('\n'), std::string::npos);
+                if (c.status == panel::kUnusableFile) {
+                    EXPECT_EQ(readFile(cfg), old);
+                }
+            }
+        }
+        EXPECT_GE(calls, 3);
+    }
+}
