@@ -15,6 +15,14 @@
 //                               number, after the window's last gauge line
 //   remove gaugeNN              its line goes; the later numbers move down one, so no gap opens
 //   renumber                    every gap of the window's gauge numbers closed, in their order
+// and the window edits (window_edit.cpp):
+//   add-window TITLE            a window one above the highest: its title line after the last
+//                               title line, its section after the highest window's last keyed line
+//   set KEY=VALUE               a property of the window: the value's bytes replaced, or a new line
+//                               after its last property line (after its section line when none)
+//   unset KEY                   the property's line goes
+//   title TEXT                  the window's title replaced, or a title line added
+//   remove-window               the window's title lines and section go; the later windows move down one
 // Each edit finds its lines as the reader reads them (the first of a key
 // given twice counts). One edit that cannot apply refuses the whole list with
 // one sentence naming it, and nothing written.
@@ -31,9 +39,13 @@
 
 namespace panel {
 
-enum class EditKind { Move, Size, Add, Remove, Renumber };
+enum class EditKind { Move, Size, Add, Remove, Renumber, AddWindow, Set, Unset, Title, RemoveWindow };
 
 struct PanelEdit {
+    // The window the last add-window before the edit made: its number is the
+    // file's to say, not the command line's.
+    static constexpr int kAddedWindow = -1;
+
     EditKind kind = EditKind::Move;
     int window = 0;
     const char* argument = "";  // as the command line gives it, without the option: "gauge03=10,20"
