@@ -59,12 +59,16 @@ struct EditRoom {
     int32_t* origin[2] = {};  // per line: its line in the file as read (from 1), or 0 for a new line
     size_t lineCapacity = 0;
 
-    // An edit never grows the text by more than one line of Text's capacity.
+    // An edit never grows the text by more than one line of Text's capacity,
+    // nor by more lines than an add-window in a file without [Window Titles]
+    // adds (that section, its title line and a blank; a blank and the window's
+    // section line).
+    static constexpr size_t kMostLinesAnEditAdds = 5;
     static size_t textNeeded(size_t length, int edits) { return length + size_t(edits) * (Text::kCapacity + 16) + 16; }
     static size_t linesNeeded(const char* text, size_t length, int edits) {
         size_t lines = 1;
         for (size_t i = 0; i < length; ++i) lines += text[i] == '\n';
-        return lines + size_t(edits) + 1;
+        return lines + size_t(edits) * kMostLinesAnEditAdds + 1;
     }
 };
 
