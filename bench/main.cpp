@@ -121,12 +121,13 @@ std::string panelText(const std::string& path) {
 
 // The edits in the order the command line gives them; --window applies to the edits after it.
 struct EditOptions {
-    std::vector<std::string> moves, sizes, adds, removes;
+    std::vector<std::string> moves, sizes, adds, removes, addWindows, sets, unsets, titles;
     std::vector<int> windows;
-    int renumbers = 0;
+    int renumbers = 0, windowRemovals = 0;
     bool dryRun = false;
     CLI::Option *window = nullptr, *move = nullptr, *size = nullptr, *add = nullptr, *remove = nullptr,
-                *renumber = nullptr;
+                *renumber = nullptr, *addWindow = nullptr, *set = nullptr, *unset = nullptr, *title = nullptr,
+                *removeWindow = nullptr;
 
     void addTo(CLI::App* cmd) {
         window = cmd->add_option("--window", windows, "the window of the edits after it (00 unless given)")
@@ -138,6 +139,13 @@ struct EditOptions {
         remove = cmd->add_option("--remove", removes, "gaugeNN: remove a gauge line, the later ones renumbered")
                      ->allow_extra_args(false);
         renumber = cmd->add_flag("--renumber", renumbers, "close the gaps in the gauge numbers");
+        addWindow = cmd->add_option("--add-window", addWindows, "TITLE: a new window; the edits after it are its")
+                        ->allow_extra_args(false);
+        set = cmd->add_option("--set", sets, "KEY=VALUE: a property of the window (file, size_mm, position, visible, ...)")
+                  ->allow_extra_args(false);
+        unset = cmd->add_option("--unset", unsets, "KEY: remove a property line of the window")->allow_extra_args(false);
+        title = cmd->add_option("--title", titles, "TEXT: the window's title")->allow_extra_args(false);
+        removeWindow = cmd->add_flag("--remove-window", windowRemovals, "remove the window, the later ones renumbered");
         cmd->add_flag("--dry-run", dryRun, "list the changes, write nothing");
     }
     // The shared reading of the options, in the order given (CLI11 has
@@ -145,17 +153,20 @@ struct EditOptions {
     std::vector<panel::PanelEdit> edits(const CLI::App& cmd) const {
         std::vector<panel::PanelEdit> out(cmd.parse_order().size());
         panel::EditOptions options(out.data(), int(out.size()));
-        size_t next[6] = {};
-        const std::vector<std::string>* values[6] = {&moves, &sizes, &adds, &removes, nullptr, nullptr};
-        const CLI::Option* kinds[6] = {move, size, add, remove, renumber, window};
+        constexpr int kKinds = 11, kWindow = 10;
+        size_t next[kKinds] = {};
+        const std::vector<std::string>* values[kKinds] = {&moves, &sizes, &adds, &removes, nullptr, &addWindows,
+                                                          &sets,  &unsets, &titles, nullptr, nullptr};
+        const CLI::Option* kinds[kKinds] = {move, size, add, remove, renumber, addWindow, set, unset, title, removeWindow,
+                                            window};
         panel::Text why;
         for (const CLI::Option* o : cmd.parse_order()) {
             int k = 0;
-            while (k < 6 && kinds[k] != o) ++k;
-            if (k == 6) continue;
+            while (k < kKinds && kinds[k] != o) ++k;
+            if (k == kKinds) continue;
             std::string number;
             const char* value = nullptr;
-            if (k == 5) value = (number = std::to_string(windows[next[5]++])).c_str();
+            if (k == kWindow) value = (number = std::to_string(windows[next[kWindow]++])).c_str();
             else if (values[k]) value = (*values[k])[next[k]++].c_str();
             if (options.read(o->get_name().c_str(), value, why) == panel::EditOptions::Read::Refused)
                 throw CLI::ValidationError(why.c_str());

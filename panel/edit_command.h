@@ -94,11 +94,38 @@ int saveEdited(Files& files, Out& out, const EditRequest& r, const EditResult& r
     return kDone;
 }
 
+// A background the builder may not have copied yet is written as given (the
+// simulator looks for it beside the panel when it shows the window), with a
+// warning so that a mistyped name is heard of.
+template <SaveFiles Files, Lines Out>
+void warnOfMissingBackgrounds(Files& files, Out& out, const EditRequest& r) {
+    for (int i = 0; i < r.count; ++i) {
+        const PanelEdit& e = r.edits[i];
+        if (e.kind != EditKind::Set) continue;
+        const Slice all = trim(Slice{e.argument, lengthOf(e.argument)});
+        const size_t eq = find(all, "=");
+        if (eq == all.n || !sameFolded(trim(Slice{all.p, eq}), "file")) continue;
+        const Slice name = trim(Slice{all.p + eq + 1, all.n - eq - 1});
+        const char* base = baseNameOf(r.path);
+        Text path, t;
+        path.str(r.path, size_t(base - r.path)).str(name.p, name.n);
+        if (files.exists(path.c_str())) continue;
+        t.str("warning: ").str(base).str(": --set ").str(all.p, all.n);
+        if (e.window == PanelEdit::kAddedWindow)
+            t.str(" in the new window");
+        else if (e.window)
+            t.str(" in window ").twoDigits(e.window);
+        t.str(": there is no ").str(name.p, name.n).str(" beside ").str(base).str("; the line is written all the same");
+        out.line(t);
+    }
+}
+
 template <SaveFiles Files, Lines Out>
 int runEdit(Files& files, Out& out, const EditRequest& r, Text& error) {
     OwnedEditRoom room(r);
     EditResult result;
     if (!editedBytes(out, r, room, result, error)) return kUnusableFile;
+    warnOfMissingBackgrounds(files, out, r);
     return saveEdited(files, out, r, result, error);
 }
 

@@ -1,7 +1,8 @@
 // The edit command's options, read alike by both hosts: the edits in the
 // order the command line gives them, each in the window the last --window
 // before it named (00 before any). A --window with no edit after it is a
-// mistake the builder should hear of, not a silent no-op.
+// mistake the builder should hear of, not a silent no-op. The edits after an
+// --add-window are the new window's, whose number only the file can tell.
 //
 // Each host finds the options its own way (CLI11 in the bench, argv by hand
 // in gaugehost) and hands them here one at a time, with their values.
@@ -26,7 +27,8 @@ public:
     // Whether the option takes a value after it.
     static bool takesValue(const char* option) {
         const int kind = kindOf(option);
-        return (kind != kNoKind && kind != int(EditKind::Renumber)) || sameText(option, "--window");
+        return (kind != kNoKind && kind != int(EditKind::Renumber) && kind != int(EditKind::RemoveWindow)) ||
+               sameText(option, "--window");
     }
 
     // One option with its value (null for a flag). The value must stay alive
@@ -55,8 +57,9 @@ public:
         PanelEdit& e = edits_[count_++];
         e.kind = EditKind(kind);
         e.window = window_;
-        e.argument = e.kind == EditKind::Renumber ? "" : value ? value : "";
+        e.argument = !takesValue(option) ? "" : value ? value : "";
         windowPending_ = false;
+        if (e.kind == EditKind::AddWindow) window_ = PanelEdit::kAddedWindow;
         return Read::Taken;
     }
 
@@ -81,6 +84,11 @@ private:
         if (sameText(option, "--add")) return int(EditKind::Add);
         if (sameText(option, "--remove")) return int(EditKind::Remove);
         if (sameText(option, "--renumber")) return int(EditKind::Renumber);
+        if (sameText(option, "--add-window")) return int(EditKind::AddWindow);
+        if (sameText(option, "--set")) return int(EditKind::Set);
+        if (sameText(option, "--unset")) return int(EditKind::Unset);
+        if (sameText(option, "--title")) return int(EditKind::Title);
+        if (sameText(option, "--remove-window")) return int(EditKind::RemoveWindow);
         return kNoKind;
     }
 

@@ -95,6 +95,8 @@ private:
         window_ = nullptr;
         if (sameFolded(name, "Window Titles")) {
             section_ = Section::Titles;
+            if (!c_.titlesLine) c_.titlesLine = l.number;
+            c_.titlesLastLine = l.number;
             return;
         }
         const int number = numberedName(name, "window");
@@ -109,6 +111,7 @@ private:
             window_ = &c_.windows[foundCount_++];
             *window_ = PanelWindowConfig{};
             window_->number = number;
+            window_->name = name;
             window_->line = window_->lastLine = l.number;
             section_ = Section::Window;
         }
@@ -125,6 +128,10 @@ private:
     void keyed(const ConfigLine& l) {
         const Slice key = lines_.slice(l.key), value = lines_.slice(l.value);
         if (section_ == Section::Titles) {
+            c_.titlesLastLine = l.number;
+            const int number = numberedName(key, "window");
+            if (number >= 0 && c_.titleLineCount < PanelConfig::kMaxTitleLines)
+                c_.titleLines[c_.titleLineCount++] = {l.number, number, l.key, value};
             bool seen = false;
             for (int i = 0; i < titleKeyCount_; ++i) seen = seen || sameFolded(titleKeys_[i].key, key);
             if (seen)
@@ -141,7 +148,10 @@ private:
             w.gaugeKeyLines[w.gaugeKeyLineCount++] = {l.number, gaugeNumber, l.key};
         int firstLine = 0;
         for (int i = 0; i < w.keyCount && !firstLine; ++i)
-            if (sameFolded(w.keys[i].key, key)) firstLine = w.keys[i].line;
+            if (sameFolded(w.keys[i].key, key)) {
+                firstLine = w.keys[i].line;
+                if (!w.keys[i].again) w.keys[i].again = l.number;
+            }
         for (int i = 0; i < w.gaugeCount && !firstLine && gaugeNumber >= 0; ++i)
             if (w.gauges[i].number == gaugeNumber) firstLine = w.gauges[i].line;
         if (firstLine) {
@@ -262,6 +272,7 @@ void sortWarnings(PanelConfig& c) {
 bool readPanelConfig(const char* text, size_t length, const char* fileName, PanelConfig& c, Text& error) {
     // A configuration read again starts afresh (its windows are reset as found).
     c.windowCount = c.warningCount = c.warningsLeftOut = 0;
+    c.titleLineCount = c.titlesLine = c.titlesLastLine = 0;
     for (Slice& t : c.titles) t = Slice{};
     size_t nameLength = 0;
     for (; fileName[nameLength] && nameLength + 1 < sizeof c.fileName; ++nameLength)

@@ -33,6 +33,7 @@ namespace panel {
 struct KeyValue {
     int line = 0;
     Slice key, value;
+    int again = 0;  // the line the key is given again on, the first time (0: given once)
 };
 
 // One gaugeNN line of a window.
@@ -65,6 +66,7 @@ struct PanelWindowConfig {
     static constexpr int kMaxKeys = 48, kMaxGauges = 128, kMaxGaugeKeyLines = 2 * kMaxGauges;
     int number = 0;
     int line = 0;  // of its [WindowNN] line
+    Slice name;    // WindowNN as its section line writes it: what a renumbering patches
     Slice title, file;
     bool hasSize = false, hasSizeHeight = false;
     int32_t sizeW = 0, sizeH = 0;
@@ -75,6 +77,16 @@ struct PanelWindowConfig {
     GaugeKeyLine gaugeKeyLines[kMaxGaugeKeyLines];  // every gaugeNN line of the section, in file order
     int gaugeKeyLineCount = 0;
     int lastLine = 0;  // the section's last line that is neither blank nor a comment (else its [WindowNN] line)
+};
+
+// A windowNN line of [Window Titles] as written, every one of them (a number
+// given twice too, a number past the panel's windows), so an edit that
+// renumbers the windows renumbers every title line of them.
+struct TitleLine {
+    int line = 0;
+    int number = 0;
+    Span key;     // windowNN as written, as offsets into the text
+    Slice value;  // the title as the reader reads it
 };
 
 struct ConfigWarning {
@@ -91,6 +103,11 @@ struct PanelConfig {
     ConfigWarning warnings[kMaxWarnings];
     int warningCount = 0, warningsLeftOut = 0;
     Slice titles[kMaxWindows];  // from [Window Titles], by window number
+    static constexpr int kMaxTitleLines = 2 * kMaxWindows;
+    TitleLine titleLines[kMaxTitleLines];  // in file order
+    int titleLineCount = 0;
+    int titlesLine = 0;      // the first [Window Titles] line, or 0 when the file has none
+    int titlesLastLine = 0;  // the last line of [Window Titles] that holds a key (else its section line)
 };
 
 // Reads the configuration. False, with one sentence in `error`, when the text

@@ -1,5 +1,6 @@
 #include "panel/panel_edit.h"
 
+#include "panel/edit_plan.h"
 #include "panel/memory.h"
 
 namespace panel {
@@ -8,29 +9,13 @@ namespace {
 
 // The edit as a sentence names it: "--move gauge03=10,20", and its window when not 00.
 Text& editName(Text& t, const PanelEdit& e) {
-    static constexpr const char* kOptions[] = {"--move", "--size", "--add", "--remove", "--renumber"};
+    static constexpr const char* kOptions[] = {"--move",  "--size",  "--add",   "--remove",       "--renumber",
+                                               "--add-window", "--set", "--unset", "--title", "--remove-window"};
     t.str(kOptions[int(e.kind)]);
     if (e.argument && *e.argument) t.ch(' ').str(e.argument);
-    if (e.window) t.str(" in window ").twoDigits(e.window);
+    if (e.window && e.kind != EditKind::AddWindow) t.str(" in window ").twoDigits(e.window);
     return t;
 }
-
-// The ending a new line takes when it follows a last line without one: the
-// file's own (CR LF if any line has it, else LF).
-const char* fileEnding(const char* text, size_t length) {
-    for (size_t i = 1; i < length; ++i)
-        if (text[i] == '\n' && text[i - 1] == '\r') return "\r\n";
-    return "\n";
-}
-
-// A change to one line of the text as it is before the edit.
-struct LineOp {
-    enum Kind { Replace, Delete, InsertAfter } kind = Replace;
-    int line = 0;
-    size_t from = 0, to = 0;  // Replace: the bytes replaced, as offsets into the text
-    char with[64] = {};       // Replace: what replaces them: digits, or ", W, H"
-    size_t withLength = 0;
-};
 
 // "KEY=A,B[,C[,D]]": the key, and whole numbers; false with the reason.
 bool numbers(const char* argument, bool keyed, Slice& key, int32_t* v, int& count, int least, int most, Text& why) {
@@ -92,16 +77,16 @@ public:
                size_t outCapacity, int32_t* outOrigin, size_t lineCapacity, size_t& outLength, size_t& outLines,
                Text& error) {
         text_ = text;
-        length_ = length;
-        opCount_ = 0;
-        addition_.clear();
+        plan_.begin(text, length);
         Text why;
         if (!readPanelConfig(text, length, fileName_, config_, why)) return refuse(error, e, why.c_str());
-        if (e.window < 0 || e.window >= config_.windowCount) {
-            why.str("the panel has no window ").twoDigits(e.window).str(" (it has ");
-            why.dec(config_.windowCount).str(config_.windowCount == 1 ? " window)" : " windows)");
-            return refuse(error, e, why.c_str());
+        added_ = e.kind == EditKind::AddWindow ? config_.windowCount : -1;
+        if (isWindowEdit(e.kind)) {
+            if (e.kind != EditKind::AddWindow && (e.window < 0 || e.window >= config_.windowCount)) return noWindow(error, e);
+            if (!planWindowEdit(e, config_, plan_, why)) return refuse(error, e, why.c_str());
+            return write(origin, out, outCapacity, outOrigin, lineCapacity, outLength, outLines, error, e);
         }
+        if (e.window < 0 || e.window >= config_.windowCount) return noWindow(error, e);
         window_ = &config_.windows[e.window];
         bool planned = false;
         switch (e.kind) {
@@ -110,13 +95,22 @@ public:
             case EditKind::Add: planned = planAdd(e, why); break;
             case EditKind::Remove: planned = planRemove(e, why); break;
             case EditKind::Renumber: planned = planRenumber(e, why); break;
+            default: break;
         }
         if (!planned) return refuse(error, e, why.c_str());
         return write(origin, out, outCapacity, outOrigin, lineCapacity, outLength, outLines, error, e);
     }
 
+    // The number of the window the edit added, or -1.
+    int added() const { return added_; }
+
 private:
-    static constexpr int kMaxOps = PanelWindowConfig::kMaxGaugeKeyLines + 2;
+    bool noWindow(Text& error, const PanelEdit& e) {
+        Text why;
+        why.str("the panel has no window ").twoDigits(e.window).str(" (it has ");
+        why.dec(config_.windowCount).str(config_.windowCount == 1 ? " window)" : " windows)");
+        return refuse(error, e, why.c_str());
+    }
 
     bool refuse(Text& error, const PanelEdit& e, const char* why) {
         error.clear();
@@ -153,22 +147,9 @@ private:
     const GaugeKeyLine* keyLines() const { return window_->gaugeKeyLines; }
     int keyLineCount() const { return window_->gaugeKeyLineCount; }
 
-    LineOp& op(LineOp::Kind kind, int line) {
-        LineOp& o = ops_[opCount_++];
-        o = LineOp{};
-        o.kind = kind;
-        o.line = line;
-        return o;
-    }
-    // Replaces the bytes of `what` on its line with `with`.
-    void replace(int line, Slice what, const Text& with) { replace(line, offset(what), offset(what) + what.n, with); }
-    void replace(int line, size_t from, size_t to, const Text& with) {
-        LineOp& o = op(LineOp::Replace, line);
-        o.from = from;
-        o.to = to;
-        for (; o.withLength < with.size() && o.withLength < sizeof o.with; ++o.withLength) o.with[o.withLength] = with.c_str()[o.withLength];
-    }
-    size_t offset(Slice s) const { return size_t(s.p - text_); }
+    void replace(int line, Slice what, const Text& with) { plan_.replace(line, what, with); }
+    void replace(int line, size_t from, size_t to, const Text& with) { plan_.replace(line, from, to, with); }
+    size_t offset(Slice s) const { return plan_.offset(s); }
 
     bool planMove(const PanelEdit& e, Text& why) {
         Slice key;
@@ -222,19 +203,20 @@ private:
             why.str("'").str(ref.p, ref.n).str("' is not a reference a gauge line can hold (GAUGE or FILE!GAUGE)");
             return false;
         }
+        Text addition;
         int highest = -1;
         for (int i = 0; i < keyLineCount(); ++i)
             if (keyLines()[i].number > highest) highest = keyLines()[i].number;
         // The record is in file order: its last is the last in the file.
         const GaugeKeyLine* last = keyLineCount() ? &keyLines()[keyLineCount() - 1] : nullptr;
         if (last)
-            addition_.str(text_ + last->key.from, 5);
+            addition.str(text_ + last->key.from, 5);
         else
-            addition_.str("gauge");
-        if (highest + 1 < 10) addition_.ch('0');
-        addition_.dec(highest + 1).ch('=').str(ref.p, ref.n);
-        for (int i = 0; i < count; ++i) addition_.str(", ").dec(v[i]);
-        op(LineOp::InsertAfter, last ? last->line : window_->lastLine);
+            addition.str("gauge");
+        if (highest + 1 < 10) addition.ch('0');
+        addition.dec(highest + 1).ch('=').str(ref.p, ref.n);
+        for (int i = 0; i < count; ++i) addition.str(", ").dec(v[i]);
+        plan_.insertAfter(last ? last->line : window_->lastLine, addition);
         return true;
     }
 
@@ -258,7 +240,7 @@ private:
                 why.str("; remove the one you mean by hand");
                 return false;
             }
-        op(LineOp::Delete, g->line);
+        plan_.remove(g->line, g->line);
         for (int i = 0; i < keyLineCount(); ++i)
             if (keyLines()[i].number > g->number) renumber(keyLines()[i], keyLines()[i].number - 1);
         return true;
@@ -283,68 +265,18 @@ private:
         return true;
     }
 
-    // The text with the planned changes, line by line; the origins follow.
     bool write(const int32_t* origin, char* out, size_t capacity, int32_t* outOrigin, size_t lineCapacity,
                size_t& outLength, size_t& outLines, Text& error, const PanelEdit& e) {
-        size_t n = 0, lines = 0;
-        bool fits = true;
-        auto put = [&](const char* p, size_t count) {
-            if (n + count > capacity) {
-                fits = false;
-                return;
-            }
-            for (size_t i = 0; i < count; ++i) out[n + i] = p[i];
-            n += count;
-        };
-        auto newLine = [&](int32_t from) {
-            if (lines < lineCapacity)
-                outOrigin[lines++] = from;
-            else
-                fits = false;
-        };
-        const char* ending = fileEnding(text_, length_);
-        ConfigLines all(text_, length_);
-        for (ConfigLine l; all.next(l);) {
-            bool deleted = false;
-            for (int i = 0; i < opCount_; ++i) deleted = deleted || (ops_[i].line == l.number && ops_[i].kind == LineOp::Delete);
-            if (deleted) continue;
-            newLine(origin[l.number - 1]);
-            size_t at = l.start;
-            for (int i = 0; i < opCount_; ++i) {
-                const LineOp& o = ops_[i];
-                if (o.line != l.number || o.kind != LineOp::Replace) continue;
-                put(text_ + at, o.from - at);
-                put(o.with, o.withLength);
-                at = o.to;
-            }
-            put(text_ + at, l.textEnd - at);
-            bool inserted = false;
-            for (int i = 0; i < opCount_ && !inserted; ++i) {
-                if (ops_[i].line != l.number || ops_[i].kind != LineOp::InsertAfter) continue;
-                // The new line takes the ending of the line it follows; after a
-                // last line without one, that line gets the file's, the new one none.
-                const bool ended = l.endingLength() > 0;
-                put(ended ? text_ + l.textEnd : ending, ended ? l.endingLength() : lengthOf(ending));
-                put(addition_.c_str(), addition_.size());
-                newLine(0);
-                inserted = true;
-            }
-            put(text_ + l.textEnd, l.endingLength());
-        }
-        if (!fits) return refuse(error, e, "the edited file would not fit the room it was given");
-        outLength = n;
-        outLines = lines;
-        return true;
+        if (plan_.write(origin, out, capacity, outOrigin, lineCapacity, outLength, outLines)) return true;
+        return refuse(error, e, "the edited file would not fit the room it was given");
     }
 
     const char* fileName_;
     PanelConfig& config_;
     const char* text_ = "";
-    size_t length_ = 0;
     const PanelWindowConfig* window_ = nullptr;
-    LineOp ops_[kMaxOps];
-    int opCount_ = 0;
-    Text addition_;
+    EditPlan plan_;
+    int added_ = -1;
 };
 
 }  // namespace
@@ -364,11 +296,15 @@ bool applyEdits(const char* text, size_t length, const char* fileName, const Pan
     bool ok = lines <= room.lineCapacity && length <= room.textCapacity;
     if (!ok) error.str(fileName).str(": the room given to the editor is too small");
     for (size_t i = 0; ok && i < lines; ++i) origin[i] = int32_t(i + 1);
-    int side = 0;
+    int side = 0, added = -1;
     for (int i = 0; ok && i < count; ++i) {
         size_t n = 0, l = 0;
-        ok = editor->apply(edits[i], current, currentLength, origin, room.text[side], room.textCapacity,
+        // After --add-window, the edits that follow are the new window's.
+        PanelEdit e = edits[i];
+        if (e.window == PanelEdit::kAddedWindow) e.window = added;
+        ok = editor->apply(e, current, currentLength, origin, room.text[side], room.textCapacity,
                            room.origin[side], room.lineCapacity, n, l, error);
+        if (editor->added() >= 0) added = editor->added();
         current = room.text[side];
         origin = room.origin[side];
         currentLength = n;

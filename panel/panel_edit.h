@@ -15,6 +15,14 @@
 //                               number, after the window's last gauge line
 //   remove gaugeNN              its line goes; the later numbers move down one, so no gap opens
 //   renumber                    every gap of the window's gauge numbers closed, in their order
+// and the window edits (window_edit.cpp):
+//   add-window TITLE            a window one above the highest: its title line after the last
+//                               title line, its section after the highest window's last keyed line
+//   set KEY=VALUE               a property of the window: the value's bytes replaced, or a new line
+//                               after its last property line (after its section line when none)
+//   unset KEY                   the property's line goes
+//   title TEXT                  the window's title replaced, or a title line added
+//   remove-window               the window's title lines and section go; the later windows move down one
 // Each edit finds its lines as the reader reads them (the first of a key
 // given twice counts). One edit that cannot apply refuses the whole list with
 // one sentence naming it, and nothing written.
@@ -31,9 +39,13 @@
 
 namespace panel {
 
-enum class EditKind { Move, Size, Add, Remove, Renumber };
+enum class EditKind { Move, Size, Add, Remove, Renumber, AddWindow, Set, Unset, Title, RemoveWindow };
 
 struct PanelEdit {
+    // The window the last add-window before the edit made: its number is the
+    // file's to say, not the command line's.
+    static constexpr int kAddedWindow = -1;
+
     EditKind kind = EditKind::Move;
     int window = 0;
     const char* argument = "";  // as the command line gives it, without the option: "gauge03=10,20"
@@ -47,12 +59,16 @@ struct EditRoom {
     int32_t* origin[2] = {};  // per line: its line in the file as read (from 1), or 0 for a new line
     size_t lineCapacity = 0;
 
-    // An edit never grows the text by more than one line of Text's capacity.
+    // An edit never grows the text by more than one line of Text's capacity,
+    // nor by more lines than an add-window in a file without [Window Titles]
+    // adds (that section, its title line and a blank; a blank and the window's
+    // section line).
+    static constexpr size_t kMostLinesAnEditAdds = 5;
     static size_t textNeeded(size_t length, int edits) { return length + size_t(edits) * (Text::kCapacity + 16) + 16; }
     static size_t linesNeeded(const char* text, size_t length, int edits) {
         size_t lines = 1;
         for (size_t i = 0; i < length; ++i) lines += text[i] == '\n';
-        return lines + size_t(edits) + 1;
+        return lines + size_t(edits) * kMostLinesAnEditAdds + 1;
     }
 };
 

@@ -375,8 +375,10 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
     const fs::path root = fs::temp_directory_path() / ("gauge-edits-" + std::to_string(getpid()));
     fs::remove_all(root);
     const fs::path edit = root / "out/edit", example = edit / "sim/Aircraft/Example/panel";
-    for (const fs::path& dir : {example, edit / "sim/Gauges", edit / "odd", edit / "readonly", edit / "check/gauges"})
+    for (const fs::path& dir :
+         {example, edit / "sim/Gauges", edit / "odd", edit / "readonly", edit / "check/gauges", edit / "many"})
         fs::create_directories(dir);
+    fs::copy_file(fs::path(TESTS_DIR) / "panels/many_windows.cfg", edit / "many/panel.cfg");
     const fs::path panelCfg = fs::path(TESTS_DIR) / "../examples/panel/panel.cfg";
     fs::copy_file(panelCfg, example / "panel.cfg");
     fs::copy_file(fs::path(ARTWORK_DIR) / "panel_background.bmp", example / "panel_background.bmp");
@@ -441,8 +443,8 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
         }
         ++replayed;
     }
-    EXPECT_EQ(replayed, 13);
-    EXPECT_EQ(saved, 5);
+    EXPECT_EQ(replayed, 17);
+    EXPECT_EQ(saved, 7);
 
     // Every file the PC's command lines left, and only those, byte for byte.
     std::map<std::string, std::string> windowsFiles, benchFiles;

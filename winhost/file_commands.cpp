@@ -28,7 +28,8 @@ constexpr int kMaxEdits = 64;
 }  // namespace
 
 // edit PANEL.cfg [--window N] [--move gaugeNN=X,Y]... [--size gaugeNN=W[,H]]... [--add REF=X,Y[,W[,H]]]...
-//      [--remove gaugeNN]... [--renumber] [--dry-run]; --window applies to the edits after it.
+//      [--remove gaugeNN]... [--renumber] [--add-window TITLE]... [--set KEY=VALUE]... [--unset KEY]...
+//      [--title TEXT]... [--remove-window]... [--dry-run]; --window (and --add-window) applies to the edits after it.
 int runEditCommand(int argc, char** argv, int (*usage)(const char*)) {
     if (argc < 3) return usage("edit needs a panel configuration file");
     panel::PanelEdit edits[kMaxEdits];
