@@ -21,6 +21,7 @@
 #include "panel/edit_options.h"
 #include "panel/install_command.h"
 #include "panel/statuses.h"
+#include "panel/still_listing.h"
 
 using namespace bench;
 
@@ -107,6 +108,12 @@ int runPanel(const std::string& path, const std::string& gaugesDir, int window,
     if (status == 2) std::cerr << "gaugebench: " << error.c_str() << "\n";
     return status;
 }
+
+// Lines kept for a JSON answer.
+struct StoredLines {
+    std::vector<std::string> lines;
+    void line(const panel::Text& t) { lines.push_back(t.c_str()); }
+};
 
 struct StdoutLines {
     void line(const panel::Text& t) { std::cout << t.c_str() << "\n"; }
@@ -364,8 +371,18 @@ int main(int argc, char** argv) {
         }
         GaugeHost host(file, hostOptions(base));
         if (*inspect) {
-            const Json j = describeLibrary(host);
-            std::cout << (json ? j.dump(2) + "\n" : toText(j));
+            Json j = describeLibrary(host);
+            std::ifstream in(file, std::ios::binary);
+            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            StoredLines still;
+            panel::listStillElements(bytes.data(), bytes.size(), still);
+            if (json) {
+                j["stillPicture"] = still.lines;
+                std::cout << j.dump(2) << "\n";
+            } else {
+                std::cout << toText(j);
+                for (const std::string& l : still.lines) std::cout << l << "\n";
+            }
         } else if (*render) {
             host.start(parseSettings(settings));
             writePng(zoomed(host.draw(), zoom), out);

@@ -74,6 +74,34 @@ void ExamplePanelFrame(benchmark::State& state) {
 }
 BENCHMARK(ExamplePanelFrame)->Unit(benchmark::kMillisecond);
 
+// The example panel from its files to its first picture: read, every gauge
+// found, and then either loaded and run (running) or read still from its
+// library's bytes with none of its code run (still).
+void ExamplePanelFirstPicture(benchmark::State& state, bool still) {
+    const std::string config = std::string(EXAMPLE_DIR) + "/panel.cfg";
+    for (auto _ : state) {
+        std::ifstream in(config, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::string lines;
+        bench::PanelHost host(&lines);
+        auto cfg = std::make_unique<panel::PanelConfig>();
+        auto runner = std::make_unique<bench::PanelRunner>(host, *cfg);
+        panel::PanelRequest r;
+        r.configPath = config.c_str();
+        r.text = text.data();
+        r.length = text.size();
+        r.gaugesFolder = GAUGE_DIR;
+        r.still = still;
+        if (runner->open(r) != 0) {
+            state.SkipWithError(runner->error());
+            return;
+        }
+        benchmark::DoNotOptimize(runner->draw().pixels);
+    }
+}
+BENCHMARK_CAPTURE(ExamplePanelFirstPicture, running, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExamplePanelFirstPicture, still, true)->Unit(benchmark::kMillisecond);
+
 // A save of the example panel as the edit command makes it: a gauge moved,
 // the file read back and compared, the backup kept, the new file flushed to
 // the disk and put in place. Each round takes the file as the last one left it.

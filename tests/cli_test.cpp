@@ -24,6 +24,11 @@ TEST(Command, InspectJsonShowsWhatTheHostSees) {
     EXPECT_EQ(j["mouseAreas"][2]["box"], nlohmann::json({40, 1, 40, 60}));
     EXPECT_EQ(j["bitmaps"].size(), 5u);
     EXPECT_EQ(j["version"]["stringTable"], "040904b0");
+    // The still reader's elements: the background and the icon below it,
+    // shown at its first picture.
+    EXPECT_EQ(j["stillPicture"], nlohmann::json({"still picture 100x92: 2 elements",
+                                                 "static picture, bitmap 4096 (0x1000), at (0, 0), 100 x 92",
+                                                 "  icon, bitmap 8192 (0x2000), at (1, 1), 100 x 92, the first of 4 pictures"}));
 }
 
 TEST(Command, InspectTextNamesEveryField) {

@@ -4,6 +4,7 @@
 // two hosts compare by plain diff.
 #include "panel/batch_runner.h"
 #include "panel/statuses.h"
+#include "panel/still_listing.h"
 #include "winhost/file_commands.h"
 #include "winhost/native_host.h"
 #include "winhost/native_panel.h"
@@ -63,6 +64,11 @@ int failed(NativeHost& host) {
     rt::err(t.str(host.error()));
     return panel::kUnusableFile;
 }
+
+// Answer lines straight to the console.
+struct ConsoleOut {
+    void line(const Text& t) { rt::out(t); }
+};
 
 bool parseSetting(const char* text, panel::Case& c) {
     char token[32] = {};
@@ -273,6 +279,12 @@ int hostMain(int argc, char** argv) {
         for (panel::CaseKind k : parts) {
             c.kind = k;
             ok = ok && runner.run(c);
+        }
+        size_t length = 0;
+        if (char* bytes = ok ? rt::readFile(c.path, &length) : nullptr) {
+            ConsoleOut out;
+            panel::listStillElements(reinterpret_cast<const uint8_t*>(bytes), length, out);
+            rt::release(bytes);
         }
         done(ok);
     } else if (panel::sameText(command, "trace")) {
