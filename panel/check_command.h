@@ -144,20 +144,15 @@ int applyFixes(Files& files, Out& out, const CheckRequest& r, CheckRoom& room, c
     for (size_t i = 0; i < done.length && !done.changed; ++i) done.changed = done.text[i] != r.text[i];
     const bool utf16 = facts.encoding == TextFacts::Encoding::Utf16;
     listChanges(utf16 ? decoded : r.text, utf16 ? decodedLength : r.length, done, out);
-    Text t;
-    if (!done.changed) {
-        out.line(t.str("nothing to change; nothing written"));
-        return kDone;
-    }
-    if (r.dryRun) {
-        out.line(t.str("dry run; nothing written"));
-        return kDone;
-    }
-    SaveName backup;
-    if (!saveReplacing(files, r.path, r.text, r.length, done.text, done.length, backup, error)) return kUnusableFile;
-    out.line(t.str("saved ").str(baseNameOf(r.path)).str("; the file as it was is ").str(backup.name()));
-    saved = true;
-    return kDone;
+    // Saved as edit saves, in its words.
+    EditRequest save;
+    save.path = r.path;
+    save.text = r.text;
+    save.length = r.length;
+    save.dryRun = r.dryRun;
+    const int status = saveEdited(files, out, save, done, error);
+    saved = status == kDone && done.changed && !r.dryRun;
+    return status;
 }
 
 }  // namespace detail

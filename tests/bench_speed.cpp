@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "bench/gauge_host.h"
 #include "bench/panel_files.h"
@@ -49,27 +50,34 @@ BENCHMARK_CAPTURE(HandlerCalls, selector, kSelector);
 
 // One frame of the example panel once it is open: every gauge updated and
 // drawn, and the picture composed with its stretched gauge.
-void ExamplePanelFrame(benchmark::State& state) {
-    const std::string config = std::string(EXAMPLE_DIR) + "/panel.cfg";
-    std::ifstream in(config, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::string lines;
-    bench::PanelHost host(&lines);
-    auto cfg = std::make_unique<panel::PanelConfig>();
-    auto runner = std::make_unique<bench::PanelRunner>(host, *cfg);
-    panel::PanelRequest r;
-    r.configPath = config.c_str();
-    r.text = text.data();
-    r.length = text.size();
-    r.gaugesFolder = GAUGE_DIR;
-    if (runner->open(r) != 0) {
+// The example panel opened from its files, its gauges running or still.
+struct OpenExample {
+    std::string config = std::string(EXAMPLE_DIR) + "/panel.cfg", text, lines;
+    bench::PanelHost host{&lines};
+    std::unique_ptr<panel::PanelConfig> cfg = std::make_unique<panel::PanelConfig>();
+    std::unique_ptr<bench::PanelRunner> runner = std::make_unique<bench::PanelRunner>(host, *cfg);
+    bool open(benchmark::State& state, bool still) {
+        std::ifstream in(config, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        panel::PanelRequest r;
+        r.configPath = config.c_str();
+        r.text = text.data();
+        r.length = text.size();
+        r.gaugesFolder = GAUGE_DIR;
+        r.still = still;
+        if (runner->open(r) == 0) return true;
         state.SkipWithError(runner->error());
-        return;
+        return false;
     }
+};
+
+void ExamplePanelFrame(benchmark::State& state) {
+    OpenExample example;
+    if (!example.open(state, false)) return;
     int32_t value = 0;
     for (auto _ : state) {
-        runner->set(layout::kThrottleLeverVariable, value = (value + 997) % 16384);
-        benchmark::DoNotOptimize(runner->draw().pixels);
+        example.runner->set(layout::kThrottleLeverVariable, value = (value + 997) % 16384);
+        benchmark::DoNotOptimize(example.runner->draw().pixels);
     }
 }
 BENCHMARK(ExamplePanelFrame)->Unit(benchmark::kMillisecond);
@@ -78,25 +86,10 @@ BENCHMARK(ExamplePanelFrame)->Unit(benchmark::kMillisecond);
 // found, and then either loaded and run (running) or read still from its
 // library's bytes with none of its code run (still).
 void ExamplePanelFirstPicture(benchmark::State& state, bool still) {
-    const std::string config = std::string(EXAMPLE_DIR) + "/panel.cfg";
     for (auto _ : state) {
-        std::ifstream in(config, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        std::string lines;
-        bench::PanelHost host(&lines);
-        auto cfg = std::make_unique<panel::PanelConfig>();
-        auto runner = std::make_unique<bench::PanelRunner>(host, *cfg);
-        panel::PanelRequest r;
-        r.configPath = config.c_str();
-        r.text = text.data();
-        r.length = text.size();
-        r.gaugesFolder = GAUGE_DIR;
-        r.still = still;
-        if (runner->open(r) != 0) {
-            state.SkipWithError(runner->error());
-            return;
-        }
-        benchmark::DoNotOptimize(runner->draw().pixels);
+        OpenExample example;
+        if (!example.open(state, still)) return;
+        benchmark::DoNotOptimize(example.runner->draw().pixels);
     }
 }
 BENCHMARK_CAPTURE(ExamplePanelFirstPicture, running, false)->Unit(benchmark::kMillisecond);

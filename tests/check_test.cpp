@@ -7,17 +7,13 @@
 
 #include "bench/panel_host.h"
 #include "panel/check_command.h"
+#include "edit_support.h"
 #include "test_support.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Collect {
-    std::string text;
-    void line(const panel::Text& t) { text += std::string(t.c_str()) + "\n"; }
-};
 
 struct Checked {
     int status = 0;

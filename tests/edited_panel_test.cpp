@@ -3,17 +3,13 @@
 // the saved bytes must be exactly what gaugebench edit and install write for
 // the same edits, and the picture after the save the saved file's own.
 #include "bench/panel_host.h"
+#include "edit_support.h"
 #include "test_support.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Collect {
-    std::string text;
-    void line(const panel::Text& t) { text += std::string(t.c_str()) + "\n"; }
-};
 
 fs::path freshRoot(const std::string& name) {
     const fs::path dir = fs::temp_directory_path() / ("gauge-edited-" + std::to_string(getpid())) / name;

@@ -11,17 +11,13 @@
 #include "panel/edit_command.h"
 #include "panel/install_command.h"
 #include "panel/panel_command.h"
+#include "edit_support.h"
 #include "test_support.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Collect {
-    std::string text;
-    void line(const panel::Text& t) { text += std::string(t.c_str()) + "\n"; }
-};
 
 fs::path freshRoot(const std::string& name) {
     const fs::path dir = fs::temp_directory_path() / ("gauge-memory-" + std::to_string(getpid())) / name;

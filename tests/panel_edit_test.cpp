@@ -8,6 +8,7 @@
 #include "panel/edit_command.h"
 #include "panel/edit_history.h"
 #include "panel/panel_edit.h"
+#include "edit_support.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -15,47 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Edited {
-    bool ok = false;
-    std::string bytes, error, changes;
-    bool changed = false;
-};
-
-struct Collect {
-    std::string text;
-    void line(const panel::Text& t) { text += std::string(t.c_str()) + "\n"; }
-};
-
-panel::PanelEdit edit(panel::EditKind kind, const char* argument = "", int window = 0) {
-    panel::PanelEdit e;
-    e.kind = kind;
-    e.argument = argument;
-    e.window = window;
-    return e;
-}
 using K = panel::EditKind;
 
-Edited applied(const std::string& text, const std::vector<panel::PanelEdit>& edits) {
-    panel::EditRequest r;
-    r.path = "panel.cfg";
-    r.text = text.data();
-    r.length = text.size();
-    r.edits = edits.data();
-    r.count = int(edits.size());
-    panel::OwnedEditRoom room(r);
-    panel::EditResult result;
-    panel::Text error;
-    Collect changes;
-    Edited e;
-    e.ok = panel::editedBytes(changes, r, room, result, error);
-    e.error = error.c_str();
-    if (e.ok) {
-        e.bytes.assign(result.text, result.length);
-        e.changed = result.changed;
-        e.changes = changes.text;
-    }
-    return e;
-}
 
 // ---- The editor ---------------------------------------------------------------
 

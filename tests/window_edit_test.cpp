@@ -8,6 +8,7 @@
 #include "panel/edit_command.h"
 #include "panel/edit_options.h"
 #include "panel/panel_edit.h"
+#include "edit_support.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -17,45 +18,6 @@ namespace {
 
 using K = panel::EditKind;
 constexpr int kNew = panel::PanelEdit::kAddedWindow;
-
-panel::PanelEdit edit(K kind, const char* argument = "", int window = 0) {
-    panel::PanelEdit e;
-    e.kind = kind;
-    e.argument = argument;
-    e.window = window;
-    return e;
-}
-
-struct Collect {
-    std::string text;
-    void line(const panel::Text& t) { text += std::string(t.c_str()) + "\n"; }
-};
-
-struct Edited {
-    bool ok = false;
-    std::string bytes, error, changes;
-};
-
-Edited applied(const std::string& text, const std::vector<panel::PanelEdit>& edits) {
-    panel::EditRequest r;
-    r.path = "panel.cfg";
-    r.text = text.data();
-    r.length = text.size();
-    r.edits = edits.data();
-    r.count = int(edits.size());
-    panel::OwnedEditRoom room(r);
-    panel::EditResult result;
-    panel::Text error;
-    Collect changes;
-    Edited e;
-    e.ok = panel::editedBytes(changes, r, room, result, error);
-    e.error = error.c_str();
-    if (e.ok) {
-        e.bytes.assign(result.text, result.length);
-        e.changes = changes.text;
-    }
-    return e;
-}
 
 TEST(WindowEdits, ChangeOnlyTheBytesEachEditMust) {
     const std::string longTitle(255, 't');
