@@ -3,6 +3,7 @@
 // runner routes it, the other windows a menu away, and layout mode, where
 // gauges are picked, moved, sized, removed and added instead of worked, each
 // change an edit of the file that Save writes (the shared edited panel).
+#include "panel/check_edited.h"
 #include "panel/edited_panel.h"
 #include "winhost/runtime.h"
 #include "winhost/window_document.h"
@@ -134,6 +135,10 @@ public:
         return true;
     }
     bool unsaved() override { return panel_.unsaved(); }
+    bool checkPanel() override {
+        Text error;
+        return panel::checkEdited(panel_, host_, log_, error) != panel::kUnusableFile || fail(error.c_str());
+    }
     bool windowEdited(int i) override { return panel_.windowEdited(i); }
 
 private:
