@@ -26,8 +26,10 @@ std::string panelText(const std::string& path) {
 
 int runEdit(const std::string& path, const std::vector<panel::PanelEdit>& edits, bool dryRun) {
     const std::string text = panelText(path);
+    const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
     panel::EditRequest r;
     r.path = path.c_str();
+    r.fullPath = absolute.c_str();
     r.text = text.data();
     r.length = text.size();
     r.edits = edits.data();

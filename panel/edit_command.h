@@ -3,13 +3,15 @@
 // then the save (or, for a dry run, nothing written).
 //
 // Status 0 saved, or nothing to change; 2 refused, with one sentence and
-// nothing written. The host's files are SaveFiles, the output Lines
+// nothing written (an alias file among them: its windows are not the ones
+// the simulator shows, so the sentence names the file that holds those). The host's files are SaveFiles, the output Lines
 // (host_contracts.h).
 #pragma once
 
 #include "panel/host_contracts.h"
 #include "panel/gauge_lookup.h"
 #include "panel/memory.h"
+#include "panel/panel_alias.h"
 #include "panel/panel_config.h"
 #include "panel/panel_edit.h"
 #include "panel/panel_save.h"
@@ -20,6 +22,7 @@ namespace panel {
 
 struct EditRequest {
     const char* path = "";  // the configuration, as the command line names it
+    const char* fullPath = nullptr;  // absolute, where an alias's panel is found from (null: path)
     const char* text = "";  // its bytes, as read
     size_t length = 0;
     const PanelEdit* edits = nullptr;
@@ -122,6 +125,8 @@ void warnOfMissingBackgrounds(Files& files, Out& out, const EditRequest& r) {
 
 template <SaveFiles Files, Lines Out>
 int runEdit(Files& files, Out& out, const EditRequest& r, Text& error) {
+    if (refuseAlias(files, r.fullPath ? r.fullPath : r.path, r.path, r.text, r.length, "nothing written", error))
+        return kUnusableFile;
     OwnedEditRoom room(r);
     EditResult result;
     if (!editedBytes(out, r, room, result, error)) return kUnusableFile;

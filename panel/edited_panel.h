@@ -81,6 +81,7 @@ public:
     Runner& runner() { return runner_; }
     LayoutEditor<Runner>& layout() { return layout_; }
     const char* path() const { return path_; }
+    PanelRequest asShown() const { return request(window_); }  // the panel as the window now reads it
 
     // ---- Layout mode's edits: each true, or false with the sentence in `why` ----
 

@@ -108,6 +108,8 @@ bool copyLibrary(Files& files, Out& out, const GaugeFolder& into, const char* fi
 template <InstallFiles Files, Lines Out>
 int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
     Text t, why;
+    // An alias file's windows are not shown: the gauge would go where no one sees it.
+    if (refuseAlias(files, r.configPath, r.configPath, r.text, r.length, "nothing copied", error)) return kUnusableFile;
     // The library, and its gauge's name.
     size_t size = 0;
     char* library = files.readAll(r.library, size, why);

@@ -1,5 +1,7 @@
 #include "panel/panel_check.h"
 
+#include "panel/panel_alias.h"
+
 namespace panel {
 
 void Findings::add(int line, FindingKind kind, const Text& t) {
@@ -141,12 +143,9 @@ size_t renumberWindows(const char* text, size_t length, char* out, TextFacts& fa
             const int number = numberedName(key, "window");
             if (in == In::Titles && number >= 0 && facts.titleCount < TextFacts::kMaxTitles)
                 facts.titles[facts.titleCount++] = {l.number, number, false};
-            if (in == In::Fltsim && sameFolded(key, "alias") && !facts.aliasLine) {
-                facts.aliasLine = l.number;
-                facts.alias = lines.slice(l.value);
-            }
         }
     }
+    facts.aliasLine = aliasLine(text, length, facts.alias);
     // The numbers closed up: each window's rank among the distinct numbers.
     int missing = -1, orphanLine = 0;
     for (int i = 0; i < facts.sectionCount; ++i) {

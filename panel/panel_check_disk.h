@@ -8,6 +8,7 @@
 #include "panel/gauge_lookup.h"
 #include "panel/install_command.h"
 #include "panel/memory.h"
+#include "panel/panel_alias.h"
 #include "panel/panel_check.h"
 
 namespace panel {
@@ -211,8 +212,7 @@ bool checkOnDisk(Files& files, const char* path, const char* gaugesFolder, Check
     return true;
 }
 
-// The file an alias names: AIRCRAFT\panel of alias= is a folder beside the
-// aircraft's own, under the simulator's Aircraft folder, and the panel is its panel.cfg.
+// The file an alias names, read for check.
 class AliasFollower {
 public:
     static constexpr int kMaxDepth = 4;  // an alias of an alias is followed, a loop is not
@@ -221,25 +221,10 @@ public:
     AliasFollower(const AliasFollower&) = delete;
     AliasFollower& operator=(const AliasFollower&) = delete;
 
-    // The path an alias names from the file at `from`.
+    // The path an alias names from the file at `from`: the one rule, panel_alias.h's.
     template <class Files>
     static void target(Files& files, const char* from, Slice alias, char* out, size_t capacity) {
-        char folder[kJoinedPathChars] = {};
-        parentFolder(from, folder, sizeof folder, 3);
-        size_t at = 0;
-        while (at <= alias.n) {
-            size_t end = at;
-            while (end < alias.n && alias.p[end] != '\\' && alias.p[end] != '/') ++end;
-            if (end > at) {
-                Text part;
-                part.str(alias.p + at, end - at);
-                char joined[kJoinedPathChars] = {};
-                files.join(folder, part.c_str(), joined, sizeof joined);
-                copyText(folder, sizeof folder, joined);
-            }
-            at = end + 1;
-        }
-        files.join(folder, "panel.cfg", out, capacity);
+        aliasTarget(files, from, alias, out, capacity);
     }
 
     // Reads the file `facts`' alias names; false with the finding's sentence in `said` when it cannot be read.

@@ -5,6 +5,7 @@
 
 #include "panel/host_contracts.h"
 #include "panel/memory.h"
+#include "panel/panel_alias.h"
 #include "panel/panel_listing.h"
 #include "panel/panel_runner.h"
 #include "panel/statuses.h"
@@ -54,11 +55,22 @@ int panelCommand(PanelRunner<Host, Gauge>& runner, Host& host, const PanelReques
 // The command's start: the configuration record and the runner made on the
 // heap (the record is about a megabyte, more than a stack should hold), or
 // the command refused when there is no memory for them. `Gauge` is what the
-// host's newGauge() makes.
+// host's newGauge() makes. An alias file is followed to the panel the
+// simulator shows for it, and the listing says so first.
 template <class Gauge, class Host>
     requires PanelHost<Host, Gauge>
-int runPanelCommand(Host& host, const PanelRequest& r, const Case& settings, const int32_t* xs, const int32_t* ys,
+int runPanelCommand(Host& host, const PanelRequest& asked, const Case& settings, const int32_t* xs, const int32_t* ys,
                     size_t points, uint32_t bits, int zoom, const char* output, Text& error) {
+    FollowedAlias alias;
+    Text said;
+    if (!alias.follow(host, asked.configPath, asked.text, asked.length, said, error)) return kUnusableFile;
+    PanelRequest r = asked;
+    if (alias.followed()) {
+        host.line(said);
+        r.configPath = alias.path();
+        r.text = alias.text();
+        r.length = alias.length();
+    }
     Owned<PanelConfig> config(make<PanelConfig>());
     Owned<PanelRunner<Host, Gauge>> runner(config ? make<PanelRunner<Host, Gauge>>(host, *config) : nullptr);
     if (!runner) {

@@ -4,6 +4,7 @@
 // the same edits, and the picture after the save the saved file's own.
 #include "bench/panel_host.h"
 #include "edit_support.h"
+#include "panel/check_edited.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -214,4 +215,32 @@ TEST(EditedPanel, AddsAreCheckedAtOnceAndAnUndoneAddCopiesNothing) {
     ASSERT_EQ(e.save(), 0) << e.why.c_str();
     EXPECT_FALSE(fs::exists(root / "sim/Gauges/Varnel_T8_MIX.gau")) << "an undone add copied its library";
     EXPECT_NE(readFile(cfg).find("gauge03=Varnel_T8_FSEL, 10, 10\n"), std::string::npos) << readFile(cfg);
+}
+
+// Tools > Check panel: the check command's words for the text as edited,
+// unsaved edits in effect, and nothing written.
+TEST(EditedPanel, CheckListsTheFindingsOfTheEditedText) {
+    const fs::path root = freshRoot("check"), cfg = root / "panel.cfg";
+    const std::string before = "[Window Titles]\r\nWindow00=Main\r\n\r\n[Window00]\r\ngauge00=Varnel_T8_MIX, 0, 0\r\n"
+                               "gauge02=Varnel_T8_FSEL, 100, 1\r\n";
+    std::ofstream(cfg, std::ios::binary) << before;
+    Editing e(cfg, GAUGE_DIR);
+    Collect listed;
+    panel::Text error;
+    EXPECT_EQ(panel::checkEdited(*e.panel, e.host, listed, error), panel::kFindings) << error.c_str();
+    EXPECT_EQ(listed.text, "panel.cfg:6: gauge02 follows a gap in the window's gauge numbers (none is numbered 01); the "
+                           "simulator reads no gauge of the window from here on; --fix: the window's gauges are "
+                           "renumbered, as edit --renumber does\n1 finding (1 with a fix)\n");
+    // An edit not yet saved: the listing is check's of the edited text.
+    ASSERT_TRUE(e.gesture({{10, 10}, {20, 30}})) << e.why.c_str();
+    const panel::PanelRequest shown = e.panel->asShown();
+    const fs::path copy = freshRoot("check-copy") / "panel.cfg";
+    std::ofstream(copy, std::ios::binary).write(shown.text, std::streamsize(shown.length));
+    ASSERT_NE(readFile(copy), before);
+    listed.text.clear();
+    EXPECT_EQ(panel::checkEdited(*e.panel, e.host, listed, error), panel::kFindings) << error.c_str();
+    const CommandResult checked = runBench("check " + copy.string() + " --gauges " GAUGE_DIR);
+    EXPECT_EQ(checked.output, listed.text);
+    EXPECT_EQ(readFile(cfg), before);
+    EXPECT_FALSE(fs::exists(cfg.string() + ".bak1"));
 }

@@ -53,8 +53,11 @@ int runEditCommand(int argc, char** argv, int (*usage)(const char*)) {
     size_t length = 0;
     char* text = readPanelFile(argv[2], length, why);
     if (!text) return refused(why);
+    char full[MAX_PATH] = {};
+    fullPath(argv[2], full, sizeof full);
     panel::EditRequest r;
     r.path = argv[2];
+    r.fullPath = full;
     r.text = text;
     r.length = length;
     r.edits = options.edits();

@@ -109,6 +109,12 @@ void redoEdit(PreviewWindow& w) {
     if (w.doc) edited(w, !w.panel() || w.panel()->redo());
 }
 
+// The findings go to the log, in check's words; a panel with none says so there too.
+void checkPanel(PreviewWindow& w) {
+    PanelEditing* p = w.panel();
+    if (p && !p->checkPanel()) report(w, w.doc->failure());
+}
+
 void saveEdits(PreviewWindow& w) {
     PanelEditing* p = w.panel();
     if (p && p->unsaved()) save(w, *p);

@@ -3,6 +3,7 @@
 // runner routes it, the other windows a menu away, and layout mode, where
 // gauges are picked, moved, sized, removed and added instead of worked, each
 // change an edit of the file that Save writes (the shared edited panel).
+#include "panel/check_edited.h"
 #include "panel/edited_panel.h"
 #include "winhost/runtime.h"
 #include "winhost/window_document.h"
@@ -25,8 +26,17 @@ public:
         size_t length = 0;
         char* text = readPanelFile(full, length, why);
         if (!text) return fail(why.c_str());
-        const bool opened = panel_.open(full, gaugesFolder ? gauges : nullptr, text, length);
+        // An alias file is followed, as the panel command follows it: the
+        // window shows, edits and saves the panel the simulator shows.
+        panel::FollowedAlias alias;
+        Text said;
+        const bool read = alias.follow(host_, full, text, length, said, why);
+        const bool opened = read && (alias.followed() ? panel_.open(alias.path(), gaugesFolder ? gauges : nullptr,
+                                                                    alias.text(), alias.length())
+                                                      : panel_.open(full, gaugesFolder ? gauges : nullptr, text, length));
         rt::release(text);
+        if (!read) return fail(why.c_str());
+        if (alias.followed()) host_.line(said);
         if (!opened) return fail(why.str(full).str(": there is no memory to open it in").c_str());
         return showWindow(0);
     }
@@ -125,6 +135,10 @@ public:
         return true;
     }
     bool unsaved() override { return panel_.unsaved(); }
+    bool checkPanel() override {
+        Text error;
+        return panel::checkEdited(panel_, host_, log_, error) != panel::kUnusableFile || fail(error.c_str());
+    }
     bool windowEdited(int i) override { return panel_.windowEdited(i); }
 
 private:

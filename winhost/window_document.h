@@ -75,6 +75,8 @@ public:
     // Every edit of every window written to the file; the log says what was written.
     virtual bool save() = 0;
     virtual bool unsaved() = 0;
+    // The check command's findings of the panel as now edited, into the log; nothing written.
+    virtual bool checkPanel() = 0;
     virtual const char* fileName() = 0;
 
 protected:

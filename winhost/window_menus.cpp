@@ -10,8 +10,8 @@ using panel::Text;
 namespace preview {
 namespace {
 
-enum Popup { kFile, kEdit, kView, kPopups };
-constexpr const char* kPopupNames[kPopups] = {"&File", "&Edit", "&View"};  // then the Window menu
+enum Popup { kFile, kEdit, kView, kTools, kPopups };
+constexpr const char* kPopupNames[kPopups] = {"&File", "&Edit", "&View", "&Tools"};  // then the Window menu
 
 // A key that sends an action's command; vk 0: none.
 struct Key {
@@ -38,6 +38,7 @@ constexpr Action separator(Popup popup) { return {0, popup, nullptr, nullptr, nu
 
 // ---- When an item is enabled or checked --------------------------------------------
 
+bool isPanel(PreviewWindow& w) { return w.panel() != nullptr; }
 bool canLayout(PreviewWindow& w) { return w.panel() && w.panel()->canLayout(); }
 bool inLayout(PreviewWindow& w) { return canLayout(w) && w.layoutMode; }
 bool layoutShown(PreviewWindow& w) { return w.layoutMode; }
@@ -87,6 +88,7 @@ constexpr Action kActions[] = {
     separator(kView),
     {kMenuLayout,        kView, "&Layout\tCtrl+L",                 canLayout, layoutShown, toggleLayout, {ctrl('L')}},
     {kMenuStill,         kView, "&Still pictures",                 canLayout, stillShown,  toggleStill,  {}},
+    {kMenuCheck,         kTools, "&Check panel",                   isPanel,   nullptr,     checkPanel,   {}},
 };
 // clang-format on
 constexpr int kActionCount = sizeof kActions / sizeof kActions[0];
