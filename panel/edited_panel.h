@@ -18,6 +18,7 @@
 #include "panel/edit_history.h"
 #include "panel/host_contracts.h"
 #include "panel/install_command.h"
+#include "panel/library_staging.h"
 #include "panel/panel_layout.h"
 #include "panel/panel_runner.h"
 #include "panel/staged_libraries.h"
@@ -140,7 +141,7 @@ public:
         char gauge[kGaugeNameChars] = {};
         const bool named = gaugeNameInFile(reinterpret_cast<const uint8_t*>(bytes), size, gauge, sizeof gauge);
         const int before = staged_.count;
-        const int staged = named ? stage(library, bytes, size, why) : -2;
+        const int staged = named ? stageLibrary(host_, path_, hasGauges_ ? gauges_ : nullptr, staged_, library, bytes, size, why) : -2;
         releaseMemory(bytes);
         if (!named) why.str(library).str(": is not a gauge library the host can read a gauge name from; nothing added");
         if (staged == -2) return false;
@@ -154,6 +155,39 @@ public:
         return false;
     }
 
+    // ---- Window edits of the shown window: each true, or false with the editor's sentence ----
+
+    // A new window numbered one above the highest, shown once it is added.
+    bool addWindow(const char* title, Text& why) {
+        if (!shown_) return why.str("show a window of the panel to add another"), false;
+        const int added = runner_.windowCount();  // the file numbers the new window, one above the highest
+        return commit(EditKind::AddWindow, Text().str(title), -1, why, added);
+    }
+    // KEY=VALUE in the shown window's section, a key it lacks added.
+    bool setProperty(const char* key, const char* value, Text& why) {
+        return shown_ && commit(EditKind::Set, Text().str(key).ch('=').str(value), -1, why);
+    }
+    bool unsetProperty(const char* key, Text& why) { return shown_ && commit(EditKind::Unset, Text().str(key), -1, why); }
+    bool retitle(const char* title, Text& why) { return shown_ && commit(EditKind::Title, Text().str(title), -1, why); }
+    // The shown window goes (never 00: the editor says why); the one before it is shown.
+    bool removeWindow(Text& why) {
+        return shown_ && commit(EditKind::RemoveWindow, Text(), -1, why, window_ > 0 ? window_ - 1 : 0);
+    }
+    // A property of the shown window as the file writes it, a comment after it left out; false without one.
+    bool property(const char* key, Text& value) const {
+        if (!shown_) return false;
+        const PanelWindowConfig& w = runner_.windowAt(window_);
+        const Slice k{key, lengthOf(key)};
+        for (int i = 0; i < w.keyCount; ++i) {
+            if (!sameFolded(w.keys[i].key, k)) continue;
+            const Slice v = w.keys[i].value;
+            const Slice bare = trim(Slice{v.p, find(v, "//")});
+            value.str(bare.p, bare.n);
+            return true;
+        }
+        return false;
+    }
+
     bool canUndo() const { return history_.canUndo(); }
     bool canRedo() const { return history_.canRedo(); }
     // Undoes the last edit in effect and shows its window.
@@ -164,8 +198,9 @@ public:
         return reread(window, -1, why);
     }
     bool redo(Text& why) {
+        const int before = shown_ ? runner_.windowCount() : 0;
         if (!history_.redo()) return true;
-        return reread(history_.edits()[history_.count() - 1].window, -1, why);
+        return reread(shownAfter(history_.edits()[history_.count() - 1], before), -1, why);
     }
 
     bool unsaved() const { return history_.unsaved(); }
@@ -208,7 +243,7 @@ public:
             error.str(path_).str(": there is no memory to save it in; nothing written");
             return kUnusableFile;
         }
-        if (!copyStaged(out, error)) {
+        if (!copyStagedLibraries(host_, out, path_, hasGauges_ ? gauges_ : nullptr, staged_, history_, error)) {
             releaseMemory(saved);
             return kUnusableFile;
         }
@@ -276,7 +311,16 @@ private:
 
     // The edit taken into the history and the window read again; an edit
     // the editor refuses goes again, with its sentence.
-    bool commit(EditKind kind, const Text& argument, int pick, Text& why) {
+    // The window an edit leaves shown: an added window, the one before a
+    // removed window, else the edit's own. `windows` is the count before it.
+    static int shownAfter(const PanelEdit& e, int windows) {
+        if (e.kind == EditKind::AddWindow) return windows;
+        if (e.kind == EditKind::RemoveWindow) return e.window > 0 ? e.window - 1 : 0;
+        return e.window;
+    }
+
+    bool commit(EditKind kind, const Text& argument, int pick, Text& why, int shownAfter = -1) {
+        const int show = shownAfter < 0 ? window_ : shownAfter, from = window_;
         PanelEdit e;
         e.kind = kind;
         e.window = window_;
@@ -287,10 +331,10 @@ private:
             reread(window_, layout_.selected(), why);
             return false;
         }
-        if (reread(window_, pick, why)) return true;
+        if (reread(show, pick, why)) return true;
         history_.forgetLast();
         Text again;
-        reread(window_, -1, again);
+        reread(from, -1, again);
         return false;
     }
 
@@ -325,77 +369,6 @@ private:
         shown_ = true;
         layout_.pick(pick == kNewest ? runner_.placementCount() - 1 : pick);
         return true;
-    }
-
-    // A library to copy at the save: its index in staged_, -1 when the
-    // folder has it already, -2 refused with the sentence.
-    int stage(const char* library, const char* bytes, size_t size, Text& why) {
-        SearchFolders folders;
-        chooseFolders(host_, path_, hasGauges_ ? gauges_ : nullptr, folders);
-        const GaugeFolder& into = folders.at[0];
-        const char* fileName = baseNameOf(library);
-        char existing[kMaxPathChars] = {};
-        if (detail::fileNamed(host_, into.path, fileName, existing, sizeof existing)) {
-            char target[kSuffixedPathChars] = {};
-            host_.join(into.path, existing, target, sizeof target);
-            bool equal = false;
-            Text reason;
-            if (host_.same(target, bytes, size, equal, reason) && equal) return -1;
-            why.str(target).str(" is a different library of the same name; replace it with the install command "
-                                "(--replace) to place this one; nothing added");
-            return -2;
-        }
-        if (const StagedLibrary* s = staged_.named(fileName)) {
-            if (sameText(s->path, library)) return int(s - staged_.at);
-            why.str("another ").str(fileName).str(" is already to be copied into ").str(into.label).str(
-                "; save or undo that first; nothing added");
-            return -2;
-        }
-        if (staged_.count == StagedLibraries::kMax) {
-            why.str("at most ").dec(StagedLibraries::kMax).str(" libraries wait to be copied; save to add more");
-            return -2;
-        }
-        copyText(staged_.folder, sizeof staged_.folder, into.path);
-        StagedLibrary& s = staged_.at[staged_.count];
-        s = StagedLibrary{};
-        copyText(s.path, sizeof s.path, library);
-        copyText(s.fileName, sizeof s.fileName, fileName);
-        return staged_.count++;
-    }
-
-    // The staged libraries that an add in effect uses, copied by install's rules.
-    template <class Out>
-    bool copyStaged(Out& out, Text& error) {
-        for (int i = 0; i < staged_.count; ++i) {
-            const StagedLibrary& s = staged_.at[i];
-            if (!usedByAnAdd(s.reference)) continue;
-            size_t size = 0;
-            Text why;
-            char* bytes = host_.readAll(s.path, size, why);
-            if (!bytes) {
-                error.str(s.path).str(": cannot be read (").str(why.c_str()).str("); nothing written");
-                return false;
-            }
-            SearchFolders folders;
-            chooseFolders(host_, path_, hasGauges_ ? gauges_ : nullptr, folders);
-            const bool copied = copyLibrary(host_, out, folders.at[0], s.fileName, bytes, size, false, false, error);
-            releaseMemory(bytes);
-            if (!copied) {
-                error.str("; the panel was not written");
-                return false;
-            }
-        }
-        return true;
-    }
-    bool usedByAnAdd(const char* reference) const {
-        for (int i = 0; i < history_.count(); ++i) {
-            const PanelEdit& e = history_.edits()[i];
-            if (e.kind != EditKind::Add) continue;
-            size_t n = 0;
-            while (reference[n] && e.argument[n] == reference[n]) ++n;
-            if (!reference[n] && e.argument[n] == '=') return true;
-        }
-        return false;
     }
 
     Host& host_;

@@ -244,3 +244,95 @@ TEST(EditedPanel, CheckListsTheFindingsOfTheEditedText) {
     EXPECT_EQ(readFile(cfg), before);
     EXPECT_FALSE(fs::exists(cfg.string() + ".bak1"));
 }
+
+namespace {
+
+// The panel of many windows beside its pictures (the example's background
+// under each window's name) and a Gauges folder with our three libraries.
+fs::path stageMany(const fs::path& root) {
+    fs::create_directories(root / "gauges");
+    fs::copy_file(std::string(TESTS_DIR) + "/panels/many_windows.cfg", root / "panel.cfg");
+    for (const char* name : {"panel_background.bmp", "radio_stack.bmp", "quadrant.bmp", "mini.bmp", "autopilot.bmp"})
+        fs::copy_file(std::string(ARTWORK_DIR) + "/panel_background.bmp", root / name);
+    for (const auto& g : {kThrottle, kMixture, kSelector}) fs::copy_file(g, root / "gauges" / fs::path(g).filename());
+    return root / "panel.cfg";
+}
+
+}  // namespace
+
+// Window > New window, its properties, a gauge on it, another window removed,
+// undone and redone, then Save: the bytes and the backup the edit command
+// writes for the same edits, and each edit shown at once.
+TEST(EditedPanel, WindowEditsSaveWhatTheEditCommandWrites) {
+    const fs::path root = freshRoot("many"), cfg = stageMany(root / "window");
+    const fs::path byCommand = stageMany(root / "command");
+    const std::string before = readFile(cfg);
+    Editing e(cfg, (root / "window/gauges").string());
+    auto& p = *e.panel;
+
+    ASSERT_TRUE(p.addWindow("Autopilot", e.why)) << e.why.c_str();
+    EXPECT_EQ(p.window(), 5) << "the new window is shown";
+    EXPECT_EQ(p.runner().windowCount(), 6);
+    EXPECT_TRUE(p.windowEdited(0)) << "the add is made from window 00";
+    for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
+             {"file", "autopilot.bmp"}, {"size_mm", "120,40"}, {"position", "2"}, {"visible", "0"}, {"ident", "AUTOPILOT"}})
+        ASSERT_TRUE(p.setProperty(key, value, e.why)) << key << ": " << e.why.c_str();
+    panel::Text value;
+    ASSERT_TRUE(p.property("size_mm", value));
+    EXPECT_STREQ(value.c_str(), "120,40");
+    EXPECT_TRUE(p.runner().windowAt(5).hasSize && p.runner().windowAt(5).sizeW == 120) << "a new size shown at once";
+
+    // Refusals keep nothing: the editor's sentence, the history as it was.
+    const int count = p.runner().windowCount();
+    e.why.clear();
+    EXPECT_FALSE(p.setProperty("position", "9", e.why));
+    EXPECT_NE(std::string(e.why.c_str()).find("position is 0 to 8"), std::string::npos) << e.why.c_str();
+    e.why.clear();
+    EXPECT_FALSE(p.setProperty("ident", "MINI_PANEL", e.why));
+    EXPECT_NE(std::string(e.why.c_str()).find("two windows must not share one"), std::string::npos) << e.why.c_str();
+    value.clear();
+    ASSERT_TRUE(p.property("position", value));
+    EXPECT_STREQ(value.c_str(), "2");
+    EXPECT_EQ(p.runner().windowCount(), count);
+
+    // A gauge on the new window, from the Gauges folder: only its line.
+    ASSERT_TRUE(p.add(kThrottle.c_str(), 0, 0, e.why)) << e.why.c_str();
+    const std::string added = e.line();
+    ASSERT_EQ(added.rfind("gauge00=", 0), 0u) << added;
+
+    // Window 01 removed, after window 00 refused; the window before it is shown.
+    ASSERT_EQ(p.show(0), 0);
+    e.why.clear();
+    EXPECT_FALSE(p.removeWindow(e.why));
+    EXPECT_NE(std::string(e.why.c_str()).find("main window"), std::string::npos) << e.why.c_str();
+    ASSERT_EQ(p.show(1), 0);
+    ASSERT_TRUE(p.removeWindow(e.why)) << e.why.c_str();
+    EXPECT_EQ(p.window(), 0);
+    EXPECT_EQ(p.runner().windowCount(), 5);
+    // Undone: window 01 back and shown; redone: gone again, 00 shown.
+    ASSERT_TRUE(p.undo(e.why)) << e.why.c_str();
+    EXPECT_EQ(p.window(), 1);
+    EXPECT_EQ(p.runner().windowCount(), 6);
+    ASSERT_TRUE(p.redo(e.why)) << e.why.c_str();
+    EXPECT_EQ(p.window(), 0);
+    EXPECT_EQ(p.runner().windowCount(), 5);
+    // A retitle and an unset, each undone.
+    ASSERT_EQ(p.show(1), 0);
+    ASSERT_TRUE(p.retitle("GPS 500", e.why)) << e.why.c_str();
+    ASSERT_TRUE(p.undo(e.why));
+    ASSERT_TRUE(p.unsetProperty("zorder", e.why)) << e.why.c_str();
+    ASSERT_TRUE(p.undo(e.why));
+    EXPECT_EQ(readFile(cfg), before) << "written before the save";
+
+    ASSERT_EQ(e.save(), 0) << e.why.c_str();
+    EXPECT_FALSE(p.unsaved());
+    const std::string reference = added.substr(8, added.find(',') - 8);
+    const CommandResult edit = runBench(
+        "edit " + byCommand.string() +
+        " --add-window Autopilot --set file=autopilot.bmp --set size_mm=120,40 --set position=2 --set visible=0"
+        " --set ident=AUTOPILOT --add " + reference + "=0,0 --window 1 --remove-window");
+    ASSERT_EQ(edit.status, 0) << edit.output;
+    EXPECT_EQ(readFile(cfg), readFile(byCommand));
+    EXPECT_EQ(readFile(cfg.string() + ".bak1"), before);
+    EXPECT_EQ(readFile(byCommand.string() + ".bak1"), before);
+}

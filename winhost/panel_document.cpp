@@ -125,6 +125,15 @@ public:
         fullPath(library, full, sizeof full);
         return edited(panel_.add(full, x, y, why_.cleared()));
     }
+    bool addWindow(const char* title) override { return edited(panel_.addWindow(title, why_.cleared())); }
+    bool windowProperty(const char* key, Text& value) override { return panel_.property(key, value); }
+    bool setWindowProperty(const char* key, const char* value) override {
+        if (!*value) return edited(panel_.unsetProperty(key, why_.cleared()));
+        return edited(panel_.setProperty(key, value, why_.cleared()));
+    }
+    bool retitleWindow(const char* title) override { return edited(panel_.retitle(title, why_.cleared())); }
+    bool removeWindow() override { return edited(panel_.removeWindow(why_.cleared())); }
+    const char* path() override { return panel_.path(); }
     bool canUndo() override { return panel_.canUndo(); }
     bool canRedo() override { return panel_.canRedo(); }
     bool undo() override { return edited(panel_.undo(why_.cleared())); }

@@ -87,6 +87,9 @@ void undoEdit(PreviewWindow& w);     // Edit > Undo
 void redoEdit(PreviewWindow& w);     // Edit > Redo
 void saveEdits(PreviewWindow& w);    // File > Save
 void checkPanel(PreviewWindow& w);   // Tools > Check panel
+void newWindow(PreviewWindow& w);           // Window > New window... (window_dialogs.cpp)
+void windowProperties(PreviewWindow& w);    // Window > Properties...
+void removeShownWindow(PreviewWindow& w);   // Window > Remove window
 // A file dropped in layout mode at a point of the main window's client area:
 // a library is added there; false when the drop is not layout mode's.
 bool dropInLayout(PreviewWindow& w, const char* path, POINT at);

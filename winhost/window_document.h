@@ -68,6 +68,15 @@ public:
     virtual bool removePicked() = 0;
     // A library's gauge added with its top-left corner at a picture pixel.
     virtual bool addGauge(const char* library, int32_t x, int32_t y) = 0;
+    // The shown window's own edits: a new window (then shown), a property
+    // set (an empty value removes its line), its title, the window removed
+    // (never 00; the one before it is shown then).
+    virtual bool addWindow(const char* title) = 0;
+    virtual bool windowProperty(const char* key, panel::Text& value) = 0;  // false: the section has no such line
+    virtual bool setWindowProperty(const char* key, const char* value) = 0;
+    virtual bool retitleWindow(const char* title) = 0;
+    virtual bool removeWindow() = 0;
+    virtual const char* path() = 0;  // the panel file's, absolute: its pictures are beside it
     virtual bool canUndo() = 0;
     virtual bool canRedo() = 0;
     virtual bool undo() = 0;

@@ -10,7 +10,9 @@ using panel::Text;
 namespace preview {
 namespace {
 
-enum Popup { kFile, kEdit, kView, kTools, kPopups };
+// The Window menu's actions come after the panel's windows, so it is filled
+// with the document's windows first (fillWindowMenu), not made with the bar.
+enum Popup { kFile, kEdit, kView, kTools, kPopups, kWindow = kPopups };
 constexpr const char* kPopupNames[kPopups] = {"&File", "&Edit", "&View", "&Tools"};  // then the Window menu
 
 // A key that sends an action's command; vk 0: none.
@@ -46,6 +48,8 @@ bool stillShown(PreviewWindow& w) { return w.panel() && w.panel()->stillPictures
 bool unsaved(PreviewWindow& w) { return w.panel() && w.panel()->unsaved(); }
 bool canUndo(PreviewWindow& w) { return w.panel() && w.panel()->canUndo(); }
 bool canRedo(PreviewWindow& w) { return w.panel() && w.panel()->canRedo(); }
+bool windowShown(PreviewWindow& w) { return w.panel() && w.panel()->canLayout(); }
+bool popUpShown(PreviewWindow& w) { return windowShown(w) && w.panel()->shownWindow() > 0; }  // 00 stays
 template <int Zoom>
 bool zoomIs(PreviewWindow& w) {
     return w.zoom == Zoom;
@@ -89,6 +93,9 @@ constexpr Action kActions[] = {
     {kMenuLayout,        kView, "&Layout\tCtrl+L",                 canLayout, layoutShown, toggleLayout, {ctrl('L')}},
     {kMenuStill,         kView, "&Still pictures",                 canLayout, stillShown,  toggleStill,  {}},
     {kMenuCheck,         kTools, "&Check panel",                   isPanel,   nullptr,     checkPanel,   {}},
+    {kMenuNewWindow,     kWindow, "&New window...",              windowShown, nullptr,   newWindow,        {}},
+    {kMenuWindowProperties, kWindow, "&Properties...",           windowShown, nullptr,   windowProperties, {}},
+    {kMenuRemoveWindow,  kWindow, "&Remove window",              popUpShown,  nullptr,   removeShownWindow, {}},
 };
 // clang-format on
 constexpr int kActionCount = sizeof kActions / sizeof kActions[0];
@@ -100,7 +107,7 @@ HMENU makeMenu(PreviewWindow& w) {
     for (HMENU& popup : popups) popup = CreatePopupMenu();
     w.windowMenu = CreatePopupMenu();
     for (const Action& a : kActions)
-        AppendMenuA(popups[a.popup], a.text ? MF_STRING : MF_SEPARATOR, UINT_PTR(a.id), a.text);
+        if (a.popup != kWindow) AppendMenuA(popups[a.popup], a.text ? MF_STRING : MF_SEPARATOR, UINT_PTR(a.id), a.text);
     for (int p = 0; p < kPopups; ++p) AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popups[p]), kPopupNames[p]);
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(w.windowMenu), "&Window");
     return bar;
@@ -148,6 +155,10 @@ void fillWindowMenu(PreviewWindow& w) {
         AppendMenuA(w.windowMenu, MF_STRING | (i == p->shownWindow() ? MF_CHECKED : MF_UNCHECKED),
                     UINT_PTR(kMenuWindowFirst + i), t.c_str());
     }
+    AppendMenuA(w.windowMenu, MF_SEPARATOR, 0, nullptr);
+    for (const Action& a : kActions)
+        if (a.popup == kWindow)
+            AppendMenuA(w.windowMenu, MF_STRING | (a.enabled(w) ? MF_ENABLED : MF_GRAYED), UINT_PTR(a.id), a.text);
     DrawMenuBar(w.main);
 }
 

@@ -1,0 +1,266 @@
+// The Window menu's actions on a panel: a new window, the shown window's
+// properties, its removal. The dialogs are built in memory (a DLGTEMPLATE)
+// rather than in a resource script: the host has no resources of its own to
+// add them to, and the template is a few lines here. Every change the builder
+// makes is an edit of the document's panel, so it is undone, redone and
+// saved with the others; the editor's refusal comes back in a message box.
+// clang-format off
+#include <windows.h>
+#include <commdlg.h>
+// clang-format on
+
+#include "winhost/preview_state.h"
+
+using panel::Text;
+
+namespace preview {
+namespace {
+
+// Control numbers inside the dialogs; the Windows test's driver finds the
+// fields by them.
+enum : int {
+    kIdTitle = 10,
+    kIdFile = 20,
+    kIdBrowse = 21,
+    kIdSize = 30,
+    kIdPositionFirst = 40,  // nine radio buttons, 0 top left to 8 bottom right, row by row
+    kIdVisible = 50,
+    kIdIdent = 60,
+};
+constexpr WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082;  // the predefined classes' atoms
+
+// A dialog template in memory, as DialogBoxIndirectParam takes it: the
+// header, then each item on a DWORD boundary. Texts are ASCII here; a
+// field's own text (a title, a path) is set once the dialog is made.
+class Template {
+public:
+    explicit Template(const char* caption, short cx, short cy) {
+        dword(DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU);
+        dword(0);
+        count_ = at_;
+        word(0);  // items, counted as they are added
+        word(0), word(0), word(WORD(cx)), word(WORD(cy));
+        word(0), word(0);  // no menu, the dialog class
+        text(caption);
+        word(8);
+        text("MS Sans Serif");
+    }
+    void item(WORD atom, DWORD style, int id, short x, short y, short cx, short cy, const char* label = "") {
+        if (at_ % 2) word(0);
+        dword(style | WS_CHILD | WS_VISIBLE);
+        dword(0);
+        word(WORD(x)), word(WORD(y)), word(WORD(cx)), word(WORD(cy)), word(WORD(id));
+        word(0xFFFF), word(atom);
+        text(label);
+        word(0);  // no creation data
+        ++words_[count_];
+    }
+    void label(short x, short y, short cx, const char* text) { item(kStatic, SS_LEFT, -1, x, y, cx, 9, text); }
+    void field(int id, short x, short y, short cx) { item(kEdit, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, id, x, y, cx, 12); }
+    void okCancel(short y) {
+        item(kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 136, y, 50, 14, "OK");
+        item(kButton, BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 194, y, 50, 14, "Cancel");
+    }
+    const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_); }
+
+private:
+    void word(WORD w) { words_[at_++] = w; }
+    void dword(DWORD d) { word(WORD(d & 0xFFFF)), word(WORD(d >> 16)); }
+    void text(const char* s) {
+        while (*s) word(WORD(static_cast<unsigned char>(*s++)));
+        word(0);
+    }
+    alignas(4) WORD words_[2048] = {};
+    int at_ = 0, count_ = 0;
+};
+
+// What the properties dialog shows and what the builder leaves in it: the
+// texts as the file writes them ("" for a key it lacks), the position 0 to
+// 8 or -1, visible 0, 1 or -1 (not written).
+struct Properties {
+    char title[256] = {}, file[256] = {}, size[64] = {}, ident[64] = {};
+    int position = -1, visible = -1;
+    const char* panelPath = "";
+};
+
+void fetch(PanelEditing& p, const char* key, char* into, size_t capacity) {
+    Text v;
+    into[0] = 0;
+    if (p.windowProperty(key, v)) panel::copyText(into, capacity, v.c_str());
+}
+int fetchNumber(PanelEditing& p, const char* key, int highest) {
+    Text v;
+    int64_t n = 0;
+    return p.windowProperty(key, v) && panel::parseNumber(v.c_str(), n) && n >= 0 && n <= highest ? int(n) : -1;
+}
+
+// Browse: a .bmp beside panel.cfg, where the simulator looks for it; its
+// file name is what file= holds.
+void browse(HWND dialog, const Properties& p) {
+    char folder[MAX_PATH] = {}, path[MAX_PATH] = {};
+    panel::copyText(folder, sizeof folder, p.panelPath);
+    const size_t cut = size_t(panel::baseNameOf(folder) - folder);
+    folder[cut ? cut - 1 : 0] = 0;
+    OPENFILENAMEA ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = dialog;
+    ofn.lpstrFilter = "Bitmaps (*.bmp)\0*.bmp\0";
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ofn.lpstrInitialDir = folder;
+    ofn.lpstrTitle = "The window's background, beside the panel file";
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameA(&ofn)) return;
+    const char* name = panel::baseNameOf(path);
+    path[name > path ? name - path - 1 : 0] = 0;
+    if (!panel::sameFolded(path, folder)) {
+        MessageBoxA(dialog, "The simulator reads a window's background from the panel file's own folder; copy the "
+                            "bitmap there first.", "gaugehost", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    SetDlgItemTextA(dialog, kIdFile, name);
+}
+
+INT_PTR CALLBACK propertiesProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
+    auto* p = reinterpret_cast<Properties*>(GetWindowLongA(dialog, DWL_USER));
+    switch (message) {
+        case WM_INITDIALOG:
+            p = reinterpret_cast<Properties*>(lp);
+            SetWindowLongA(dialog, DWL_USER, LONG(lp));
+            SetDlgItemTextA(dialog, kIdTitle, p->title);
+            SetDlgItemTextA(dialog, kIdFile, p->file);
+            SetDlgItemTextA(dialog, kIdSize, p->size);
+            SetDlgItemTextA(dialog, kIdIdent, p->ident);
+            if (p->position >= 0) CheckDlgButton(dialog, kIdPositionFirst + p->position, BST_CHECKED);
+            CheckDlgButton(dialog, kIdVisible, p->visible < 0 ? BST_INDETERMINATE : p->visible ? BST_CHECKED : BST_UNCHECKED);
+            return TRUE;
+        case WM_COMMAND:
+            switch (LOWORD(wp)) {
+                case kIdBrowse: browse(dialog, *p); return TRUE;
+                case IDOK:
+                    GetDlgItemTextA(dialog, kIdTitle, p->title, sizeof p->title);
+                    GetDlgItemTextA(dialog, kIdFile, p->file, sizeof p->file);
+                    GetDlgItemTextA(dialog, kIdSize, p->size, sizeof p->size);
+                    GetDlgItemTextA(dialog, kIdIdent, p->ident, sizeof p->ident);
+                    for (int i = 0; i < 9; ++i)
+                        if (IsDlgButtonChecked(dialog, kIdPositionFirst + i) == BST_CHECKED) p->position = i;
+                    {
+                        const UINT v = IsDlgButtonChecked(dialog, kIdVisible);
+                        p->visible = v == BST_INDETERMINATE ? -1 : v == BST_CHECKED ? 1 : 0;
+                    }
+                    EndDialog(dialog, IDOK);
+                    return TRUE;
+                case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+            }
+            return FALSE;
+    }
+    return FALSE;
+}
+
+// The title alone, for a new window.
+INT_PTR CALLBACK titleProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
+    auto* title = reinterpret_cast<char*>(GetWindowLongA(dialog, DWL_USER));
+    if (message == WM_INITDIALOG) {
+        SetWindowLongA(dialog, DWL_USER, LONG(lp));
+        return TRUE;
+    }
+    if (message != WM_COMMAND) return FALSE;
+    if (LOWORD(wp) == IDOK) GetDlgItemTextA(dialog, kIdTitle, title, 256);
+    if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) EndDialog(dialog, LOWORD(wp));
+    return TRUE;
+}
+
+void afterEdit(PreviewWindow& w, bool ok) {
+    rebuild(w);
+    if (!ok) report(w, w.doc->failure());
+}
+
+// One field's change as an edit: nothing when it is as it was; an emptied
+// field removes the key's line. False when the editor refused it.
+bool change(PanelEditing& p, const char* key, const char* was, const char* now) {
+    return panel::sameText(was, now) || p.setWindowProperty(key, now);
+}
+bool change(PanelEditing& p, const char* key, int was, int now) {
+    if (was == now) return true;
+    Text v;
+    if (now >= 0) v.dec(now);
+    return p.setWindowProperty(key, v.c_str());
+}
+
+}  // namespace
+
+void newWindow(PreviewWindow& w) {
+    PanelEditing* p = w.panel();
+    if (!p || !p->canLayout()) return (void)MessageBeep(MB_OK);
+    Template t("New window", 252, 62);
+    t.label(7, 7, 238, "Title: its name in the simulator's Views menu ([Window Titles]).");
+    t.field(kIdTitle, 7, 20, 238);
+    t.okCancel(41);
+    char title[256] = {};
+    if (DialogBoxIndirectParamA(GetModuleHandleA(nullptr), t.get(), w.main, titleProc, LPARAM(title)) != IDOK) return;
+    afterEdit(w, p->addWindow(title));
+}
+
+// Several changes made at once are several edits, one a field, in the
+// dialog's order, each undone on its own; the first the editor refuses is
+// said and not kept, and the fields after it are left as the file has them.
+void windowProperties(PreviewWindow& w) {
+    PanelEditing* p = w.panel();
+    if (!p || !p->canLayout()) return (void)MessageBeep(MB_OK);
+    Properties was;
+    was.panelPath = p->path();
+    Text title;
+    p->windowTitle(p->shownWindow(), title);
+    panel::copyText(was.title, sizeof was.title, title.c_str());
+    fetch(*p, "file", was.file, sizeof was.file);
+    fetch(*p, "size_mm", was.size, sizeof was.size);
+    fetch(*p, "ident", was.ident, sizeof was.ident);
+    was.position = fetchNumber(*p, "position", 8);
+    was.visible = fetchNumber(*p, "visible", 1);
+
+    Template t("Window properties", 252, 236);
+    t.label(7, 5, 60, "Title");
+    t.field(kIdTitle, 70, 3, 175);
+    t.label(70, 16, 175, "Its name in the Views menu.");
+    t.label(7, 31, 60, "Background");
+    t.field(kIdFile, 70, 29, 120);
+    t.item(kButton, BS_PUSHBUTTON | WS_TABSTOP, kIdBrowse, 195, 28, 50, 14, "Browse...");
+    t.label(70, 43, 175, "file=: a .bmp beside panel.cfg, drawn behind the gauges.");
+    t.label(7, 58, 60, "Size");
+    t.field(kIdSize, 70, 56, 60);
+    t.label(70, 70, 175, "size_mm=W[,H]: the units gauges are placed in.");
+    t.label(7, 85, 60, "Position");
+    for (int i = 0; i < 9; ++i)
+        t.item(kButton, BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0), kIdPositionFirst + i, short(70 + 20 * (i % 3)),
+               short(85 + 12 * (i / 3)), 12, 10);
+    t.label(140, 85, 105, "position=: where on the screen it sits (window_pos= wins).");
+    t.item(kButton, BS_AUTO3STATE | WS_TABSTOP | WS_GROUP, kIdVisible, 7, 126, 238, 10, "Visible");
+    t.label(70, 138, 175, "visible=: 0 keeps a pop-up hidden until opened; gray: not written.");
+    t.label(7, 153, 60, "Ident");
+    t.field(kIdIdent, 70, 151, 120);
+    t.label(70, 165, 175, "ident=: the number or name gauges and keys open it by; one a window.");
+    t.label(7, 185, 238, "Each change is an edit of the file: undo it with Ctrl+Z, save with Ctrl+S.");
+    t.okCancel(212);
+    Properties now = was;
+    if (DialogBoxIndirectParamA(GetModuleHandleA(nullptr), t.get(), w.main, propertiesProc, LPARAM(&now)) != IDOK) return;
+    const bool ok = (panel::sameText(was.title, now.title) || p->retitleWindow(now.title)) &&
+                    change(*p, "file", was.file, now.file) && change(*p, "size_mm", was.size, now.size) &&
+                    change(*p, "position", was.position, now.position) && change(*p, "visible", was.visible, now.visible) &&
+                    change(*p, "ident", was.ident, now.ident);
+    afterEdit(w, ok);
+}
+
+// Never window 00 (its item is grayed; the editor says why all the same),
+// and only once the builder says yes: the window's gauges go with it.
+void removeShownWindow(PreviewWindow& w) {
+    PanelEditing* p = w.panel();
+    if (!p || !p->canLayout()) return (void)MessageBeep(MB_OK);
+    Text title, question;
+    p->windowTitle(p->shownWindow(), title);
+    question.str("Remove window ").twoDigits(p->shownWindow()).str(" (").str(title.c_str()).str(") and its gauges from ")
+        .str(p->fileName()).str("? The windows after it move down one number.");
+    if (p->shownWindow() > 0 && MessageBoxA(w.main, question.c_str(), "gaugehost", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    afterEdit(w, p->removeWindow());
+}
+
+}  // namespace preview
