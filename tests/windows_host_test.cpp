@@ -721,6 +721,8 @@ struct WindowReplay {
         } else if (verb == "layout") {
             layoutMode = arg == "on";
             panel->release(why);
+        } else if (verb == "still") {
+            ASSERT_EQ(panel->showStill(arg == "on"), 0) << panel->error();
         } else if (verb == "nudge") {
             edited(panel->nudge(std::stoi(arg), second(step), why), why);
         } else if (verb == "remove") {
@@ -829,7 +831,7 @@ TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
     r.root = stagePanels();
     r.replay("panel_steps.txt");
     EXPECT_EQ(r.sessions, 3);
-    EXPECT_EQ(r.captures, 21);
+    EXPECT_EQ(r.captures, 22);
     EXPECT_EQ(r.logs, 5);
     EXPECT_EQ(r.statuses, 5);
     // What a builder pastes: the line as the file now has it.

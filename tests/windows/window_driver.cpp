@@ -246,6 +246,10 @@ struct Session {
         menu(kMenuLayout);
         note(on ? "layout on" : "layout off");
     }
+    void still(bool on) {
+        menu(kMenuStill);
+        note(on ? "still on" : "still off");
+    }
     void arrow(WPARAM key) {
         SendMessageA(view, WM_KEYDOWN, key, 0);
         SendMessageA(view, WM_KEYUP, key, 0);
@@ -450,6 +454,11 @@ int workOddPanel(const std::string& gaugehost) {
     odd.zoom(1);
     odd.window(0);
     odd.capture();
+    // Still pictures: every gauge drawn from its records and none running,
+    // then the gauges running again.
+    odd.still(true);
+    odd.capture();
+    odd.still(false);
     // gauge08 (at 110,40 units) dragged 7 right and 3 up: 4 and -2 units,
     // then a unit right and a unit down by the arrow keys.
     odd.layout(true);
