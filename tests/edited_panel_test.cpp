@@ -336,3 +336,32 @@ TEST(EditedPanel, WindowEditsSaveWhatTheEditCommandWrites) {
     EXPECT_EQ(readFile(cfg.string() + ".bak1"), before);
     EXPECT_EQ(readFile(byCommand.string() + ".bak1"), before);
 }
+
+// Layout mode works on still gauges as on running ones: with still pictures
+// on, a drag moves the throttle (at 16,16) 10 right and 4 down, the picture is
+// the edited file's still panel, and the save writes what edit writes.
+TEST(EditedPanel, LayoutModeMovesStillGauges) {
+    const fs::path root = freshRoot("still"), cfg = stageExample(root / "window");
+    const fs::path byCommand = stageExample(root / "command");
+    Editing e(cfg);
+    ASSERT_EQ(e.panel->showStill(true), 0) << e.panel->error();
+    EXPECT_NE(e.log.find("; still\n"), std::string::npos) << e.log;
+    ASSERT_TRUE(e.gesture({{60, 100}, {65, 102}, {70, 104}})) << e.why.c_str();
+    EXPECT_EQ(e.line(), "gauge00=Ostrin.Lark_Throttle.gau, 26, 20");
+    EXPECT_TRUE(e.panel->still()) << "an edit keeps the still pictures";
+    EXPECT_EQ(e.save(), 0) << e.why.c_str();
+    ASSERT_EQ(runBench("edit " + byCommand.string() + " --move gauge00=26,20").status, 0);
+    EXPECT_EQ(readFile(cfg), readFile(byCommand));
+    // The picture is the saved file's, shown still.
+    const PanelRun fresh = runPanel(cfg.string(), "", 0, {}, {}, layout::kMousePress, true);
+    ASSERT_EQ(fresh.status, 0) << fresh.output;
+    const uint32_t* shown = e.panel->runner().draw().pixels;
+    const int32_t w = fresh.picture.width, h = fresh.picture.height;
+    int differ = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t p = shown[size_t(y) * size_t(w) + size_t(x)];
+            differ += !(fresh.picture.at(x, y) == bench::Rgb{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+        }
+    EXPECT_EQ(differ, 0);
+}
