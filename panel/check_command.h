@@ -15,6 +15,7 @@
 // nothing written. The host offers LookupFiles, SaveFiles and ReadFiles.
 #pragma once
 
+#include "panel/check_fixes.h"
 #include "panel/edit_command.h"
 #include "panel/gauge_lookup.h"
 #include "panel/host_contracts.h"
@@ -101,48 +102,17 @@ bool checkOneFile(Files& files, const char* path, const char* text, size_t lengt
 template <class Files, class Out>
 int applyFixes(Files& files, Out& out, const CheckRequest& r, CheckRoom& room, const char* decoded,
                size_t decodedLength, const char* renumbered, size_t renumberedLength, bool& saved, Text& error) {
-    const TextFacts& facts = room.facts;
-    const char* base = facts.renumberSafe ? renumbered : decoded;
-    const size_t baseLength = facts.renumberSafe ? renumberedLength : decodedLength;
-    PanelEdit edits[PanelConfig::kMaxWindows];
-    int count = 0;
-    for (int n = 0; n < PanelConfig::kMaxWindows; ++n)
-        if (room.renumber[n]) {
-            edits[count].kind = EditKind::Renumber;
-            edits[count++].window = n;
-        }
-    EditRequest edit;
-    edit.path = r.path;
-    edit.text = base;
-    edit.length = baseLength;
-    edit.edits = edits;
-    edit.count = count;
-    OwnedEditRoom editRoom(edit);
-    EditResult edited;
-    edited.text = base;
-    edited.length = baseLength;
-    if (!editRoom.ready()) {
-        error.str(baseNameOf(r.path)).str(": there is no memory to mend it in; nothing written");
+    MendedText mended;
+    if (!mendFromCheck(baseNameOf(r.path), r.text, r.length, room, decoded, decodedLength, renumbered,
+                       renumberedLength, mended, error))
         return kUnusableFile;
-    }
-    if (count &&
-        !applyEdits(base, baseLength, baseNameOf(r.path), edits, count, editRoom.config(), editRoom.room, edited, error))
-        return kUnusableFile;
-    const size_t lines = size_t(lineCount(edited.text, edited.length));
-    OwnedArray<char> fixed(makeArray<char>(edited.length + titleRoom(facts)));
-    OwnedArray<int32_t> origin(makeArray<int32_t>(lines + size_t(facts.sectionCount) + 8));
-    if (!fixed || !origin) {
-        error.str(baseNameOf(r.path)).str(": there is no memory to mend it in; nothing written");
-        return kUnusableFile;
-    }
     EditResult done;
-    done.text = fixed.get();
-    done.length = addTitles(edited.text, edited.length, count ? edited.origin : nullptr, facts, fixed.get(),
-                            origin.get(), done.lines);
-    done.origin = origin.get();
-    done.changed = done.length != r.length;
-    for (size_t i = 0; i < done.length && !done.changed; ++i) done.changed = done.text[i] != r.text[i];
-    const bool utf16 = facts.encoding == TextFacts::Encoding::Utf16;
+    done.text = mended.text;
+    done.length = mended.length;
+    done.origin = mended.origin;
+    done.lines = mended.lines;
+    done.changed = mended.changed;
+    const bool utf16 = room.facts.encoding == TextFacts::Encoding::Utf16;
     listChanges(utf16 ? decoded : r.text, utf16 ? decodedLength : r.length, done, out);
     // Saved as edit saves, in its words.
     EditRequest save;

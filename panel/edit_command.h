@@ -35,8 +35,8 @@ struct EditRequest {
 class OwnedEditRoom {
 public:
     explicit OwnedEditRoom(const EditRequest& r)
-        : textCapacity_(EditRoom::textNeeded(r.length, r.count)),
-          lineCapacity_(EditRoom::linesNeeded(r.text, r.length, r.count)),
+        : textCapacity_(EditRoom::textNeeded(r.length, r.edits, r.count)),
+          lineCapacity_(EditRoom::linesNeeded(r.text, r.length, r.edits, r.count)),
           text_(makeArray<char>(2 * textCapacity_)),
           origin_(makeArray<int32_t>(2 * lineCapacity_)),
           config_(make<PanelConfig>()) {

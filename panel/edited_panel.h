@@ -173,6 +173,8 @@ public:
     bool removeWindow(Text& why) {
         return shown_ && commit(EditKind::RemoveWindow, Text(), -1, why, window_ > 0 ? window_ - 1 : 0);
     }
+    // Every fix check --fix would make of the panel as now edited, as one edit.
+    bool fix(Text& why) { return shown_ && commit(EditKind::Fix, Text(), -1, why); }
     // A property of the shown window as the file writes it, a comment after it left out; false without one.
     bool property(const char* key, Text& value) const {
         if (!shown_) return false;

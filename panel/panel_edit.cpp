@@ -1,5 +1,6 @@
 #include "panel/panel_edit.h"
 
+#include "panel/check_fixes.h"
 #include "panel/edit_plan.h"
 #include "panel/memory.h"
 
@@ -10,10 +11,11 @@ namespace {
 // The edit as a sentence names it: "--move gauge03=10,20", and its window when not 00.
 Text& editName(Text& t, const PanelEdit& e) {
     static constexpr const char* kOptions[] = {"--move",  "--size",  "--add",   "--remove",       "--renumber",
-                                               "--add-window", "--set", "--unset", "--title", "--remove-window"};
+                                               "--add-window", "--set", "--unset", "--title", "--remove-window",
+                                               "check --fix"};
     t.str(kOptions[int(e.kind)]);
     if (e.argument && *e.argument) t.ch(' ').str(e.argument);
-    if (e.window && e.kind != EditKind::AddWindow) t.str(" in window ").twoDigits(e.window);
+    if (e.window && e.kind != EditKind::AddWindow && e.kind != EditKind::Fix) t.str(" in window ").twoDigits(e.window);
     return t;
 }
 
@@ -86,6 +88,8 @@ public:
             if (!planWindowEdit(e, config_, plan_, why)) return refuse(error, e, why.c_str());
             return write(origin, out, outCapacity, outOrigin, lineCapacity, outLength, outLines, error, e);
         }
+        if (e.kind == EditKind::Fix)
+            return mend(e, text, length, origin, out, outCapacity, outOrigin, lineCapacity, outLength, outLines, error);
         if (e.window < 0 || e.window >= config_.windowCount) return noWindow(error, e);
         window_ = &config_.windows[e.window];
         bool planned = false;
@@ -265,6 +269,28 @@ private:
         return true;
     }
 
+    // check's fixes of the text as edited so far, made at once; each line
+    // keeps the origin of the line it was mended from.
+    bool mend(const PanelEdit& e, const char* text, size_t length, const int32_t* origin, char* out, size_t outCapacity,
+              int32_t* outOrigin, size_t lineCapacity, size_t& outLength, size_t& outLines, Text& error) {
+        MendedText m;
+        int fixes = 0;
+        Text why;
+        if (!mendText(fileName_, text, length, m, fixes, why)) {
+            error.clear();
+            error.str(why.c_str());
+            return false;
+        }
+        if (!fixes) return refuse(error, e, "check finds nothing it can mend");
+        if (m.length > outCapacity || m.lines > lineCapacity)
+            return refuse(error, e, "the edited file would not fit the room it was given");
+        for (size_t i = 0; i < m.length; ++i) out[i] = m.text[i];
+        for (size_t i = 0; i < m.lines; ++i) outOrigin[i] = m.origin[i] > 0 ? origin[m.origin[i] - 1] : 0;
+        outLength = m.length;
+        outLines = m.lines;
+        return true;
+    }
+
     bool write(const int32_t* origin, char* out, size_t capacity, int32_t* outOrigin, size_t lineCapacity,
                size_t& outLength, size_t& outLines, Text& error, const PanelEdit& e) {
         if (plan_.write(origin, out, capacity, outOrigin, lineCapacity, outLength, outLines)) return true;
@@ -289,7 +315,7 @@ bool applyEdits(const char* text, size_t length, const char* fileName, const Pan
         error.str(fileName).str(": there is no memory to edit it in; nothing written");
         return false;
     }
-    const size_t lines = EditRoom::linesNeeded(text, length, 0) - 1;
+    const size_t lines = EditRoom::linesNeeded(text, length, nullptr, 0) - 1;
     const char* current = text;
     size_t currentLength = length, currentLines = lines;
     int32_t* origin = room.origin[1];

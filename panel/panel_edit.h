@@ -23,6 +23,8 @@
 //   unset KEY                   the property's line goes
 //   title TEXT                  the window's title replaced, or a title line added
 //   remove-window               the window's title lines and section go; the later windows move down one
+// and the check command's safe fixes, all at once (check_fixes.h):
+//   fix                         what check --fix changes of the text as edited so far
 // Each edit finds its lines as the reader reads them (the first of a key
 // given twice counts). One edit that cannot apply refuses the whole list with
 // one sentence naming it, and nothing written.
@@ -39,7 +41,7 @@
 
 namespace panel {
 
-enum class EditKind { Move, Size, Add, Remove, Renumber, AddWindow, Set, Unset, Title, RemoveWindow };
+enum class EditKind { Move, Size, Add, Remove, Renumber, AddWindow, Set, Unset, Title, RemoveWindow, Fix };
 
 struct PanelEdit {
     // The window the last add-window before the edit made: its number is the
@@ -62,13 +64,21 @@ struct EditRoom {
     // An edit never grows the text by more than one line of Text's capacity,
     // nor by more lines than an add-window in a file without [Window Titles]
     // adds (that section, its title line and a blank; a blank and the window's
-    // section line).
+    // section line); a fix by no more than a title line a section.
     static constexpr size_t kMostLinesAnEditAdds = 5;
-    static size_t textNeeded(size_t length, int edits) { return length + size_t(edits) * (Text::kCapacity + 16) + 16; }
-    static size_t linesNeeded(const char* text, size_t length, int edits) {
+    static constexpr size_t kMostBytesAFixAdds = 4096, kMostLinesAFixAdds = 80;
+    static int fixesIn(const PanelEdit* edits, int count) {
+        int n = 0;
+        for (int i = 0; i < count; ++i) n += edits[i].kind == EditKind::Fix;
+        return n;
+    }
+    static size_t textNeeded(size_t length, const PanelEdit* edits, int count) {
+        return length + size_t(count) * (Text::kCapacity + 16) + size_t(fixesIn(edits, count)) * kMostBytesAFixAdds + 16;
+    }
+    static size_t linesNeeded(const char* text, size_t length, const PanelEdit* edits, int count) {
         size_t lines = 1;
         for (size_t i = 0; i < length; ++i) lines += text[i] == '\n';
-        return lines + size_t(edits) * kMostLinesAnEditAdds + 1;
+        return lines + size_t(count) * kMostLinesAnEditAdds + size_t(fixesIn(edits, count)) * kMostLinesAFixAdds + 1;
     }
 };
 

@@ -365,3 +365,43 @@ TEST(EditedPanel, LayoutModeMovesStillGauges) {
         }
     EXPECT_EQ(differ, 0);
 }
+
+// Tools > Fix panel: check --fix's changes of the panel as edited, one edit
+// undone and redone as the others; saved, the bytes edit and then check --fix
+// write. A panel with nothing to mend is told so, and keeps no edit.
+TEST(EditedPanel, FixIsOneEditOfWhatCheckFixWrites) {
+    const fs::path root = freshRoot("fix"), cfg = stageOdd(root / "window"), byCommand = stageOdd(root / "command");
+    const std::string before = readFile(cfg);
+    Editing e(cfg, (root / "window/gauges").string());
+    auto& p = *e.panel;
+    ASSERT_EQ(p.show(1), 0);
+    ASSERT_TRUE(p.setProperty("visible", "0", e.why)) << e.why.c_str();
+    EXPECT_EQ(p.runner().windowCount(), 2) << "[Window03] is behind a gap";
+    ASSERT_TRUE(p.fix(e.why)) << e.why.c_str();
+    EXPECT_EQ(p.window(), 1);
+    EXPECT_EQ(p.runner().windowCount(), 3) << "the gap closed";
+    ASSERT_TRUE(p.undo(e.why)) << e.why.c_str();
+    EXPECT_EQ(p.runner().windowCount(), 2) << "one undo takes back every fix";
+    panel::Text value;
+    ASSERT_TRUE(p.property("visible", value));
+    EXPECT_STREQ(value.c_str(), "0") << "and only the fixes";
+    ASSERT_TRUE(p.redo(e.why)) << e.why.c_str();
+    EXPECT_EQ(p.runner().windowCount(), 3);
+    e.why.clear();
+    EXPECT_FALSE(p.fix(e.why)) << "nothing left to mend";
+    EXPECT_EQ(std::string(e.why.c_str()), "panel.cfg: check --fix: check finds nothing it can mend; nothing written");
+    EXPECT_EQ(readFile(cfg), before) << "written before the save";
+    ASSERT_EQ(e.save(), 0) << e.why.c_str();
+
+    ASSERT_EQ(runBench("edit " + byCommand.string() + " --window 1 --set visible=0").status, 0);
+    const CommandResult fixed = runBench("check " + byCommand.string() + " --gauges " + (root / "command/gauges").string() + " --fix");
+    EXPECT_NE(fixed.output.find("saved panel.cfg"), std::string::npos) << fixed.output;
+    EXPECT_EQ(readFile(cfg), readFile(byCommand));
+    EXPECT_EQ(readFile(cfg.string() + ".bak1"), before);
+
+    Editing clean(stageExample(root / "clean"));
+    EXPECT_FALSE(clean.panel->fix(clean.why));
+    EXPECT_NE(std::string(clean.why.c_str()).find("check finds nothing it can mend"), std::string::npos) << clean.why.c_str();
+    EXPECT_FALSE(clean.panel->unsaved());
+    EXPECT_FALSE(clean.panel->canUndo());
+}
