@@ -16,6 +16,7 @@
 
 #include "panel/edit_command.h"
 #include "panel/edit_history.h"
+#include "panel/finding_line.h"
 #include "panel/host_contracts.h"
 #include "panel/install_command.h"
 #include "panel/library_staging.h"
@@ -84,6 +85,18 @@ public:
     const char* path() const { return path_; }
     PanelRequest asShown() const { return request(window_); }  // the panel as the window now reads it
 
+    // What line `line` of the panel as it now reads is about, shown: its
+    // window (another one shown as a switch shows it), and on a gauge line
+    // that gauge picked. A line of nothing shown changes nothing. False, with
+    // the sentence in error(), when the window cannot be shown.
+    bool selectLine(int line, LineTarget& target) {
+        target = targetOfLine(config_, line);
+        if (target.kind == LineTarget::Kind::Nothing) return true;
+        if ((!shown_ || target.window != window_) && show(target.window) != kDone) return false;
+        if (target.kind == LineTarget::Kind::Gauge) layout_.pick(target.gauge);
+        return true;
+    }
+
     // ---- Layout mode's edits: each true, or false with the sentence in `why` ----
 
     void press(int32_t x, int32_t y) {
@@ -97,8 +110,8 @@ public:
         if (!shown_) return true;
         const int k = layout_.selected();
         switch (layout_.release()) {
-            case Gesture::Moved: return commit(EditKind::Move, placeArgument(k), k, why);
-            case Gesture::Sized: return commit(EditKind::Size, sizeArgument(k), k, why);
+            case Gesture::Moved: return commit(EditKind::Move, moveArgument(runner_, k), k, why);
+            case Gesture::Sized: return commit(EditKind::Size, sizeArgument(runner_, k), k, why);
             case Gesture::None: return true;
         }
         return true;
@@ -110,7 +123,7 @@ public:
         const int32_t x = runner_.unitX(k), y = runner_.unitY(k);
         // At the edge of the units a key moves nothing: no edit.
         if (!layout_.nudge(dx, dy) || (runner_.unitX(k) == x && runner_.unitY(k) == y)) return true;
-        return commit(EditKind::Move, placeArgument(k), k, why);
+        return commit(EditKind::Move, moveArgument(runner_, k), k, why);
     }
     // The picked gauge's line goes; the later keys move down one.
     bool removePicked(Text& why) {
@@ -295,20 +308,6 @@ private:
         for (size_t i = 0; i < length; ++i) c[i] = text[i];
         c[length] = 0;
         return c;
-    }
-
-    Text placeArgument(int k) {
-        Text a;
-        const GaugeLine& g = runner_.lineOf(k);
-        a.str(g.key.p, g.key.n).ch('=').dec(runner_.unitX(k)).ch(',').dec(runner_.unitY(k));
-        return a;
-    }
-    Text sizeArgument(int k) {
-        Text a;
-        const GaugeLine& g = runner_.lineOf(k);
-        a.str(g.key.p, g.key.n).ch('=').dec(runner_.unitW(k));
-        if (runner_.hasUnitH(k)) a.ch(',').dec(runner_.unitH(k));
-        return a;
     }
 
     // The edit taken into the history and the window read again; an edit

@@ -37,6 +37,24 @@ constexpr int32_t toUnits(int32_t pixels, Scale s) {
     return int32_t(v < -kFarOff ? -kFarOff : v > kFarOff ? kFarOff : v);
 }
 
+// The edits a gesture on placement k makes, as the editor takes them:
+// KEY=X,Y for a move, KEY=W[,H] for a sizing, in the file's units.
+template <class Runner>
+Text moveArgument(const Runner& runner, int k) {
+    Text a;
+    const GaugeLine& g = runner.lineOf(k);
+    a.str(g.key.p, g.key.n).ch('=').dec(runner.unitX(k)).ch(',').dec(runner.unitY(k));
+    return a;
+}
+template <class Runner>
+Text sizeArgument(const Runner& runner, int k) {
+    Text a;
+    const GaugeLine& g = runner.lineOf(k);
+    a.str(g.key.p, g.key.n).ch('=').dec(runner.unitW(k));
+    if (runner.hasUnitH(k)) a.ch(',').dec(runner.unitH(k));
+    return a;
+}
+
 template <class Runner>
 class LayoutEditor {
 public:

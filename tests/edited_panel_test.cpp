@@ -245,6 +245,53 @@ TEST(EditedPanel, CheckListsTheFindingsOfTheEditedText) {
     EXPECT_FALSE(fs::exists(cfg.string() + ".bak1"));
 }
 
+// A finding double-clicked in the log: the line check names shows its
+// window, and a gauge line's gauge is picked as a click picks it (by its
+// placement, which is not its number), so an arrow key moves that gauge.
+TEST(EditedPanel, AFindingsLineShowsItsWindowAndPicksItsGauge) {
+    const fs::path root = freshRoot("finding"), cfg = root / "panel.cfg";
+    std::ofstream(cfg, std::ios::binary) << "[Window Titles]\r\nWindow00=Main\r\nWindow01=Second\r\n\r\n"  // 1-4
+                                            "[Window00]\r\ngauge00=Varnel_T8_MIX, 0, 0\r\n"               // 5-6
+                                            "gauge02=Varnel_T8_FSEL, 100, 1\r\n\r\n"                     // 7-8
+                                            "[Window01]\r\ngauge01=Ostrin.Lark_Throttle, 5, 5\r\n"       // 9-10
+                                            "gauge00=Varnel_T8_MIX, 50, 0\r\n";                          // 11
+    Editing e(cfg, GAUGE_DIR);
+    panel::LineTarget first;
+    ASSERT_TRUE(e.panel->selectLine(11, first));  // window 01 first, to come back from
+    EXPECT_EQ(e.panel->window(), 1);
+    Collect listed;
+    panel::Text error;
+    ASSERT_EQ(panel::checkEdited(*e.panel, e.host, listed, error), panel::kFindings) << error.c_str();
+    const std::string finding = listed.text.substr(0, listed.text.find('\n'));
+    ASSERT_EQ(panel::findingLine(finding.c_str(), "panel.cfg"), 7) << listed.text;
+    const struct {
+        int line;
+        panel::LineTarget::Kind kind;
+        int window;
+        const char* picked;
+    } table[] = {
+        {7, panel::LineTarget::Kind::Gauge, 0, "gauge02=Varnel_T8_FSEL, 100, 1"},
+        {10, panel::LineTarget::Kind::Gauge, 1, "gauge01=Ostrin.Lark_Throttle, 5, 5"},  // placement 1, after gauge00
+        {3, panel::LineTarget::Kind::Window, 1, "gauge01=Ostrin.Lark_Throttle, 5, 5"},  // its window already shown: kept
+        {2, panel::LineTarget::Kind::Window, 0, ""},
+        {4, panel::LineTarget::Kind::Nothing, 0, ""},
+        {6, panel::LineTarget::Kind::Gauge, 0, "gauge00=Varnel_T8_MIX, 0, 0"},
+        {8, panel::LineTarget::Kind::Nothing, 0, "gauge00=Varnel_T8_MIX, 0, 0"},
+    };
+    for (const auto& row : table) {
+        panel::LineTarget t;
+        ASSERT_TRUE(e.panel->selectLine(row.line, t)) << e.panel->error();
+        EXPECT_EQ(int(t.kind), int(row.kind)) << "line " << row.line;
+        EXPECT_TRUE(e.panel->shown());
+        EXPECT_EQ(e.panel->window(), row.window) << "line " << row.line;
+        EXPECT_EQ(e.line(), row.picked) << "line " << row.line;
+    }
+    panel::LineTarget t;
+    ASSERT_TRUE(e.panel->selectLine(7, t));
+    ASSERT_TRUE(e.panel->nudge(1, 0, e.why)) << e.why.c_str();
+    EXPECT_EQ(e.line(), "gauge02=Varnel_T8_FSEL, 101, 1");
+}
+
 namespace {
 
 // The panel of many windows beside its pictures (the example's background

@@ -148,6 +148,12 @@ public:
         Text error;
         return panel::checkEdited(panel_, host_, log_, error) != panel::kUnusableFile || fail(error.c_str());
     }
+    bool showFinding(const char* logLine, panel::LineTarget::Kind& found) override {
+        panel::LineTarget target;
+        const bool shown = panel_.selectLine(panel::findingLine(logLine, fileName()), target);
+        found = target.kind;
+        return shown ? redraw() : fail(panel_.error());
+    }
     bool windowEdited(int i) override { return panel_.windowEdited(i); }
 
 private:

@@ -2,7 +2,8 @@
 // itself (preview_window.cpp: the picture, the controls, the message loop),
 // where its children go (window_placement.cpp), its actions' table, which
 // makes its menus, keys and commands (window_menus.cpp), and layout mode's
-// edits of a panel (layout_commands.cpp). One window per process.
+// edits of a panel (layout_commands.cpp), and its log (log_pane.cpp). One
+// window per process.
 #pragma once
 
 // clang-format off
@@ -98,5 +99,8 @@ bool dropInLayout(PreviewWindow& w, const char* path, POINT at);
 bool mayLeave(PreviewWindow& w);
 // The status bar in layout mode: the picked gauge's line, or what to do.
 void showLayoutStatus(PreviewWindow& w);
+
+// log_pane.cpp: a finding double-clicked in the log shows what it is about.
+void watchLog(PreviewWindow& w);
 
 }  // namespace preview

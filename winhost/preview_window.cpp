@@ -345,6 +345,7 @@ int runWindow(const char* path, const char* gaugesFolder) {
                               reinterpret_cast<HMENU>(static_cast<uintptr_t>(kIdView)), instance, nullptr);
     w->log = child(*w, "EDIT", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                    kIdLog);
+    watchLog(*w);
     w->status = child(*w, STATUSCLASSNAMEA, "", SBARS_SIZEGRIP, kIdStatus);
     openPath(*w, path);
     ShowWindow(w->main, SW_SHOWNORMAL);

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "panel/finding_line.h"
 #include "panel/text.h"
 #include "winhost/native_host.h"
 #include "winhost/native_panel.h"
@@ -86,6 +87,10 @@ public:
     virtual bool unsaved() = 0;
     // The check command's findings of the panel as now edited, into the log; nothing written.
     virtual bool checkPanel() = 0;
+    // A line of the log double-clicked: when it is a finding of this panel's
+    // file, what its line is about is shown (its window; on a gauge line
+    // that gauge picked), and `found` says which; Nothing for any other line.
+    virtual bool showFinding(const char* logLine, panel::LineTarget::Kind& found) = 0;
     virtual const char* fileName() = 0;
 
 protected:

@@ -256,6 +256,19 @@ struct Session {
         note(std::string("nudge ") + (key == VK_LEFT ? "-1 0" : key == VK_RIGHT ? "1 0" : key == VK_UP ? "0 -1" : "0 1"));
     }
     void status() { note("status " + textOf(GetDlgItem(main, kIdStatus))); }
+    // A double-click on the log's row `line` (from 0, as the control counts
+    // its rows, a wrapped line taking more than one), inside its first letter.
+    void doubleClickLogLine(int line) {
+        HWND log = GetDlgItem(main, kIdLog);
+        const LRESULT index = SendMessageA(log, EM_LINEINDEX, WPARAM(line), 0);
+        const LRESULT point = SendMessageA(log, EM_POSFROMCHAR, WPARAM(index), 0);
+        const LPARAM at = MAKELPARAM(LOWORD(point) + 1, HIWORD(point) + 1);
+        SendMessageA(log, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageA(log, WM_LBUTTONUP, 0, at);
+        SendMessageA(log, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        SendMessageA(log, WM_LBUTTONUP, 0, at);
+        note("dblclick-log " + std::to_string(line));
+    }
     void title() { note("title " + textOf(main)); }
 
     // ---- Layout mode's edits ----
