@@ -176,9 +176,17 @@ public:
         const int added = runner_.windowCount();  // the file numbers the new window, one above the highest
         return commit(EditKind::AddWindow, Text().str(title), -1, why, added);
     }
-    // KEY=VALUE in the shown window's section, a key it lacks added.
+    // KEY=VALUE in the shown window's section, a key it lacks added; a
+    // background not beside the panel is warned of, as edit warns of it.
     bool setProperty(const char* key, const char* value, Text& why) {
-        return shown_ && commit(EditKind::Set, Text().str(key).ch('=').str(value), -1, why);
+        const Text argument = Text().str(key).ch('=').str(value);
+        if (!shown_ || !commit(EditKind::Set, argument, -1, why)) return false;
+        EditRequest r;
+        r.path = path_;
+        r.edits = &history_.edits()[history_.count() - 1];
+        r.count = 1;
+        warnOfMissingBackgrounds(host_, host_, r);
+        return true;
     }
     bool unsetProperty(const char* key, Text& why) { return shown_ && commit(EditKind::Unset, Text().str(key), -1, why); }
     bool retitle(const char* title, Text& why) { return shown_ && commit(EditKind::Title, Text().str(title), -1, why); }

@@ -324,6 +324,14 @@ TEST(EditedPanel, WindowEditsSaveWhatTheEditCommandWrites) {
     for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
              {"file", "autopilot.bmp"}, {"size_mm", "120,40"}, {"position", "2"}, {"visible", "0"}, {"ident", "AUTOPILOT"}})
         ASSERT_TRUE(p.setProperty(key, value, e.why)) << key << ": " << e.why.c_str();
+    EXPECT_EQ(e.log.find("warning: "), std::string::npos) << e.log;
+    // A background not beside the panel is written, and warned of; then undone.
+    ASSERT_TRUE(p.setProperty("file", "no_such.bmp", e.why)) << e.why.c_str();
+    EXPECT_NE(e.log.find("warning: panel.cfg: --set file=no_such.bmp in window 05: there is no no_such.bmp beside "
+                         "panel.cfg; the line is written all the same\n"),
+              std::string::npos)
+        << e.log;
+    ASSERT_TRUE(p.undo(e.why)) << e.why.c_str();
     panel::Text value;
     ASSERT_TRUE(p.property("size_mm", value));
     EXPECT_STREQ(value.c_str(), "120,40");

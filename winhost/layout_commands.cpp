@@ -115,6 +115,13 @@ void checkPanel(PreviewWindow& w) {
     if (p && !p->checkPanel()) report(w, w.doc->failure());
 }
 
+// check's safe fixes as one edit, undone with Ctrl+Z; with nothing to mend the box says so.
+void fixPanel(PreviewWindow& w) {
+    PanelEditing* p = w.panel();
+    if (!p || !p->canLayout()) return (void)MessageBeep(MB_OK);
+    edited(w, p->fixPanel());
+}
+
 void saveEdits(PreviewWindow& w) {
     PanelEditing* p = w.panel();
     if (p && p->unsaved()) save(w, *p);

@@ -154,6 +154,7 @@ public:
         found = target.kind;
         return shown ? redraw() : fail(panel_.error());
     }
+    bool fixPanel() override { return edited(panel_.fix(why_.cleared())); }
     bool windowEdited(int i) override { return panel_.windowEdited(i); }
 
 private:

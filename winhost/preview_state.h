@@ -88,6 +88,7 @@ void undoEdit(PreviewWindow& w);     // Edit > Undo
 void redoEdit(PreviewWindow& w);     // Edit > Redo
 void saveEdits(PreviewWindow& w);    // File > Save
 void checkPanel(PreviewWindow& w);   // Tools > Check panel
+void fixPanel(PreviewWindow& w);     // Tools > Fix panel
 void newWindow(PreviewWindow& w);           // Window > New window... (window_dialogs.cpp)
 void windowProperties(PreviewWindow& w);    // Window > Properties...
 void removeShownWindow(PreviewWindow& w);   // Window > Remove window

@@ -16,7 +16,7 @@ constexpr int kIdViewport = 90, kIdView = 100, kIdTrackFirst = 200, kIdReadoutFi
 constexpr int kMenuOpen = 1001, kMenuExit = 1002, kMenuSave = 1003, kMenuZoomFirst = 1011, kMenuZoomIn = 1021,
               kMenuZoomOut = 1022, kMenuLayout = 1031, kMenuStill = 1032, kMenuCopyLine = 1041, kMenuUndo = 1042, kMenuRedo = 1043,
               kMenuRemove = 1044, kMenuAdd = 1045, kMenuNewWindow = 1051,
-              kMenuWindowProperties = 1052, kMenuRemoveWindow = 1053, kMenuCheck = 1061,
+              kMenuWindowProperties = 1052, kMenuRemoveWindow = 1053, kMenuCheck = 1061, kMenuFix = 1062,
               kMenuWindowFirst = 1100;  // one item a panel window
 
 // Opens the window on a gauge library or a panel configuration (with none,

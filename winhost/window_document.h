@@ -87,6 +87,8 @@ public:
     virtual bool unsaved() = 0;
     // The check command's findings of the panel as now edited, into the log; nothing written.
     virtual bool checkPanel() = 0;
+    // Every fix check --fix would make of the panel as now edited, as one edit.
+    virtual bool fixPanel() = 0;
     // A line of the log double-clicked: when it is a finding of this panel's
     // file, what its line is about is shown (its window; on a gauge line
     // that gauge picked), and `found` says which; Nothing for any other line.

@@ -93,6 +93,7 @@ constexpr Action kActions[] = {
     {kMenuLayout,        kView, "&Layout\tCtrl+L",                 canLayout, layoutShown, toggleLayout, {ctrl('L')}},
     {kMenuStill,         kView, "&Still pictures",                 canLayout, stillShown,  toggleStill,  {}},
     {kMenuCheck,         kTools, "&Check panel",                   isPanel,   nullptr,     checkPanel,   {}},
+    {kMenuFix,           kTools, "&Fix panel",                     canLayout, nullptr,     fixPanel,     {}},
     {kMenuNewWindow,     kWindow, "&New window...",              windowShown, nullptr,   newWindow,        {}},
     {kMenuWindowProperties, kWindow, "&Properties...",           windowShown, nullptr,   windowProperties, {}},
     {kMenuRemoveWindow,  kWindow, "&Remove window",              popUpShown,  nullptr,   removeShownWindow, {}},
