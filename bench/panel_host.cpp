@@ -44,9 +44,9 @@ PanelFile::PanelFile(const std::string& config, const std::string& gaugesFolder)
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool PanelHost::gaugeName(const char* path, char* out, size_t capacity) {
+bool PanelHost::gaugeNames(const char* path, panel::GaugeNames& names) {
     const auto bytes = readBytes(path, 16u << 20);
-    return panel::gaugeNameInFile(bytes.data(), bytes.size(), out, capacity);
+    return panel::gaugeNamesInFile(bytes.data(), bytes.size(), names);
 }
 
 // A background as Windows reads a BMP file: 8-bit palettised or 24-bit,

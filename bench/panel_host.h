@@ -30,7 +30,7 @@ public:
     }
     void deleteGauge(BatchHost* g) { panel::unmake(g); }
 
-    bool gaugeName(const char* path, char* out, size_t capacity);
+    bool gaugeNames(const char* path, panel::GaugeNames& names);
 
     bool loadBackground(const char* path, int32_t& width, int32_t& height, panel::Text& why);
     const uint32_t* background() const { return background_.data(); }

@@ -9,7 +9,10 @@
 // the order in which a file system lists a folder.
 //
 // A gauge's name is read from the file's bytes (the Linkage export, its first
-// gauge header, the header's name), without running any of its code.
+// gauge header, the header's name), without running any of its code. Only a
+// library's first gauge counts here: it is the one both hosts load and run
+// (and draw still), so a FILE!GAUGE line naming a later gauge of FILE is not
+// found, and check says so beside its own reading (panel_check_disk.h).
 // Freestanding: the host lists folders and reads files, as LookupFiles
 // (host_contracts.h) lists.
 #pragma once
@@ -134,9 +137,11 @@ Resolution resolveGauge(Files& files, const GaugeFolder* folders, int folderCoun
                 copyText(match, sizeof match, name);
         });
         if (!match[0]) continue;
-        char path[kJoinedPathChars] = {}, name[kGaugeNameChars] = {};
+        char path[kJoinedPathChars] = {};
         files.join(folders[i].path, match, path, sizeof path);
-        const bool named = files.gaugeName(path, name, sizeof name);
+        GaugeNames names;
+        const bool named = files.gaugeNames(path, names);
+        const char* name = names.at[0];
         if (!g.file.empty() && (!named || !sameFolded(name, gauge))) {
             t.clear();
             t.str(match).str(" in ").str(folders[i].label);
@@ -161,9 +166,11 @@ Resolution resolveGauge(Files& files, const GaugeFolder* folders, int folderCoun
         char match[kMaxPathChars] = {}, matchName[kGaugeNameChars] = {};
         files.forEachFile(folders[i].path, [&](const char* name) {
             if (!endsWithFolded(name, ".gau") || (match[0] && !detail::beforeFolded(name, match))) return;
-            char path[kJoinedPathChars] = {}, inside[kGaugeNameChars] = {};
+            char path[kJoinedPathChars] = {};
             files.join(folders[i].path, name, path, sizeof path);
-            if (files.gaugeName(path, inside, sizeof inside) && sameFolded(inside, gauge)) {
+            GaugeNames names;
+            const char* inside = names.at[0];
+            if (files.gaugeNames(path, names) && sameFolded(inside, gauge)) {
                 copyText(match, sizeof match, name);
                 copyText(matchName, sizeof matchName, inside);
             }

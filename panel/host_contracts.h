@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 #include "panel/batch_cases.h"
+#include "panel/gauge_name.h"
 #include "panel/host_facts.h"
 #include "panel/panel_picture.h"
 #include "panel/panel_rules.h"
@@ -104,12 +105,12 @@ concept FolderFiles = requires(T& f, const char* path, char* out, size_t capacit
 };
 
 // Finding a gauge line's library (resolveGauge): the folders' files and the
-// gauge each holds.
+// gauges each holds.
 template <class T>
-concept LookupFiles = requires(T& f, const char* path, char* out, size_t capacity) {
+concept LookupFiles = requires(T& f, const char* path, char* out, size_t capacity, GaugeNames& names) {
     f.forEachFile(path, [](const char*) {});            // calls back with every file name in a folder
     f.join(path, path, out, capacity);                  // a folder and a name into a path
-    { f.gaugeName(path, out, capacity) } -> Yields<bool>;  // the first gauge's name, read from the file
+    { f.gaugeNames(path, names) } -> Yields<bool>;      // its gauges' names, read from the file (gauge_name.h)
 };
 
 // Saving a file a builder keeps (panel_save.h); each false with a few words in why.

@@ -17,7 +17,7 @@ namespace panel {
 struct CheckRoom {
     static constexpr int kMaxPlaced = PanelConfig::kMaxWindows * PanelWindowConfig::kMaxGauges;
     struct Placed {
-        uint64_t path = 0;  // the library's path, case folded, as a fingerprint
+        uint64_t path = 0;  // the library's path, case folded, and its gauge's place in it, as a fingerprint
         int line = 0;
     };
     PanelConfig config;
@@ -58,9 +58,12 @@ inline const char* unreadableBitmap(const uint8_t* b, size_t size, int32_t& widt
     return "";
 }
 
-inline uint64_t foldedPrint(const char* path) {
+// A library's gauge, by its path (case folded) and its place in the library's list.
+inline uint64_t foldedPrint(const char* path, int index) {
     Fnv1a f;
     for (; *path; ++path) f.add(uint8_t(foldCase(*path)));
+    f.add('!');
+    f.add(uint8_t(index));
     return f.value;
 }
 
@@ -131,6 +134,55 @@ void nearestName(Files& files, const SearchFolders& folders, const char* want, c
     }
 }
 
+// A found line's gauge: placed once in the whole panel, inside its window.
+inline void placedOnceInside(const GaugeLine& g, const char* path, const char* fileName, int index, CheckRoom& room,
+                             int32_t unitsW, int32_t unitsH) {
+    Text t;
+    t.str(g.key.p, g.key.n).str(": ");
+    const uint64_t print = foldedPrint(path, index);
+    int first = 0;
+    for (int i = 0; i < room.placedCount && !first; ++i)
+        if (room.placed[i].path == print) first = room.placed[i].line;
+    if (first) {
+        room.found.add(g.line, FindingKind::Fault,
+                       t.str(fileName).str(" is placed again (first on line ").dec(first).str(
+                           "); a library's gauge records are single, so the simulator shows it at one place only; "
+                           "to place it twice, builders copy the file under another name and place the copy with "
+                           "a FILE!GAUGE line"));
+    } else if (room.placedCount < CheckRoom::kMaxPlaced) {
+        room.placed[room.placedCount++] = {print, g.line};
+    }
+    const bool outside = unitsW > 0 && (g.x >= unitsW || g.y >= unitsH || (g.hasW && g.x + int64_t(g.w) <= 0) ||
+                                        (g.hasH && g.y + int64_t(g.h) <= 0));
+    if (outside) {
+        t.clear();
+        room.found.add(g.line, FindingKind::Fault,
+                       t.str(g.key.p, g.key.n).str(" at ").dec(g.x).ch(',').dec(g.y).str(
+                           " lies wholly outside its window (").dec(unitsW).str(" by ").dec(unitsH).str(
+                           " units); the simulator draws none of it"));
+    }
+}
+
+// The gauges a library holds, as a finding names them: the gauge "A", the gauges "A" and "B".
+inline Text& gaugeList(Text& t, const GaugeNames& names) {
+    t.str(names.count == 1 && !names.more ? "the gauge " : "the gauges ");
+    for (int i = 0; i < names.count; ++i) {
+        const bool last = i + 1 == names.count && !names.more;
+        t.str(i == 0 ? "" : last ? " and " : ", ").ch('"').str(names.at[i]).ch('"');
+    }
+    return names.more ? t.str(" and more") : t;
+}
+
+inline const char* ordinalWord(int index) {
+    static const char* const words[GaugeNames::kMax] = {"first", "second", "third",   "fourth",
+                                                        "fifth", "sixth",  "seventh", "eighth"};
+    return words[index];
+}
+
+// A gauge line's library, found as the panel command finds it. A FILE!GAUGE
+// line naming a later gauge of FILE is no fault: the simulator takes any
+// gauge of the library by its name. Our hosts run the first gauge only
+// (gauge_lookup.h), so check says, in a note, what they do with the line.
 template <class Files>
 void checkGauge(Files& files, const SearchFolders& folders, const GaugeLine& g, CheckRoom& room, int32_t unitsW,
                 int32_t unitsH) {
@@ -138,28 +190,7 @@ void checkGauge(Files& files, const SearchFolders& folders, const GaugeLine& g, 
     t.str(g.key.p, g.key.n).str(": ");
     const Resolution found = resolveGauge(files, folders.at, folders.count, g);
     if (found.found) {
-        const uint64_t print = foldedPrint(found.path);
-        int first = 0;
-        for (int i = 0; i < room.placedCount && !first; ++i)
-            if (room.placed[i].path == print) first = room.placed[i].line;
-        if (first) {
-            room.found.add(g.line, FindingKind::Fault,
-                           t.str(found.fileName).str(" is placed again (first on line ").dec(first).str(
-                               "); a library's gauge records are single, so the simulator shows it at one place only; "
-                               "to place it twice, builders copy the file under another name and place the copy with "
-                               "a FILE!GAUGE line"));
-        } else if (room.placedCount < CheckRoom::kMaxPlaced) {
-            room.placed[room.placedCount++] = {print, g.line};
-        }
-        const bool outside = unitsW > 0 && (g.x >= unitsW || g.y >= unitsH || (g.hasW && g.x + int64_t(g.w) <= 0) ||
-                                            (g.hasH && g.y + int64_t(g.h) <= 0));
-        if (outside) {
-            t.clear();
-            room.found.add(g.line, FindingKind::Fault,
-                           t.str(g.key.p, g.key.n).str(" at ").dec(g.x).ch(',').dec(g.y).str(
-                               " lies wholly outside its window (").dec(unitsW).str(" by ").dec(unitsH).str(
-                               " units); the simulator draws none of it"));
-        }
+        placedOnceInside(g, found.path, found.fileName, 0, room, unitsW, unitsH);
         return;
     }
     char want[kMaxPathChars] = {}, gauge[kGaugeNameChars] = {};
@@ -170,16 +201,31 @@ void checkGauge(Files& files, const SearchFolders& folders, const GaugeLine& g, 
     piece.clear();
     copyText(gauge, sizeof gauge, piece.str(g.gauge.p, g.gauge.n).c_str());
     for (int i = 0; i < folders.count && !g.file.empty(); ++i) {
-        char name[kMaxPathChars] = {}, path[kJoinedPathChars] = {}, holds[kGaugeNameChars] = {};
+        char name[kMaxPathChars] = {}, path[kJoinedPathChars] = {};
         if (!fileNamed(files, folders.at[i].path, want, name, sizeof name)) continue;
         files.join(folders.at[i].path, name, path, sizeof path);
-        if (files.gaugeName(path, holds, sizeof holds))
-            t.str(path).str(" holds the gauge \"").str(holds).str("\", not \"").str(gauge).str(
-                "\"; the simulator leaves the gauge out");
-        else
+        GaugeNames names;
+        if (!files.gaugeNames(path, names)) {
             t.str(path).str(" is not a gauge library the hosts can read a gauge name from; the simulator leaves the "
                             "gauge out");
-        room.found.add(g.line, FindingKind::Fault, t);
+            room.found.add(g.line, FindingKind::Fault, t);
+            return;
+        }
+        int index = -1;
+        for (int k = 0; k < names.count && index < 0; ++k)
+            if (sameFolded(names.at[k], gauge)) index = k;
+        if (index < 0) {
+            gaugeList(t.str(path).str(" holds "), names).str(", not \"").str(gauge).str(
+                "\"; the simulator leaves the gauge out");
+            room.found.add(g.line, FindingKind::Fault, t);
+            return;
+        }
+        placedOnceInside(g, path, name, index, room, unitsW, unitsH);
+        if (index > 0)
+            room.found.add(g.line, FindingKind::Note,
+                           t.str(path).str(" holds \"").str(names.at[index]).str("\" as its ").str(ordinalWord(index)).str(
+                               " gauge, which the simulator shows; our hosts run a library's first gauge only (\"").str(
+                               names.at[0]).str("\"), so they list this line as not found and show a box in its place"));
         return;
     }
     t.str("there is no ").str(want);

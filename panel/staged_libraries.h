@@ -47,7 +47,7 @@ public:
         else
             files_.join(folder, name, out, capacity);
     }
-    bool gaugeName(const char* path, char* out, size_t capacity) { return files_.gaugeName(path, out, capacity); }
+    bool gaugeNames(const char* path, GaugeNames& names) { return files_.gaugeNames(path, names); }
 
 private:
     bool inFolder(const char* folder) const { return staged_ && staged_->count && sameText(folder, staged_->folder); }

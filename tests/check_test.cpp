@@ -85,6 +85,7 @@ struct OneFault {
     const char* name;
     std::string file, finding, fixed;
     std::string background = "";  // back.bmp's bytes, when the case has one
+    const char* library = nullptr;  // a fixture library put beside our gauges in GAUGES, when the case has one
 };
 
 const std::string kTitles = "[Window Titles]\r\nWindow00=Main\r\n\r\n";
@@ -169,6 +170,22 @@ std::vector<OneFault> faults() {
          "panel.cfg:6: gauge01: GAUGES/Varnel_T8_FSEL.gau holds the gauge \"Varnel_T8_FSEL\", not \"Fuel_Selector\"; "
          "the simulator leaves the gauge out",
          ""},
+        // A library of two gauges: a line may name either, case aside; our hosts run only the first.
+        {"holds_neither_of_two", panel + "gauge01=two_gauges!Twin_Middle, 100, 0\r\n",
+         "panel.cfg:6: gauge01: GAUGES/two_gauges.gau holds the gauges \"Twin_Left\" and \"Twin_Right\", not "
+         "\"Twin_Middle\"; the simulator leaves the gauge out",
+         "", "", "two_gauges"},
+        {"names_the_second_of_two", panel + "gauge01=two_gauges!twin_RIGHT, 100, 0\r\n",
+         "panel.cfg:6: note: gauge01: GAUGES/two_gauges.gau holds \"Twin_Right\" as its second gauge, which the "
+         "simulator shows; our hosts run a library's first gauge only (\"Twin_Left\"), so they list this line as "
+         "not found and show a box in its place",
+         "", "", "two_gauges"},
+        {"places_both_of_two",
+         panel + "gauge01=two_gauges!Twin_Left, 100, 0\r\ngauge02=two_gauges!Twin_Right, 200, 0\r\n",
+         "panel.cfg:7: note: gauge02: GAUGES/two_gauges.gau holds \"Twin_Right\" as its second gauge, which the "
+         "simulator shows; our hosts run a library's first gauge only (\"Twin_Left\"), so they list this line as "
+         "not found and show a box in its place",
+         "", "", "two_gauges"},
         {"placed_twice", panel + "gauge01=Varnel_T8_MIX, 100, 0\r\n",
          "panel.cfg:6: gauge01: Varnel_T8_MIX.gau is placed again (first on line 5); a library's gauge records are "
          "single, so the simulator shows it at one place only; to place it twice, builders copy the file under "
@@ -205,16 +222,22 @@ TEST(Check, EachFaultIsOneFindingAndFixesOnlyItsBytes) {
         const fs::path dir = freshFolder(f.name), cfg = dir / "panel.cfg";
         writeFile(cfg, f.file);
         if (!f.background.empty()) writeFile(dir / "back.bmp", f.background);
-        const std::string finding =
-            replaced(replaced(f.finding, "GAUGES", GAUGE_DIR), "FOLDER", dir.string());
-        const Checked listed = check(cfg, GAUGE_DIR, false);
+        std::string gauges = GAUGE_DIR;
+        if (f.library) {
+            gauges = (dir / "gauges").string();
+            fs::create_directories(gauges);
+            for (const std::string& g : {kThrottle, kMixture, kSelector, fixture(f.library)})
+                fs::copy_file(g, fs::path(gauges) / fs::path(g).filename());
+        }
+        const std::string finding = replaced(replaced(f.finding, "GAUGES", gauges), "FOLDER", dir.string());
+        const Checked listed = check(cfg, gauges, false);
         const bool note = finding.find(": note: ") != std::string::npos;
         EXPECT_EQ(listed.status, note ? panel::kDone : panel::kFindings) << listed.error;
         const std::string count = note ? "0 findings, 1 note\n" : f.fixed.empty() ? "1 finding\n" : "1 finding (1 with a fix)\n";
         EXPECT_EQ(listed.output, finding + "\n" + count);
         EXPECT_EQ(readFile(cfg), f.file) << "nothing written without --fix";
 
-        const Checked fixed = check(cfg, GAUGE_DIR, true);
+        const Checked fixed = check(cfg, gauges, true);
         if (f.fixed.empty()) {
             EXPECT_EQ(fixed.output, listed.output);
             EXPECT_EQ(readFile(cfg), f.file);
@@ -225,11 +248,29 @@ TEST(Check, EachFaultIsOneFindingAndFixesOnlyItsBytes) {
         EXPECT_EQ(readFile(cfg), f.fixed);
         EXPECT_EQ(readFile(dir / "panel.cfg.bak1"), f.file);
         EXPECT_NE(fixed.output.find("saved panel.cfg; the file as it was is panel.cfg.bak1\n"), std::string::npos);
-        const Checked again = check(cfg, GAUGE_DIR, true);
+        const Checked again = check(cfg, gauges, true);
         EXPECT_EQ(again.status, panel::kDone);
         EXPECT_EQ(again.output, "nothing found\n");
         EXPECT_FALSE(fs::exists(dir / "panel.cfg.bak2")) << "nothing written when nothing changes";
     }
+}
+
+// One gauge of a library of two, placed twice: placed again, as a library of one gauge is.
+TEST(Check, TheSecondGaugeOfALibraryPlacedTwiceIsPlacedAgain) {
+    const fs::path dir = freshFolder("twins"), cfg = dir / "panel.cfg";
+    fs::copy_file(fixture("two_gauges"), dir / "two_gauges.gau");
+    writeFile(cfg, kTitles + "[Window00]\r\ngauge00=two_gauges!Twin_Right, 0, 0\r\ngauge01=Two_Gauges.gau!TWIN_RIGHT, 9, 0\r\n");
+    const Checked c = check(cfg, dir.string(), false);
+    EXPECT_EQ(c.status, panel::kFindings);
+    const std::string note = ": note: NN: " + (dir / "two_gauges.gau").string() +
+                             " holds \"Twin_Right\" as its second gauge, which the simulator shows; our hosts run a "
+                             "library's first gauge only (\"Twin_Left\"), so they list this line as not found and show "
+                             "a box in its place\n";
+    EXPECT_EQ(c.output, "panel.cfg:5" + replaced(note, "NN", "gauge00") +
+                            "panel.cfg:6: gauge01: two_gauges.gau is placed again (first on line 5); a library's gauge "
+                            "records are single, so the simulator shows it at one place only; to place it twice, "
+                            "builders copy the file under another name and place the copy with a FILE!GAUGE line\n"
+                            "panel.cfg:6" + replaced(note, "NN", "gauge01") + "1 finding, 2 notes\n");
 }
 
 // Every fault of the table in one file, in file order, and --fix making every safe one in one save.

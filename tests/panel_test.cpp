@@ -1,6 +1,7 @@
 // Whole panels: the panel.cfg reader on odd files, and the panel runner with
 // the real gauges in the bench: composition, stretching, the mouse, one
 // simulation for every gauge, and gauges that cannot be shown.
+#include <cstring>
 #include <map>
 #include <random>
 
@@ -262,18 +263,26 @@ TEST(PanelPicture, PlacesAGaugeByThePanelsRule) {
 
 // A folder of libraries held in memory, listed in the order given.
 struct ListedFolder {
-    std::vector<std::pair<std::string, std::string>> files;  // file name, its gauge's name ("" none)
+    std::vector<std::pair<std::string, std::string>> files;  // file name, its gauges' names, split by | ("" none)
     // "later" holds the same libraries and late.gau.
     template <class F>
     void forEachFile(const char* folder, F f) {
         for (const auto& [name, gauge] : files) f(name.c_str());
         if (std::string(folder) == "later") f("late.gau");
     }
-    bool gaugeName(const char* path, char* out, size_t capacity) {
-        if (std::string(path) == "later/late.gau") return std::snprintf(out, capacity, "Late") > 0;
+    bool gaugeNames(const char* path, panel::GaugeNames& names) {
+        names = panel::GaugeNames{};
+        names.count = 1;
+        if (std::string(path) == "later/late.gau") return std::snprintf(names.at[0], sizeof names.at[0], "Late") > 0;
         for (const auto& [name, gauge] : files)
-            if ((std::string(path) == "dir/" + name || std::string(path) == "later/" + name) && !gauge.empty())
-                return std::snprintf(out, capacity, "%s", gauge.c_str()) > 0;
+            if ((std::string(path) == "dir/" + name || std::string(path) == "later/" + name) && !gauge.empty()) {
+                names.count = 0;
+                for (size_t at = 0, bar = 0; bar != std::string::npos; at = bar + 1) {
+                    bar = gauge.find('|', at);
+                    std::snprintf(names.at[names.count++], sizeof names.at[0], "%s", gauge.substr(at, bar - at).c_str());
+                }
+                return true;
+            }
         return false;
     }
     void join(const char* folder, const char* name, char* out, size_t capacity) {
@@ -293,6 +302,9 @@ TEST(GaugeLookup, FindsTheLibraryALineMeansWhateverTheListingOrder) {
         {"FILE!GAUGE", "A!Mix", {{"a.gau", "MIX"}}, "a.gau", ""},
         {"FILE!GAUGE whose file holds another gauge", "Varnel_T8_FSEL!Wrong_Name", {{"Varnel_T8_FSEL.gau", "Varnel_T8_FSEL"}},
          "", "Varnel_T8_FSEL.gau in the folder holds the gauge \"Varnel_T8_FSEL\", not \"Wrong_Name\""},
+        // The hosts run a library's first gauge only: a line naming a later one is not found.
+        {"FILE!GAUGE naming the file's second gauge", "Two!second", {{"two.gau", "First|Second"}}, "",
+         "two.gau in the folder holds the gauge \"First\", not \"second\""},
         {"a plain name that is a file name", "mix", {{"other.gau", "mix"}, {"MIX.GAU", "Something"}}, "MIX.GAU", ""},
         {"a plain name that is only a gauge's name", "Selector", {{"b.gau", "selector"}, {"a.txt", "selector"}}, "b.gau", ""},
         // Names that differ only in case: the first in folded-case order, listed either way round.
@@ -318,6 +330,74 @@ TEST(GaugeLookup, FindsTheLibraryALineMeansWhateverTheListingOrder) {
         } else {
             EXPECT_STREQ(r.why, t.why);
         }
+    }
+}
+
+// A library by hand, the least the name reader needs: one section (rva
+// 0x1000 at file offset 0x200), an export table naming Linkage at 0x1100,
+// whose list (0x1118) holds `gauges`, headers at 0x1200 + 0x60k naming
+// themselves at 0x1800 + 0x20k; a gauge named "" is an entry pointing
+// outside the file.
+std::vector<uint8_t> libraryOf(const std::vector<std::string>& gauges) {
+    constexpr uint32_t base = 0x10000000, raw = 0x200;
+    std::vector<uint8_t> b(0x1200, 0);
+    auto put = [&](size_t at, uint32_t v, int n = 4) {
+        for (int i = 0; i < n; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    auto rva = [&](uint32_t r) { return size_t(r - 0x1000 + raw); };
+    b[0] = 'M', b[1] = 'Z';
+    put(0x3C, 0x40);
+    put(0x40, 0x00004550);
+    put(0x46, 1, 2);     // one section
+    put(0x54, 0xE0, 2);  // the optional header's size
+    put(0x58, 0x10B, 2);
+    put(0x58 + 28, base);
+    put(0x58 + 96, 0x1000);  // the export directory
+    put(0x138 + 8, 0x1000), put(0x138 + 12, 0x1000), put(0x138 + 16, 0x1000), put(0x138 + 20, raw);
+    put(rva(0x1000) + 24, 1), put(rva(0x1000) + 28, 0x1040), put(rva(0x1000) + 32, 0x1044), put(rva(0x1000) + 36, 0x1048);
+    put(rva(0x1040), 0x1100), put(rva(0x1044), 0x1050);
+    std::memcpy(&b[rva(0x1050)], "Linkage", 8);
+    for (size_t k = 0; k < gauges.size(); ++k) {
+        const uint32_t header = 0x1200 + 0x60 * uint32_t(k), name = 0x1800 + 0x20 * uint32_t(k);
+        put(rva(0x1118 + 4 * uint32_t(k)), gauges[k].empty() ? 0x7FFF0000 : base + header);
+        put(rva(header + 4), base + name);
+        std::memcpy(&b[rva(name)], gauges[k].c_str(), gauges[k].size() + 1);
+    }
+    return b;
+}
+
+std::vector<uint8_t> bytesOf(const std::string& path) {
+    const std::string s = readFile(path);
+    return {s.begin(), s.end()};
+}
+
+TEST(GaugeNames, EveryGaugeOfTheLinkageListInOrderBounded) {
+    const std::vector<std::string> nine = {"G1", "G2", "G3", "G4", "G5", "G6", "G7", "G8", "G9"};
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> names;  // none: no library
+        bool more;
+    } table[] = {
+        {"two by hand", libraryOf({"Left", "Right"}), {"Left", "Right"}, false},
+        {"nine: the first eight, and more", libraryOf(nine), {"G1", "G2", "G3", "G4", "G5", "G6", "G7", "G8"}, true},
+        {"a second entry outside the file", libraryOf({"Left", ""}), {"Left"}, true},
+        {"a first entry outside the file", libraryOf({"", "Right"}), {}, false},
+        {"an empty list", libraryOf({}), {}, false},
+        {"the fixture of two gauges", bytesOf(fixture("two_gauges")), {"Twin_Left", "Twin_Right"}, false},
+        {"our selector", bytesOf(kSelector), {"Varnel_T8_FSEL"}, false},
+        {"no Linkage", bytesOf(fixture("no_linkage")), {}, false},
+    };
+    for (const auto& t : table) {
+        SCOPED_TRACE(t.name);
+        panel::GaugeNames names;
+        EXPECT_EQ(panel::gaugeNamesInFile(t.bytes.data(), t.bytes.size(), names), !t.names.empty());
+        EXPECT_EQ(std::vector<std::string>(names.at, names.at + names.count), t.names);
+        EXPECT_EQ(names.more, t.more);
+        // The first gauge alone, as install and the window's add read it.
+        char first[panel::kGaugeNameChars] = {};
+        EXPECT_EQ(panel::gaugeNameInFile(t.bytes.data(), t.bytes.size(), first, sizeof first), !t.names.empty());
+        EXPECT_EQ(first, t.names.empty() ? std::string(first) : t.names[0]);
     }
 }
 

@@ -33,10 +33,11 @@ NativePanelHost::~NativePanelHost() {
     rt::release(canvas_);
 }
 
-bool NativePanelHost::gaugeName(const char* path, char* out, size_t capacity) {
+bool NativePanelHost::gaugeNames(const char* path, panel::GaugeNames& names) {
     size_t length = 0;
     char* data = rt::readFile(path, &length);
-    const bool ok = data && panel::gaugeNameInFile(reinterpret_cast<const uint8_t*>(data), length, out, capacity);
+    names = panel::GaugeNames{};
+    const bool ok = data && panel::gaugeNamesInFile(reinterpret_cast<const uint8_t*>(data), length, names);
     rt::release(data);
     return ok;
 }

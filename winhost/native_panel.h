@@ -30,7 +30,7 @@ public:
     NativeHost* newGauge() { return panel::make<NativeHost>(); }  // null when there is no memory
     void deleteGauge(NativeHost* g) { panel::unmake(g); }       // frees its library, watched
 
-    bool gaugeName(const char* path, char* out, size_t capacity);
+    bool gaugeNames(const char* path, panel::GaugeNames& names);
 
     bool loadBackground(const char* path, int32_t& width, int32_t& height, panel::Text& why);
     const uint32_t* background() const { return background_; }
