@@ -13,6 +13,8 @@
 
 #include "bench/batch_host.h"
 #include "bench/panel_host.h"
+#include "panel/check_edited.h"
+#include "panel/finding_line.h"
 #include "panel/panel_layout.h"
 #include "test_support.h"
 
@@ -647,9 +649,48 @@ struct WindowReplay {
         t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
         return t;
     }
-    // A host's own path in a sentence, before its file's name: paths differ from host to host.
+    // A host's own paths, each cut to its last name: folders differ from host to host.
     static std::string withoutFolders(const std::string& t) {
-        return std::regex_replace(t, std::regex("error: \\S*[\\\\/]([^\\\\/ ]+) "), "error: $1 ");
+        return std::regex_replace(t, std::regex("[^\\s\"]*[\\\\/]"), "");
+    }
+    // The properties dialog's fields as the window fills them from the shown window.
+    std::string dialogFields() {
+        panel::Text title, v;
+        const panel::PanelWindowConfig& w = runner().windowAt(panel->window());
+        if (w.title.empty())
+            title.str("Window ").twoDigits(w.number);
+        else
+            title.str(w.title.p, w.title.n);
+        auto text = [&](const char* key) {
+            v.clear();
+            return panel->property(key, v) ? std::string(v.c_str()) : std::string();
+        };
+        auto number = [&](const char* key, int highest) {
+            panel::Text t;
+            int64_t n = 0;
+            return panel->property(key, t) && panel::parseNumber(t.c_str(), n) && n >= 0 && n <= highest ? int(n) : -1;
+        };
+        return "title=" + std::string(title.c_str()) + "|file=" + text("file") + "|size_mm=" + text("size_mm") +
+               "|position=" + std::to_string(number("position", 8)) + "|visible=" + std::to_string(number("visible", 1)) +
+               "|ident=" + text("ident");
+    }
+    // OK in the properties dialog: each changed field one edit, in the
+    // dialog's order; an emptied one unset; the first refusal ends them.
+    void applyDialog(const std::string& left) {
+        std::map<std::string, std::string> was, now;
+        for (auto [fields, into] : {std::pair{dialogFields(), &was}, std::pair{left, &now}}) {
+            std::istringstream in(fields);
+            for (std::string f; std::getline(in, f, '|');) (*into)[f.substr(0, f.find('='))] = f.substr(f.find('=') + 1);
+        }
+        panel::Text why;
+        if (was["title"] != now["title"] && !panel->retitle(now["title"].c_str(), why)) return edited(false, why);
+        for (const char* key : {"file", "size_mm", "position", "visible", "ident"}) {
+            std::string value = now[key];
+            if (value == was[key]) continue;
+            if (value == "-1") value.clear();
+            const bool ok = value.empty() ? panel->unsetProperty(key, why) : panel->setProperty(key, value.c_str(), why);
+            if (!ok) return edited(false, why);
+        }
     }
     bench::PanelRunner& runner() { return panel->runner(); }
 
@@ -733,6 +774,33 @@ struct WindowReplay {
             int x = 0, y = 0;
             d >> library >> x >> y;
             edited(panel->add((root + "/" + library).c_str(), x, y, why), why);
+        } else if (verb == "new-window") {
+            edited(panel->addWindow(rest.c_str(), why), why);
+        } else if (verb == "dialog-shows") {
+            EXPECT_EQ(rest, dialogFields());
+        } else if (verb == "properties") {
+            applyDialog(rest);
+        } else if (verb == "remove-window") {
+            edited(panel->removeWindow(why), why);
+        } else if (verb == "fix") {  // "fix", or "fix refused" once its message box is answered
+            const bool ok = panel->fix(why);
+            EXPECT_EQ(ok, arg != "refused") << why.c_str();
+            edited(ok, why);
+        } else if (verb == "check") {
+            Log out{&benchLog};
+            const int status = panel::checkEdited(*panel, *host, out, why);
+            edited(status != panel::kUnusableFile, why);
+        } else if (verb == "dblclick") {
+            // The window's double-click: the finding's window shown, a gauge
+            // picked in layout mode, which it turns on as View > Layout does.
+            panel::LineTarget target;
+            ASSERT_TRUE(panel->selectLine(panel::findingLine(rest.c_str(), panel::baseNameOf(panel->path())), target))
+                << panel->error();
+            EXPECT_NE(target.kind, panel::LineTarget::Kind::Nothing);
+            if (target.kind == panel::LineTarget::Kind::Gauge && !layoutMode) {
+                layoutMode = true;
+                panel->release(why);
+            }
         } else if (verb == "undo" || verb == "redo") {
             edited(verb == "undo" ? panel->undo(why) : panel->redo(why), why);
         } else if (verb == "save") {  // "save", or "save refused" once its message box is answered
@@ -793,6 +861,15 @@ struct WindowReplay {
                 ASSERT_EQ(startSession(rest), 2);
                 benchLog += "error: " + std::string(panel->error()) + "\n";
             }
+        } else if (verb == "message" && rest.rfind("Remove window ", 0) == 0) {
+            panel::Text t;
+            const panel::PanelWindowConfig& w = runner().windowAt(panel->window());
+            t.str("Remove window ").twoDigits(w.number).str(" (").str(w.title.p, w.title.n).str(") and its gauges from ")
+                .str(panel::baseNameOf(panel->path())).str("? The windows after it move down one number.");
+            EXPECT_EQ(rest, t.c_str());
+        } else if (verb == "message" && rest.find(": check --fix: ") != std::string::npos) {
+            EXPECT_EQ(rest, std::string(panel::baseNameOf(panel->path())) +
+                                ": check --fix: check finds nothing it can mend; nothing written");
         } else if (verb == "message" && rest.rfind("Save the changes to ", 0) == 0) {
             EXPECT_EQ(rest, "Save the changes to " + std::string(panel::baseNameOf(panel->path())) + "?");
         } else if (verb == "message" && opened && panel->unsaved() && saves > 0) {
@@ -900,6 +977,67 @@ TEST_F(WindowsHost, LayoutModeSavesWhatTheBenchSaves) {
     const Image screenshot = readBmp(kResults + "/layout_screenshot.bmp");
     ASSERT_GT(screenshot.width, 360);
     writePng(screenshot, kResults + "/layout_screenshot.png");
+}
+
+// The Window menu's dialogs and check in the panel window under Wine, saved:
+// a new window filled in through New window and Properties, a gauge dropped
+// on it, another window removed, undone and redone; then the odd panel's
+// findings, double-clicked to show what they are about, and Fix. The bench
+// replays every step on its own copies; every file the window left must be
+// the bench's, byte for byte, and the saved panel of many windows what
+// gaugebench edit writes for the same edits.
+TEST_F(WindowsHost, WindowMenuAndCheckSaveWhatTheBenchSaves) {
+    namespace fs = std::filesystem;
+    WindowReplay r;
+    r.root = stagePanels();
+    const fs::path bench = fs::path(r.root) / "out/windows", windows = fs::path(kResults) / "windows";
+    fs::remove_all(bench);
+    fs::create_directories(bench / "many/gauges");
+    fs::create_directories(bench / "fix");
+    const fs::path background = fs::path(ARTWORK_DIR) / "panel_background.bmp";
+    fs::copy_file(fs::path(TESTS_DIR) / "panels/many_windows.cfg", bench / "many/panel.cfg");
+    for (const char* name : {"panel_background.bmp", "radio_stack.bmp", "quadrant.bmp", "mini.bmp"})
+        fs::copy_file(background, bench / "many" / name);
+    for (const auto& g : {kThrottle, kMixture, kSelector}) fs::copy_file(g, bench / "many/gauges" / fs::path(g).filename());
+    fs::copy_file(fs::path(TESTS_DIR) / "panels/odd_panel.cfg", bench / "fix/panel.cfg");
+    fs::copy_file(background, bench / "fix/panel_background.bmp");
+    const fs::path byCommand = fs::path(r.root) / "windows_by_command";
+    fs::remove_all(byCommand);
+    fs::copy(bench, byCommand, fs::copy_options::recursive);
+
+    r.replay("window_edits_steps.txt");
+    ASSERT_TRUE(fs::is_directory(windows)) << "the PC brought no saved files back";
+    EXPECT_EQ(r.sessions, 2);
+    EXPECT_EQ(r.saves, 2);
+    EXPECT_EQ(r.logs, 2);
+    EXPECT_EQ(r.captures, 9);
+    EXPECT_EQ(r.titles, (std::vector<std::string>{"gaugehost - panel.cfg*", "gaugehost - panel.cfg", "gaugehost - panel.cfg",
+                                                  "gaugehost - panel.cfg*", "gaugehost - panel.cfg",
+                                                  "gaugehost - panel.cfg"}));
+
+    std::set<std::string> windowsFiles, benchFiles;
+    for (const auto& [top, into] : {std::pair{windows, &windowsFiles}, std::pair{bench, &benchFiles}})
+        for (const auto& f : fs::recursive_directory_iterator(top))
+            if (f.is_regular_file()) into->insert(fs::relative(f.path(), top).generic_string());
+    EXPECT_EQ(windowsFiles, benchFiles);
+    for (const auto& f : benchFiles)
+        EXPECT_EQ(readText((windows / f).string()), readText((bench / f).string())) << f;
+    EXPECT_EQ(readText((windows / "many/panel.cfg.bak1").string()),
+              readText((fs::path(TESTS_DIR) / "panels/many_windows.cfg").string()));
+    EXPECT_EQ(readText((windows / "fix/panel.cfg.bak1").string()),
+              readText((fs::path(TESTS_DIR) / "panels/odd_panel.cfg").string()));
+
+    // The same edits by the command lines: edit, and check --fix.
+    const std::string many = (byCommand / "many/panel.cfg").string();
+    ASSERT_EQ(runBench("edit " + many +
+                       " --add-window Autopilot --set file=radio_stack.bmp --set size_mm=120,40 --set position=2"
+                       " --set visible=0 --set ident=AUTOPILOT --add Varnel_T8_MIX=10,7 --window 1 --remove-window")
+                  .status,
+              0);
+    EXPECT_EQ(readText((windows / "many/panel.cfg").string()), readText(many));
+    const std::string fix = (byCommand / "fix/panel.cfg").string();
+    EXPECT_EQ(runBench("check " + fix + " --gauges " + r.root + "/odd/gauges --fix").status, panel::kFindings);
+    EXPECT_EQ(readText((windows / "fix/panel.cfg").string()), readText(fix));
 }
 
 }  // namespace

@@ -18,6 +18,12 @@ constexpr int kMenuOpen = 1001, kMenuExit = 1002, kMenuSave = 1003, kMenuZoomFir
               kMenuRemove = 1044, kMenuAdd = 1045, kMenuNewWindow = 1051,
               kMenuWindowProperties = 1052, kMenuRemoveWindow = 1053, kMenuCheck = 1061, kMenuFix = 1062,
               kMenuWindowFirst = 1100;  // one item a panel window
+// The Window menu's dialogs: their captions and fields.
+constexpr const char* kNewWindowCaption = "New window";
+constexpr const char* kPropertiesCaption = "Window properties";
+constexpr int kIdFieldTitle = 10, kIdFieldFile = 20, kIdFieldBrowse = 21, kIdFieldSize = 30,
+              kIdFieldPositionFirst = 40,  // nine radio buttons, 0 top left to 8 bottom right, row by row
+              kIdFieldVisible = 50, kIdFieldIdent = 60;
 
 // Opens the window on a gauge library or a panel configuration (with none,
 // asks for one with the open dialog) and runs until it is closed. A panel's

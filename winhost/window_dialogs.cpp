@@ -10,23 +10,13 @@
 // clang-format on
 
 #include "winhost/preview_state.h"
+#include "winhost/preview_window.h"
 
 using panel::Text;
 
 namespace preview {
 namespace {
 
-// Control numbers inside the dialogs; the Windows test's driver finds the
-// fields by them.
-enum : int {
-    kIdTitle = 10,
-    kIdFile = 20,
-    kIdBrowse = 21,
-    kIdSize = 30,
-    kIdPositionFirst = 40,  // nine radio buttons, 0 top left to 8 bottom right, row by row
-    kIdVisible = 50,
-    kIdIdent = 60,
-};
 constexpr WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082;  // the predefined classes' atoms
 
 // A dialog template in memory, as DialogBoxIndirectParam takes it: the
@@ -118,7 +108,7 @@ void browse(HWND dialog, const Properties& p) {
                             "bitmap there first.", "gaugehost", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    SetDlgItemTextA(dialog, kIdFile, name);
+    SetDlgItemTextA(dialog, kIdFieldFile, name);
 }
 
 INT_PTR CALLBACK propertiesProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
@@ -127,25 +117,25 @@ INT_PTR CALLBACK propertiesProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp)
         case WM_INITDIALOG:
             p = reinterpret_cast<Properties*>(lp);
             SetWindowLongA(dialog, DWL_USER, LONG(lp));
-            SetDlgItemTextA(dialog, kIdTitle, p->title);
-            SetDlgItemTextA(dialog, kIdFile, p->file);
-            SetDlgItemTextA(dialog, kIdSize, p->size);
-            SetDlgItemTextA(dialog, kIdIdent, p->ident);
-            if (p->position >= 0) CheckDlgButton(dialog, kIdPositionFirst + p->position, BST_CHECKED);
-            CheckDlgButton(dialog, kIdVisible, p->visible < 0 ? BST_INDETERMINATE : p->visible ? BST_CHECKED : BST_UNCHECKED);
+            SetDlgItemTextA(dialog, kIdFieldTitle, p->title);
+            SetDlgItemTextA(dialog, kIdFieldFile, p->file);
+            SetDlgItemTextA(dialog, kIdFieldSize, p->size);
+            SetDlgItemTextA(dialog, kIdFieldIdent, p->ident);
+            if (p->position >= 0) CheckDlgButton(dialog, kIdFieldPositionFirst + p->position, BST_CHECKED);
+            CheckDlgButton(dialog, kIdFieldVisible, p->visible < 0 ? BST_INDETERMINATE : p->visible ? BST_CHECKED : BST_UNCHECKED);
             return TRUE;
         case WM_COMMAND:
             switch (LOWORD(wp)) {
-                case kIdBrowse: browse(dialog, *p); return TRUE;
+                case kIdFieldBrowse: browse(dialog, *p); return TRUE;
                 case IDOK:
-                    GetDlgItemTextA(dialog, kIdTitle, p->title, sizeof p->title);
-                    GetDlgItemTextA(dialog, kIdFile, p->file, sizeof p->file);
-                    GetDlgItemTextA(dialog, kIdSize, p->size, sizeof p->size);
-                    GetDlgItemTextA(dialog, kIdIdent, p->ident, sizeof p->ident);
+                    GetDlgItemTextA(dialog, kIdFieldTitle, p->title, sizeof p->title);
+                    GetDlgItemTextA(dialog, kIdFieldFile, p->file, sizeof p->file);
+                    GetDlgItemTextA(dialog, kIdFieldSize, p->size, sizeof p->size);
+                    GetDlgItemTextA(dialog, kIdFieldIdent, p->ident, sizeof p->ident);
                     for (int i = 0; i < 9; ++i)
-                        if (IsDlgButtonChecked(dialog, kIdPositionFirst + i) == BST_CHECKED) p->position = i;
+                        if (IsDlgButtonChecked(dialog, kIdFieldPositionFirst + i) == BST_CHECKED) p->position = i;
                     {
-                        const UINT v = IsDlgButtonChecked(dialog, kIdVisible);
+                        const UINT v = IsDlgButtonChecked(dialog, kIdFieldVisible);
                         p->visible = v == BST_INDETERMINATE ? -1 : v == BST_CHECKED ? 1 : 0;
                     }
                     EndDialog(dialog, IDOK);
@@ -165,7 +155,7 @@ INT_PTR CALLBACK titleProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
         return TRUE;
     }
     if (message != WM_COMMAND) return FALSE;
-    if (LOWORD(wp) == IDOK) GetDlgItemTextA(dialog, kIdTitle, title, 256);
+    if (LOWORD(wp) == IDOK) GetDlgItemTextA(dialog, kIdFieldTitle, title, 256);
     if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) EndDialog(dialog, LOWORD(wp));
     return TRUE;
 }
@@ -192,9 +182,9 @@ bool change(PanelEditing& p, const char* key, int was, int now) {
 void newWindow(PreviewWindow& w) {
     PanelEditing* p = w.panel();
     if (!p || !p->canLayout()) return (void)MessageBeep(MB_OK);
-    Template t("New window", 252, 62);
+    Template t(kNewWindowCaption, 252, 62);
     t.label(7, 7, 238, "Title: its name in the simulator's Views menu ([Window Titles]).");
-    t.field(kIdTitle, 7, 20, 238);
+    t.field(kIdFieldTitle, 7, 20, 238);
     t.okCancel(41);
     char title[256] = {};
     if (DialogBoxIndirectParamA(GetModuleHandleA(nullptr), t.get(), w.main, titleProc, LPARAM(title)) != IDOK) return;
@@ -218,26 +208,26 @@ void windowProperties(PreviewWindow& w) {
     was.position = fetchNumber(*p, "position", 8);
     was.visible = fetchNumber(*p, "visible", 1);
 
-    Template t("Window properties", 252, 236);
+    Template t(kPropertiesCaption, 252, 236);
     t.label(7, 5, 60, "Title");
-    t.field(kIdTitle, 70, 3, 175);
+    t.field(kIdFieldTitle, 70, 3, 175);
     t.label(70, 16, 175, "Its name in the Views menu.");
     t.label(7, 31, 60, "Background");
-    t.field(kIdFile, 70, 29, 120);
-    t.item(kButton, BS_PUSHBUTTON | WS_TABSTOP, kIdBrowse, 195, 28, 50, 14, "Browse...");
+    t.field(kIdFieldFile, 70, 29, 120);
+    t.item(kButton, BS_PUSHBUTTON | WS_TABSTOP, kIdFieldBrowse, 195, 28, 50, 14, "Browse...");
     t.label(70, 43, 175, "file=: a .bmp beside panel.cfg, drawn behind the gauges.");
     t.label(7, 58, 60, "Size");
-    t.field(kIdSize, 70, 56, 60);
+    t.field(kIdFieldSize, 70, 56, 60);
     t.label(70, 70, 175, "size_mm=W[,H]: the units gauges are placed in.");
     t.label(7, 85, 60, "Position");
     for (int i = 0; i < 9; ++i)
-        t.item(kButton, BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0), kIdPositionFirst + i, short(70 + 20 * (i % 3)),
+        t.item(kButton, BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0), kIdFieldPositionFirst + i, short(70 + 20 * (i % 3)),
                short(85 + 12 * (i / 3)), 12, 10);
     t.label(140, 85, 105, "position=: where on the screen it sits (window_pos= wins).");
-    t.item(kButton, BS_AUTO3STATE | WS_TABSTOP | WS_GROUP, kIdVisible, 7, 126, 238, 10, "Visible");
+    t.item(kButton, BS_AUTO3STATE | WS_TABSTOP | WS_GROUP, kIdFieldVisible, 7, 126, 238, 10, "Visible");
     t.label(70, 138, 175, "visible=: 0 keeps a pop-up hidden until opened; gray: not written.");
     t.label(7, 153, 60, "Ident");
-    t.field(kIdIdent, 70, 151, 120);
+    t.field(kIdFieldIdent, 70, 151, 120);
     t.label(70, 165, 175, "ident=: the number or name gauges and keys open it by; one a window.");
     t.label(7, 185, 238, "Each change is an edit of the file: undo it with Ctrl+Z, save with Ctrl+S.");
     t.okCancel(212);

@@ -58,6 +58,16 @@ cp "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_FSEL.gau" "$layou
 cp "$win32_out/Varnel_T8_MIX.gau" "$layout/elsewhere/"
 cp "$here/../panels/odd_panel.cfg" "$layout/odd/panel.cfg"
 cp "$artwork/panel_background.bmp" "$layout/odd/"
+# Copies for the window's own edits of a panel, saved: the panel of many
+# windows (its backgrounds copies of one picture, its gauges in a folder of
+# its own) for the Window menu's dialogs, the odd panel for check and Fix.
+windows="$stage/out/windows"
+mkdir -p "$windows/many/gauges" "$windows/fix"
+cp "$here/../panels/many_windows.cfg" "$windows/many/panel.cfg"
+for name in panel_background radio_stack quadrant mini; do cp "$artwork/panel_background.bmp" "$windows/many/$name.bmp"; done
+cp "$win32_out"/*.gau "$windows/many/gauges/"
+cp "$here/../panels/odd_panel.cfg" "$windows/fix/panel.cfg"
+cp "$artwork/panel_background.bmp" "$windows/fix/"
 "$damager" 20261214 "$damaged_copies" "$stage" "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_MIX.gau" \
     "$win32_out/Varnel_T8_FSEL.gau" > "$stage/damage.txt"
 commands="$stage/commands.txt"
