@@ -42,7 +42,8 @@ void syncFolderOf(const char* path) {
 void PanelFiles::join(const char* folder, const char* name, char* out, size_t capacity) {
     std::string joined = folder;
     if (!joined.empty() && joined.back() != '/') joined += '/';
-    joined += name;
+    // A panel names its files as Windows does: a backslash parts folders.
+    for (const char* c = name; *c; ++c) joined += *c == '\\' ? '/' : *c;
     std::snprintf(out, capacity, "%s", joined.c_str());
 }
 

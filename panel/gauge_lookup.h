@@ -57,7 +57,41 @@ inline bool beforeFolded(const char* a, const char* b) {
     return uint8_t(*a) < uint8_t(*b);
 }
 
+// The file of that name in a folder, case aside (of two alike but for case,
+// the first in byte order, as the lookup takes it); false when there is none.
+template <FolderFiles Files>
+bool fileNamed(Files& files, const char* folder, const char* fileName, char* out, size_t capacity) {
+    out[0] = 0;
+    files.forEachFile(folder, [&](const char* name) {
+        if (sameFolded(name, fileName) && (!out[0] || beforeFolded(name, out))) copyText(out, capacity, name);
+    });
+    return out[0] != 0;
+}
+
 }  // namespace detail
+
+// A window's file= picture, found as Windows finds it: beside panel.cfg, or
+// in a folder under it when the value names one ('\\' or '/'), the file's
+// name case aside. False, with `path` the plain joined path, when there is none.
+template <FolderFiles Files>
+bool backgroundPath(Files& files, const char* panelFolder, Slice value, char* path, size_t capacity) {
+    char wanted[kMaxPathChars] = {}, folder[kJoinedPathChars] = {}, name[kMaxPathChars] = {};
+    Text t;
+    copyText(wanted, sizeof wanted, t.str(value.p, value.n).c_str());
+    size_t cut = 0;
+    for (size_t i = 0; wanted[i]; ++i)
+        if (wanted[i] == '\\' || wanted[i] == '/') cut = i + 1;
+    const char* leaf = wanted + cut;
+    if (cut) {
+        wanted[cut - 1] = 0;
+        files.join(panelFolder, wanted, folder, sizeof folder);
+    } else {
+        copyText(folder, sizeof folder, panelFolder);
+    }
+    const bool found = *leaf && detail::fileNamed(files, folder, leaf, name, sizeof name);
+    files.join(folder, found ? name : leaf, path, capacity);
+    return found;
+}
 
 // The folders a panel's gauges are looked for in, in order: the folder
 // given, or else the simulator's Gauges folder (an aircraft's panel folder is

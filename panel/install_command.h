@@ -57,17 +57,6 @@ inline void referenceFor(const PanelWindowConfig& w, const char* fileName, const
         ref.str(fileName, stemLength).ch('!').str(gaugeName);
 }
 
-// The file of that name in a folder, case aside (of two alike but for case,
-// the first in byte order, as the lookup takes it); false when there is none.
-template <FolderFiles Files>
-bool fileNamed(Files& files, const char* folder, const char* fileName, char* out, size_t capacity) {
-    out[0] = 0;
-    files.forEachFile(folder, [&](const char* name) {
-        if (sameFolded(name, fileName) && (!out[0] || beforeFolded(name, out))) copyText(out, capacity, name);
-    });
-    return out[0] != 0;
-}
-
 }  // namespace detail
 
 // A library's bytes into the folder the panel searches first, under its own

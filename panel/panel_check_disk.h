@@ -78,16 +78,15 @@ bool checkBackground(Files& files, const SearchFolders& folders, const PanelWind
         if (sameFolded(w.keys[k].key, "file")) line = w.keys[k].line;
     Text t, why;
     t.str(w.file.p, w.file.n);
-    char wanted[kMaxPathChars] = {}, name[kMaxPathChars] = {}, path[kJoinedPathChars] = {};
+    char wanted[kMaxPathChars] = {}, path[kJoinedPathChars] = {};
     copyText(wanted, sizeof wanted, t.c_str());
     t.clear();
-    if (!fileNamed(files, folders.panel, wanted, name, sizeof name)) {
+    if (!backgroundPath(files, folders.panel, w.file, path, sizeof path)) {
         found.add(line, FindingKind::Fault,
                   t.str("file=").str(wanted).str(": there is no such file in ").str(folders.panel).str(
                       "; the simulator shows the window without a background"));
         return true;
     }
-    files.join(folders.panel, name, path, sizeof path);
     size_t size = 0;
     OwnedArray<char> bytes(files.readAll(path, size, why));
     if (!bytes) {
@@ -202,7 +201,7 @@ void checkGauge(Files& files, const SearchFolders& folders, const GaugeLine& g, 
     copyText(gauge, sizeof gauge, piece.str(g.gauge.p, g.gauge.n).c_str());
     for (int i = 0; i < folders.count && !g.file.empty(); ++i) {
         char name[kMaxPathChars] = {}, path[kJoinedPathChars] = {};
-        if (!fileNamed(files, folders.at[i].path, want, name, sizeof name)) continue;
+        if (!detail::fileNamed(files, folders.at[i].path, want, name, sizeof name)) continue;
         files.join(folders.at[i].path, name, path, sizeof path);
         GaugeNames names;
         if (!files.gaugeNames(path, names)) {

@@ -235,7 +235,7 @@ private:
         char name[kMaxPathChars] = {}, path[kJoinedPathChars] = {};
         Text t;
         copyText(name, sizeof name, t.str(window_->file.p, window_->file.n).c_str());
-        host_.join(folders_.panel, name, path, sizeof path);
+        backgroundPath(host_, folders_.panel, window_->file, path, sizeof path);
         Text why;
         int32_t w = 0, h = 0;
         if (!host_.loadBackground(path, w, h, why)) {

@@ -642,6 +642,30 @@ TEST(Panel, WithoutABackgroundItIsAsLargeAsItsGaugesAndAGapIsMarked) {
     EXPECT_FALSE(run.picture.at(0, 0) == yellow) << "the gauge before the gap is not marked";
 }
 
+// A background is found as Windows finds it: its name case aside, in a
+// folder under the panel's when file= names one (either slash); check agrees.
+TEST(Panel, ABackgroundIsFoundCaseAsideAndInAFolderUnderThePanel) {
+    const fs::path dir = makePanel("background_names", "");
+    fs::create_directories(dir / "Pictures");
+    writeBackground(dir / "Pictures/Night.BMP", 120, 80, {1, 2, 3});
+    const struct {
+        const char* value;
+        const char* shown;
+    } cases[] = {{"BACK.bmp", "background 400x240"},
+                 {"Pictures\\night.bmp", "background 120x80"},
+                 {"Pictures/Night.BMP", "background 120x80"},
+                 {"Pictures\\gone.bmp", "no background (there is no file gone.bmp)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::ofstream(dir / "panel.cfg", std::ios::trunc) << "[Window00]\nfile=" << c.value << "\n";
+        const PanelRun run = runPanel((dir / "panel.cfg").string());
+        EXPECT_NE(run.output.find(std::string("showing window 00: ") + c.shown), std::string::npos) << run.output;
+        const CommandResult checked = runBench("check " + (dir / "panel.cfg").string());
+        const bool missing = std::string(c.shown).rfind("no background", 0) == 0;
+        EXPECT_EQ(checked.output.find("there is no such file") != std::string::npos, missing) << checked.output;
+    }
+}
+
 TEST(Panel, FindsGaugesInTheSimulatorsGaugesFolderThenThePanelFolder) {
     const fs::path sim = fs::temp_directory_path() / ("gauge-panel-sim-" + std::to_string(getpid()));
     fs::remove_all(sim);

@@ -639,6 +639,7 @@ struct WindowReplay {
     bool layoutMode = false, opened = false;
     int zoom = 1, captures = 0, logs = 0, statuses = 0, sessions = 0, saves = 0, scrollX = 0, scrollY = 0;
     std::vector<std::string> copied, titles;
+    std::string clicked;  // the log line double-clicked last
 
     struct Log {
         std::string* text;
@@ -790,7 +791,13 @@ struct WindowReplay {
             Log out{&benchLog};
             const int status = panel::checkEdited(*panel, *host, out, why);
             edited(status != panel::kUnusableFile, why);
+        } else if (verb == "log-selection") {
+            // The double-click's caret, as the log control left it: on the line clicked.
+            const size_t at = std::stoul(arg), caret = std::stoul(rest.substr(arg.size() + 1));
+            EXPECT_GE(caret, at);
+            EXPECT_LE(caret, at + clicked.size());
         } else if (verb == "dblclick") {
+            clicked = rest;
             // The window's double-click: the finding's window shown, a gauge
             // picked in layout mode, which it turns on as View > Layout does.
             panel::LineTarget target;

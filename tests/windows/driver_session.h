@@ -249,7 +249,9 @@ struct Session {
     }
     void status() { note("status " + textOf(GetDlgItem(main, kIdStatus))); }
     // A double-click on the log's line that begins with `prefix` (a finding,
-    // "panel.cfg:20:"), inside its first letter once it is scrolled into view.
+    // "panel.cfg:20:"). The press before a double-click puts the caret on the
+    // line; the caret is put there by the message itself, the line scrolled
+    // into view, so no reckoning of where the line is drawn can miss it.
     bool doubleClickFinding(const std::string& prefix) {
         HWND log = GetDlgItem(main, kIdLog);
         const std::string text = textOf(log);
@@ -257,16 +259,17 @@ struct Session {
         const size_t later = text.rfind("\n" + prefix);
         const size_t at = later != std::string::npos ? later + 1 : text.rfind(prefix, 0) == 0 ? 0 : std::string::npos;
         if (at == std::string::npos) return false;
-        SendMessageA(log, EM_SETSEL, WPARAM(at), LPARAM(at));
+        SendMessageA(log, EM_SETSEL, WPARAM(at + 1), LPARAM(at + 1));
         SendMessageA(log, EM_SCROLLCARET, 0, 0);
-        const LRESULT point = SendMessageA(log, EM_POSFROMCHAR, WPARAM(at), 0);
-        const LPARAM p = MAKELPARAM(LOWORD(point) + 2, HIWORD(point) + 2);
-        SendMessageA(log, WM_LBUTTONDOWN, MK_LBUTTON, p);
-        SendMessageA(log, WM_LBUTTONUP, 0, p);
+        const LRESULT point = SendMessageA(log, EM_POSFROMCHAR, WPARAM(at + 1), 0);
+        const LPARAM p = point == -1 ? MAKELPARAM(2, 2) : MAKELPARAM(LOWORD(point) + 1, HIWORD(point) + 2);
         SendMessageA(log, WM_LBUTTONDBLCLK, MK_LBUTTON, p);
         SendMessageA(log, WM_LBUTTONUP, 0, p);
         const size_t end = text.find_first_of("\r\n", at);
         note("dblclick " + text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        // Where the control left its selection: on the line, or the test says where.
+        const LRESULT selection = SendMessageA(log, EM_GETSEL, 0, 0);
+        note("log-selection " + std::to_string(at) + " " + std::to_string(LOWORD(selection)));
         return true;
     }
 
