@@ -2,6 +2,7 @@
 // editor applied to a text in memory, and the lines an answer printed.
 #pragma once
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,21 @@ struct Collect {
     std::string text;
     void line(const panel::Text& t) { text += std::string(t.c_str()) + "\n"; }
 };
+
+// A copy of a file damaged at random: up to `most` bytes changed, put in
+// or taken out (runs of up to 8), from `alphabet`; never empty.
+inline std::string damaged(std::string text, std::mt19937& random, int most, const std::string& alphabet) {
+    for (int e = int(random() % unsigned(most + 1)); e > 0; --e) {
+        const size_t at = random() % text.size();
+        switch (random() % 3) {
+            case 0: text[at] = alphabet[random() % alphabet.size()]; break;
+            case 1: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
+            default: text.erase(at, 1 + random() % 8);
+        }
+        if (text.empty()) text = "x";
+    }
+    return text;
+}
 
 inline panel::PanelEdit edit(panel::EditKind kind, const char* argument = "", int window = 0) {
     panel::PanelEdit e;

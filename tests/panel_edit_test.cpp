@@ -191,22 +191,13 @@ TEST(PanelEditor, RandomEditsOnDamagedFilesNeverLeadItOutsideTheText) {
     std::ifstream in(std::string(TESTS_DIR) + "/panels/odd_panel.cfg", std::ios::binary);
     const std::string original{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::mt19937 random(20261215);
-    const char alphabet[] = "[]=,!;/ \r\n\t0123456789-+gaugeWindow_xyz\x80\xff";
+    const std::string alphabet = "[]=,!;/ \r\n\t0123456789-+gaugeWindow_xyz\x80\xff";
     const char* arguments[] = {"gauge00=1,2", "gauge01=-5,7", "gauge2=9", "gauge03=4,4", "gauge00", "gauge01",
                                "X=1,2",       "A!B=3,4,5,6",  "gauge1=x,1", ""};
     auto config = std::make_unique<panel::PanelConfig>();
     int applied_ = 0;
     for (int copy = 0; copy < 1500; ++copy) {
-        std::string text = original;
-        for (int e = 1 + int(random() % 20); e > 0; --e) {
-            const size_t at = random() % text.size();
-            switch (random() % 3) {
-                case 0: text[at] = alphabet[random() % (sizeof alphabet - 1)]; break;
-                case 1: text.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]); break;
-                default: text.erase(at, 1 + random() % 8);
-            }
-            if (text.empty()) text = "x";
-        }
+        const std::string text = damaged(original, random, 20, alphabet);
         std::vector<panel::PanelEdit> edits;
         for (int n = int(random() % 2); n >= 0; --n)
             edits.push_back(edit(K(random() % 5), arguments[random() % std::size(arguments)], random() % 4 ? 0 : 1));

@@ -237,30 +237,21 @@ TEST(WindowEdits, OnAPanelOfManyWindows) {
               "must not share one; nothing written");
 }
 
-// Outside input: window edits mixed with gauge edits on damaged files never
+// Outside input: window edits mixed with gauge edits and fixes on damaged files never
 // lead the editor outside the text, and whatever it writes the reader reads.
 TEST(WindowEdits, RandomEditsOnDamagedFilesNeverLeadItOutsideTheText) {
     std::mt19937 random(20270127);
-    const char alphabet[] = "[]=,!;/ \r\n\t0123456789-+gaugeWindow Titles_xyz\x80\xff";
+    const std::string alphabet = "[]=,!;/ \r\n\t0123456789-+gaugeWindow Titles_xyz\x80\xff";
     const char* arguments[] = {"visible=0", "Radio", "file=a.bmp", "ident=10", "position=4", "gauge00=1,2", "zorder",
                                "X=1,2",     "",      "size_mm=10,20"};
     const std::string originals[] = {manyWindows(), readFile(fs::path(TESTS_DIR) / "panels/odd_panel.cfg")};
     auto config = std::make_unique<panel::PanelConfig>();
     int applied_ = 0;
     for (int copy = 0; copy < 1500; ++copy) {
-        std::string text = originals[copy % 2];
-        for (int e = int(random() % 12); e > 0; --e) {
-            const size_t at = random() % text.size();
-            switch (random() % 3) {
-                case 0: text[at] = alphabet[random() % (sizeof alphabet - 1)]; break;
-                case 1: text.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]); break;
-                default: text.erase(at, 1 + random() % 8);
-            }
-            if (text.empty()) text = "x";
-        }
+        const std::string text = damaged(originals[copy % 2], random, 12, alphabet);
         std::vector<panel::PanelEdit> edits;
         for (int n = int(random() % 3); n >= 0; --n)
-            edits.push_back(edit(K(random() % 10), arguments[random() % std::size(arguments)],
+            edits.push_back(edit(K(random() % 11), arguments[random() % std::size(arguments)],
                                  random() % 3 ? int(random() % 4) : kNew));
         const Edited e = applied(text, edits);
         if (!e.ok) {
