@@ -2,11 +2,14 @@
 // editor applied to a text in memory, and the lines an answer printed.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <random>
 #include <string>
 #include <vector>
 
 #include "panel/edit_command.h"
+#include "panel/panel_config.h"
 #include "panel/panel_edit.h"
 
 namespace testing_support {
@@ -67,6 +70,20 @@ inline Edited applied(const std::string& text, const std::vector<panel::PanelEdi
         e.changes = changes.text;
     }
     return e;
+}
+
+// Edits on a damaged copy, as outside input: refused with "nothing written",
+// or bytes the reader reads again. True when they applied.
+inline bool appliedAndReadAgain(const std::string& text, const std::vector<panel::PanelEdit>& edits,
+                                panel::PanelConfig& scratch) {
+    const Edited e = applied(text, edits);
+    if (!e.ok) {
+        EXPECT_NE(e.error.find("nothing written"), std::string::npos) << e.error;
+        return false;
+    }
+    panel::Text why;
+    EXPECT_TRUE(panel::readPanelConfig(e.bytes.data(), e.bytes.size(), "panel.cfg", scratch, why)) << why.c_str();
+    return true;
 }
 
 }  // namespace testing_support

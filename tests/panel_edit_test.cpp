@@ -201,14 +201,7 @@ TEST(PanelEditor, RandomEditsOnDamagedFilesNeverLeadItOutsideTheText) {
         std::vector<panel::PanelEdit> edits;
         for (int n = int(random() % 2); n >= 0; --n)
             edits.push_back(edit(K(random() % 5), arguments[random() % std::size(arguments)], random() % 4 ? 0 : 1));
-        const Edited e = applied(text, edits);
-        if (!e.ok) {
-            EXPECT_NE(e.error.find("nothing written"), std::string::npos) << e.error;
-            continue;
-        }
-        ++applied_;
-        panel::Text why;
-        EXPECT_TRUE(panel::readPanelConfig(e.bytes.data(), e.bytes.size(), "panel.cfg", *config, why)) << why.c_str();
+        applied_ += appliedAndReadAgain(text, edits, *config);
     }
     EXPECT_GT(applied_, 100);
 }

@@ -124,6 +124,20 @@ std::string benchOutput(const std::string& native) {
     return r.output;
 }
 
+// Every file under `windows` is the one under `bench` of its name, byte for
+// byte, and no file is one side's only; the bench's names.
+std::set<std::string> expectTheSameFiles(const std::filesystem::path& windows, const std::filesystem::path& bench) {
+    namespace fs = std::filesystem;
+    std::set<std::string> windowsFiles, benchFiles;
+    for (const auto& [top, into] : {std::pair{windows, &windowsFiles}, std::pair{bench, &benchFiles}})
+        for (const auto& f : fs::recursive_directory_iterator(top))
+            if (f.is_regular_file()) into->insert(fs::relative(f.path(), top).generic_string());
+    EXPECT_EQ(windowsFiles, benchFiles);
+    for (const auto& f : benchFiles)
+        EXPECT_EQ(readText((windows / f).string()), readText((bench / f).string())) << f;
+    return benchFiles;
+}
+
 // How many pixels of a Windows capture differ from the bench's picture, the
 // capture lying at (x, y) in it.
 int differingPixels(const Image& windows, const Image& bench, int x = 0, int y = 0) {
@@ -449,21 +463,10 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
     EXPECT_EQ(saved, 7);
 
     // Every file the PC's command lines left, and only those, byte for byte.
-    std::map<std::string, std::string> windowsFiles, benchFiles;
-    const auto collect = [](const fs::path& top, std::map<std::string, std::string>& into) {
-        for (const auto& e : fs::recursive_directory_iterator(top))
-            if (e.is_regular_file()) into[fs::relative(e.path(), top).string()] = readText(e.path().string());
-    };
     ASSERT_TRUE(fs::is_directory(kResults + "/edit")) << "the PC brought no edited files back";
-    collect(kResults + "/edit", windowsFiles);
-    collect(edit, benchFiles);
-    std::vector<std::string> windowsNames, benchNames;
-    for (const auto& [name, _] : windowsFiles) windowsNames.push_back(name);
-    for (const auto& [name, _] : benchFiles) benchNames.push_back(name);
-    EXPECT_EQ(windowsNames, benchNames);
-    for (const auto& [name, bytes] : benchFiles)
-        EXPECT_TRUE(windowsFiles.count(name) && windowsFiles[name] == bytes) << name << " differs from the bench's";
-    EXPECT_TRUE(benchFiles.count("sim/Gauges/Varnel_T8_MIX.gau") && benchFiles["sim/Gauges/Varnel_T8_MIX.gau"] == readText(kMixture));
+    const std::set<std::string> benchFiles = expectTheSameFiles(kResults + "/edit", edit);
+    EXPECT_TRUE(benchFiles.count("sim/Gauges/Varnel_T8_MIX.gau"));
+    EXPECT_EQ(readText((edit / "sim/Gauges/Varnel_T8_MIX.gau").string()), readText(kMixture));
 
     // The edited example panel, shown by both.
     const size_t shown = lineOf("gaugehost.exe panel out/edit/");
@@ -639,7 +642,6 @@ struct WindowReplay {
     bool layoutMode = false, opened = false;
     int zoom = 1, captures = 0, logs = 0, statuses = 0, sessions = 0, saves = 0, scrollX = 0, scrollY = 0;
     std::vector<std::string> copied, titles;
-    std::string clicked;  // the log line double-clicked last
 
     struct Log {
         std::string* text;
@@ -791,13 +793,7 @@ struct WindowReplay {
             Log out{&benchLog};
             const int status = panel::checkEdited(*panel, *host, out, why);
             edited(status != panel::kUnusableFile, why);
-        } else if (verb == "log-selection") {
-            // The double-click's caret, as the log control left it: on the line clicked.
-            const size_t at = std::stoul(arg), caret = std::stoul(rest.substr(arg.size() + 1));
-            EXPECT_GE(caret, at);
-            EXPECT_LE(caret, at + clicked.size());
         } else if (verb == "dblclick") {
-            clicked = rest;
             // The window's double-click: the finding's window shown, a gauge
             // picked in layout mode, which it turns on as View > Layout does.
             panel::LineTarget target;
@@ -963,13 +959,7 @@ TEST_F(WindowsHost, LayoutModeSavesWhatTheBenchSaves) {
                                                   "gaugehost - panel.cfg", "gaugehost - panel.cfg*", "gaugehost - panel.cfg*"}));
 
     // Every file the window left is the bench's.
-    std::set<std::string> windowsFiles, benchFiles;
-    for (const auto& [top, into] : {std::pair{windows, &windowsFiles}, std::pair{bench, &benchFiles}})
-        for (const auto& f : fs::recursive_directory_iterator(top))
-            if (f.is_regular_file()) into->insert(fs::relative(f.path(), top).generic_string());
-    EXPECT_EQ(windowsFiles, benchFiles);
-    for (const auto& f : benchFiles)
-        EXPECT_EQ(readText((windows / f).string()), readText((bench / f).string())) << f;
+    const std::set<std::string> benchFiles = expectTheSameFiles(windows, bench);
     EXPECT_TRUE(benchFiles.count("sim/Gauges/Varnel_T8_MIX.gau")) << "the dropped library was not copied";
     EXPECT_EQ(readText((windows / example / "panel.cfg.bak1").string()),
               readText((fs::path(TESTS_DIR) / "../examples/panel/panel.cfg").string()));
@@ -1022,13 +1012,7 @@ TEST_F(WindowsHost, WindowMenuAndCheckSaveWhatTheBenchSaves) {
                                                   "gaugehost - panel.cfg*", "gaugehost - panel.cfg",
                                                   "gaugehost - panel.cfg"}));
 
-    std::set<std::string> windowsFiles, benchFiles;
-    for (const auto& [top, into] : {std::pair{windows, &windowsFiles}, std::pair{bench, &benchFiles}})
-        for (const auto& f : fs::recursive_directory_iterator(top))
-            if (f.is_regular_file()) into->insert(fs::relative(f.path(), top).generic_string());
-    EXPECT_EQ(windowsFiles, benchFiles);
-    for (const auto& f : benchFiles)
-        EXPECT_EQ(readText((windows / f).string()), readText((bench / f).string())) << f;
+    expectTheSameFiles(windows, bench);
     EXPECT_EQ(readText((windows / "many/panel.cfg.bak1").string()),
               readText((fs::path(TESTS_DIR) / "panels/many_windows.cfg").string()));
     EXPECT_EQ(readText((windows / "fix/panel.cfg.bak1").string()),

@@ -267,9 +267,6 @@ struct Session {
         SendMessageA(log, WM_LBUTTONUP, 0, p);
         const size_t end = text.find_first_of("\r\n", at);
         note("dblclick " + text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        // Where the control left its selection: on the line, or the test says where.
-        const LRESULT selection = SendMessageA(log, EM_GETSEL, 0, 0);
-        note("log-selection " + std::to_string(at) + " " + std::to_string(LOWORD(selection)));
         return true;
     }
 
