@@ -3,6 +3,7 @@
 // and status 2, and leaves every file as it was, with no backup and no
 // temporary file behind. The bench's hook fails the Nth allocation, for every
 // N up to the number the operation makes when none fails.
+#include <fstream>
 #include <map>
 
 #include "bench/panel_memory.h"
@@ -161,6 +162,39 @@ TEST(Memory, TheWindowsSaveRunningOutCopiesAndWritesNothing) {
         return status;
     };
     EXPECT_GT(failEachAllocation("window save", stage, run), 0u);
+}
+
+// Tools > Fix panel's edit saved: the window's save applies check's mend
+// again, and each of its allocations, and the save's, fails in turn.
+TEST(Memory, TheWindowsFixRunningOutWritesNothing) {
+    struct Staged {
+        std::string log;
+        std::unique_ptr<bench::PanelHost> host = std::make_unique<bench::PanelHost>(&log);
+        std::unique_ptr<bench::EditedPanel> panel = std::make_unique<bench::EditedPanel>(*host);
+    };
+    const auto stage = [](const fs::path& root) {
+        const fs::path cfg = stageExample(root);
+        // A gap in the gauge numbers: gauge02 written as gauge04, which Fix renumbers.
+        std::string text = readFile(cfg);
+        const size_t at = text.find("gauge02=");
+        EXPECT_NE(at, std::string::npos);
+        text.replace(at, 8, "gauge04=");
+        std::ofstream(cfg, std::ios::binary | std::ios::trunc) << text;
+        auto s = std::make_shared<Staged>();
+        EXPECT_TRUE(s->panel->open(cfg.string().c_str(), nullptr, text.data(), text.size()));
+        EXPECT_EQ(s->panel->show(0), 0) << s->panel->error();
+        panel::Text why;
+        EXPECT_TRUE(s->panel->fix(why)) << why.c_str();
+        return s;
+    };
+    const auto run = [](const std::shared_ptr<Staged>& s, std::string& error) {
+        Collect out;
+        panel::Text why;
+        const int status = s->panel->save(out, why);
+        error = why.c_str();
+        return status;
+    };
+    EXPECT_GT(failEachAllocation("window fix", stage, run), 0u);
 }
 
 // The panel command: its configuration, its runner and a gauge for each library.
