@@ -12,7 +12,8 @@
 //
 // Status 0 nothing left to mend (notes aside), kFindings findings remain, 2
 // a file that cannot be read at all or no memory, with one sentence and
-// nothing written. The host offers LookupFiles, SaveFiles and ReadFiles.
+// nothing written. The host's files are CheckFiles, the output Lines
+// (host_contracts.h).
 #pragma once
 
 #include "panel/check_fixes.h"
@@ -50,7 +51,7 @@ struct CheckTally {
     }
 };
 
-template <class Out>
+template <Lines Out>
 void printFindings(Out& out, const char* shownName, const Findings& found) {
     for (int i = 0; i < found.count; ++i) {
         const Finding& f = found.at[i];
@@ -61,7 +62,7 @@ void printFindings(Out& out, const char* shownName, const Findings& found) {
 }
 
 // One file's findings into room.found; false with the sentence when there is no memory or a file cannot be read.
-template <class Files>
+template <FindingFiles Files>
 bool checkOneFile(Files& files, const char* path, const char* text, size_t length, const char* gaugesFolder,
                   CheckRoom& room, char* decoded, char* renumbered, size_t& decodedLength, size_t& renumberedLength,
                   Text& error) {
@@ -99,7 +100,7 @@ bool checkOneFile(Files& files, const char* path, const char* text, size_t lengt
 }
 
 // The file with every safe fix: listed as edit lists its changes, saved or not; 0 or 2.
-template <class Files, class Out>
+template <SaveFiles Files, Lines Out>
 int applyFixes(Files& files, Out& out, const CheckRequest& r, CheckRoom& room, const char* decoded,
                size_t decodedLength, const char* renumbered, size_t renumberedLength, bool& saved, Text& error) {
     MendedText mended;
@@ -127,8 +128,7 @@ int applyFixes(Files& files, Out& out, const CheckRequest& r, CheckRoom& room, c
 
 }  // namespace detail
 
-template <class Files, class Out>
-    requires LookupFiles<Files> && SaveFiles<Files> && ReadFiles<Files> && Lines<Out>
+template <CheckFiles Files, Lines Out>
 int runCheck(Files& files, Out& out, const CheckRequest& r, Text& error) {
     auto noMemory = [&] {
         error.str(baseNameOf(r.path)).str(": there is no memory to check it; nothing written");

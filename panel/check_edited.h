@@ -11,6 +11,7 @@ namespace panel {
 
 // 0 nothing found, kFindings findings, or 2 with the sentence.
 template <class Host, class Gauge, Lines Out>
+    requires EditingHost<Host, Gauge>
 int checkEdited(EditedPanel<Host, Gauge>& edited, Host& host, Out& out, Text& error) {
     const PanelRequest shown = edited.asShown();
     CheckRequest r;

@@ -4,7 +4,7 @@
 //
 // Status 0 saved, or nothing to change; 2 refused, with one sentence and
 // nothing written (an alias file among them: its windows are not the ones
-// the simulator shows, so the sentence names the file that holds those). The host's files are SaveFiles, the output Lines
+// the simulator shows, so the sentence names the file that holds those). The host's files are EditFiles, the output Lines
 // (host_contracts.h).
 #pragma once
 
@@ -123,7 +123,7 @@ void warnOfMissingBackgrounds(Files& files, Out& out, const EditRequest& r) {
     }
 }
 
-template <SaveFiles Files, Lines Out>
+template <EditFiles Files, Lines Out>
 int runEdit(Files& files, Out& out, const EditRequest& r, Text& error) {
     if (refuseAlias(files, r.fullPath ? r.fullPath : r.path, r.path, r.text, r.length, "nothing written", error))
         return kUnusableFile;

@@ -233,7 +233,7 @@ public:
     // install's rules, then the file by the saving rules (a backup kept,
     // never over a change made on disk). 0 saved or nothing to save, 2
     // refused with the sentence; a refused save leaves the edits as they were.
-    template <class Out>
+    template <Lines Out>
     int save(Out& out, Text& error) {
         Text t, why;
         if (!history_.unsaved()) {

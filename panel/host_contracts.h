@@ -95,21 +95,26 @@ concept PanelGauge = GaugeHost<T> && requires(T& g, Variables* shared, int32_t& 
     { g.pixels(w, h) } -> Yields<const uint32_t*>;      // its last drawing, 0x00RRGGBB, top row first
 };
 
+// Paths made as the host's file system makes them: the file an alias names
+// (panel_alias.h), and every folder and file looked for.
+template <class T>
+concept JoinPaths = requires(T& f, const char* path, char* out, size_t capacity) {
+    f.join(path, path, out, capacity);                  // a folder and a name into a path
+};
+
 // Folders and the files in them: where a panel's gauges are looked for
 // (chooseFolders) and a file of a name found there, case aside (fileNamed).
 template <class T>
-concept FolderFiles = requires(T& f, const char* path, char* out, size_t capacity) {
+concept FolderFiles = JoinPaths<T> && requires(T& f, const char* path) {
     f.forEachFile(path, [](const char*) {});            // calls back with every file name in a folder
-    f.join(path, path, out, capacity);                  // a folder and a name into a path
     { f.isFolder(path) } -> Yields<bool>;               // whether a path is a folder
 };
 
 // Finding a gauge line's library (resolveGauge): the folders' files and the
 // gauges each holds.
 template <class T>
-concept LookupFiles = requires(T& f, const char* path, char* out, size_t capacity, GaugeNames& names) {
+concept LookupFiles = JoinPaths<T> && requires(T& f, const char* path, GaugeNames& names) {
     f.forEachFile(path, [](const char*) {});            // calls back with every file name in a folder
-    f.join(path, path, out, capacity);                  // a folder and a name into a path
     { f.gaugeNames(path, names) } -> Yields<bool>;      // its gauges' names, read from the file (gauge_name.h)
 };
 
@@ -133,9 +138,26 @@ concept ReadFiles = requires(T& f, const char* path, size_t& length, Text& why) 
     { f.readAll(path, length, why) } -> Yields<char*>;
 };
 
-// What the install command needs: finding, reading and saving files.
+// What the edit command needs: the alias rule's paths (it refuses an alias), and saving.
+template <class T>
+concept EditFiles = JoinPaths<T> && SaveFiles<T>;
+
+// Following an alias to the panel it names, and reading that panel (panel_alias.h, check's follower).
+template <class T>
+concept AliasFiles = JoinPaths<T> && ReadFiles<T>;
+
+// What the install command needs, and the window's staged libraries: finding, reading and saving files.
 template <class T>
 concept InstallFiles = FolderFiles<T> && SaveFiles<T> && ReadFiles<T>;
+
+// What check's findings read (panel_check_disk.h): the folders searched, the
+// gauges each library holds, whole files (backgrounds, an alias's panel).
+template <class T>
+concept FindingFiles = FolderFiles<T> && LookupFiles<T> && ReadFiles<T>;
+
+// What the check command needs: its findings' files, and saving for --fix.
+template <class T>
+concept CheckFiles = FindingFiles<T> && SaveFiles<T>;
 
 // The host of a whole panel (the panel runner), with its gauges of type G.
 template <class T, class G>

@@ -6,6 +6,7 @@
 
 #include "panel/edit_history.h"
 #include "panel/gauge_lookup.h"
+#include "panel/host_contracts.h"
 #include "panel/install_command.h"
 #include "panel/staged_libraries.h"
 
@@ -28,7 +29,7 @@ inline bool usedByAnAdd(const char* reference, const EditHistory& history) {
 
 // A library to copy at the save: its index in `staged`, -1 when the
 // folder has it already, -2 refused with the sentence.
-template <class Host>
+template <InstallFiles Host>
 int stageLibrary(Host& host, const char* path, const char* gauges, StagedLibraries& staged, const char* library,
                  const char* bytes, size_t size, Text& why) {
     SearchFolders folders;
@@ -65,7 +66,7 @@ int stageLibrary(Host& host, const char* path, const char* gauges, StagedLibrari
 }
 
 // The staged libraries that an add in effect uses, copied by install's rules.
-template <class Host, class Out>
+template <InstallFiles Host, Lines Out>
 bool copyStagedLibraries(Host& host, Out& out, const char* path, const char* gauges, const StagedLibraries& staged,
                          const EditHistory& history, Text& error) {
     for (int i = 0; i < staged.count; ++i) {

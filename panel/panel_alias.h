@@ -7,6 +7,7 @@
 
 #include "panel/config_lines.h"
 #include "panel/gauge_lookup.h"
+#include "panel/host_contracts.h"
 #include "panel/memory.h"
 #include "panel/text.h"
 
@@ -35,7 +36,7 @@ inline int aliasLine(const char* text, size_t length, Slice& value) {
 // The path an alias names from the file at `from` (absolute): AIRCRAFT\panel
 // is a folder beside the aircraft's own, under the simulator's Aircraft
 // folder, and the panel is its panel.cfg.
-template <class Files>
+template <JoinPaths Files>
 void aliasTarget(Files& files, const char* from, Slice alias, char* out, size_t capacity) {
     char folder[kJoinedPathChars] = {};
     parentFolder(from, folder, sizeof folder, 3);
@@ -58,7 +59,7 @@ void aliasTarget(Files& files, const char* from, Slice alias, char* out, size_t 
 // Why a command that writes the file refuses an alias (true), naming the
 // file to change instead; false when the file is no alias. `absolute` is the
 // file's absolute path, `shown` its name as the command line gives it.
-template <class Files>
+template <JoinPaths Files>
 bool refuseAlias(Files& files, const char* absolute, const char* shown, const char* text, size_t length,
                  const char* nothing, Text& error) {
     Slice alias;
@@ -84,7 +85,7 @@ public:
     // be read; true otherwise, with followed() telling whether it was one
     // and `said` the listing's line about it. An alias of an alias is
     // followed, a loop is not (four steps at most).
-    template <class Files>
+    template <AliasFiles Files>
     bool follow(Files& files, const char* path, const char* text, size_t length, Text& said, Text& error) {
         copyText(path_, sizeof path_, path);
         for (int step = 0; step < 4; ++step) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "panel/gauge_lookup.h"
+#include "panel/host_contracts.h"
 #include "panel/install_command.h"
 #include "panel/memory.h"
 #include "panel/panel_alias.h"
@@ -68,7 +69,7 @@ inline uint64_t foldedPrint(const char* path, int index) {
 }
 
 // The window's background: its findings, and its size in the window's units when the hosts read it.
-template <class Files>
+template <FindingFiles Files>
 bool checkBackground(Files& files, const SearchFolders& folders, const PanelWindowConfig& w, Findings& found,
                      int32_t& unitsW, int32_t& unitsH, Text& error) {
     unitsW = unitsH = 0;
@@ -114,7 +115,7 @@ bool checkBackground(Files& files, const SearchFolders& folders, const PanelWind
 }
 
 // A library of the folders one letter off the name wanted (case aside), or "".
-template <class Files>
+template <FindingFiles Files>
 void nearestName(Files& files, const SearchFolders& folders, const char* want, char* out, size_t capacity,
                  const char*& folder) {
     out[0] = 0;
@@ -182,7 +183,7 @@ inline const char* ordinalWord(int index) {
 // line naming a later gauge of FILE is no fault: the simulator takes any
 // gauge of the library by its name. Our hosts run the first gauge only
 // (gauge_lookup.h), so check says, in a note, what they do with the line.
-template <class Files>
+template <FindingFiles Files>
 void checkGauge(Files& files, const SearchFolders& folders, const GaugeLine& g, CheckRoom& room, int32_t unitsW,
                 int32_t unitsH) {
     Text t;
@@ -243,7 +244,7 @@ void checkGauge(Files& files, const SearchFolders& folders, const GaugeLine& g, 
 
 // The findings of the backgrounds and the gauges' libraries; false with the
 // sentence when a file there cannot be read at all.
-template <class Files>
+template <FindingFiles Files>
 bool checkOnDisk(Files& files, const char* path, const char* gaugesFolder, CheckRoom& room, Text& error) {
     SearchFolders folders;
     chooseFolders(files, path, gaugesFolder, folders);
@@ -267,13 +268,13 @@ public:
     AliasFollower& operator=(const AliasFollower&) = delete;
 
     // The path an alias names from the file at `from`: the one rule, panel_alias.h's.
-    template <class Files>
+    template <JoinPaths Files>
     static void target(Files& files, const char* from, Slice alias, char* out, size_t capacity) {
         aliasTarget(files, from, alias, out, capacity);
     }
 
     // Reads the file `facts`' alias names; false with the finding's sentence in `said` when it cannot be read.
-    template <class Files>
+    template <AliasFiles Files>
     bool follow(Files& files, const char* from, const TextFacts& facts, Text& said) {
         char next[kJoinedPathChars] = {};
         target(files, from, facts.alias, next, sizeof next);

@@ -36,6 +36,7 @@
 #include <stdint.h>
 
 #include "panel/config_lines.h"
+#include "panel/host_contracts.h"
 #include "panel/panel_config.h"
 #include "panel/text.h"
 
@@ -102,7 +103,7 @@ int32_t lineCount(const char* text, size_t length);
 // The changed lines as a diff shows them: "-N: old line" for a line that went
 // or changed (N its line in the file as read), "+N: new line" for a line that
 // came or changed (N its line in the new file), in file order.
-template <class Out>
+template <Lines Out>
 void listChanges(const char* text, size_t length, const EditResult& r, Out& out) {
     auto emit = [&](char sign, int32_t number, const char* base, const ConfigLine& l) {
         Text t;
