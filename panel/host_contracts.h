@@ -60,7 +60,7 @@ concept GaugeHost = requires(T& g, const Case& c, size_t n, uint32_t u, int32_t 
     { g.base() } -> Yields<uint32_t>;                   // where the library was loaded
     { g.preferredBase() } -> Yields<uint32_t>;          // where it asked to be
     { g.exportCount() } -> Yields<size_t>;              // its exports
-    g.exportAt(n);                                      // one export, found by name and by ordinal
+    { g.exportAt(n) } -> Yields<ExportFacts>;           // one export, found by name and by ordinal
     { g.bitmaps(pictures, n, count) } -> Yields<bool>;  // every bitmap resource as loaded
     { g.version(version) } -> Yields<bool>;             // the version block as read
     { g.records(header, elements, n, count) } -> Yields<bool>;  // header and element tree as read
@@ -72,17 +72,17 @@ concept GaugeHost = requires(T& g, const Case& c, size_t n, uint32_t u, int32_t 
     { g.moduleHook(b) } -> Yields<bool>;                // the module's load or unload routine
     { g.run(r, u) } -> Yields<bool>;                    // one of the gauge's routines
     { g.areaCount() } -> Yields<size_t>;                // the installed mouse table
-    g.areaAt(n);                                        // one entry of it
+    { g.areaAt(n) } -> Yields<AreaFacts>;               // one entry of it
     g.setSendEventResult(u);                            // what the next commands answer
     { g.callHandler(n, i, i, u, cw, result) } -> Yields<bool>;  // an area's handler at a point
     { g.callCallback(i, cw, value) } -> Yields<bool>;   // the icon's value callback
     { g.draw(picture, "") } -> Yields<bool>;            // the gauge drawn (and saved, when named)
     { g.callCount() } -> Yields<size_t>;                // every service call so far
-    g.callAt(n);
+    { g.callAt(n) } -> Yields<CallFacts>;               // one of them
     { g.commandCount() } -> Yields<size_t>;             // every command sent so far
-    g.commandAt(n);
+    { g.commandAt(n) } -> Yields<CommandFacts>;         // one of them
     { g.hostObjectCount() } -> Yields<size_t>;          // the host objects a gauge is handed
-    g.hostObjectAt(n);
+    { g.hostObjectAt(n) } -> Yields<HostObject>;        // one of them
     { g.panel(c) } -> Yields<bool>;                     // a panel case, answered in lines
 };
 
@@ -167,8 +167,8 @@ concept PanelHost = PanelGauge<G> && FolderFiles<T> && LookupFiles<T> && ReadFil
                         { h.newGauge() } -> Yields<G*>;   // a gauge not yet loaded; null when there is no memory
                         h.deleteGauge(gauge);             // frees one, loaded or not
                         { h.loadBackground(path, w, ht, why) } -> Yields<bool>;  // a window's background picture
-                        h.background();                   // its pixels, 0x00RRGGBB, top row first
-                        h.canvas(size, size);             // room for the panel's picture
+                        { h.background() } -> Yields<const uint32_t*>;  // its pixels, 0x00RRGGBB, top row first
+                        { h.canvas(size, size) } -> Yields<uint32_t*>;  // room for the panel's picture
                         { h.savePicture(canvas, 1, path, why) } -> Yields<bool>;  // the picture as a file
                     };
 
