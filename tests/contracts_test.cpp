@@ -88,7 +88,7 @@ struct ServicesHost {
     void brokenPromise(const Text&) {}
 };
 
-struct Gauge {  // GaugeHost
+struct OneLibrary {  // GaugeHost
     bool load(const Case&) { return false; }
     const char* error() { return ""; }
     const char* moduleName() { return ""; }
@@ -121,22 +121,22 @@ struct Gauge {  // GaugeHost
     bool panel(const Case&) { return false; }
 };
 
-struct PanelGaugeHost : Gauge {  // PanelGauge
+struct PanelLibrary : OneLibrary {  // PanelGauge
     bool faulted() { return false; }
     void useSimulation(Variables*) {}
     bool attach() { return false; }
     const uint32_t* pixels(int32_t&, int32_t&) { return nullptr; }
 };
 
-struct Panel : Joins, Lists, TellsFolders, NamesGauges, Reads, Says {  // PanelHost
-    PanelGaugeHost* newGauge() { return nullptr; }
-    void deleteGauge(PanelGaugeHost*) {}
+struct WholePanel : Joins, Lists, TellsFolders, NamesGauges, Reads, Says {  // PanelHost
+    PanelLibrary* newGauge() { return nullptr; }
+    void deleteGauge(PanelLibrary*) {}
     bool loadBackground(const char*, int32_t&, int32_t&, Text&) { return false; }
     const uint32_t* background() { return nullptr; }
     uint32_t* canvas(int32_t, int32_t) { return nullptr; }
     bool savePicture(const Canvas&, int, const char*, Text&) { return false; }
 };
-struct EditingPanel : Panel, Saves {};  // EditingHost
+struct EditingPanel : WholePanel, Saves {};  // EditingHost
 
 static_assert(Lines<Says>);
 static_assert(JoinPaths<JoinHost>);
@@ -150,10 +150,10 @@ static_assert(InstallFiles<InstallHost>);
 static_assert(FindingFiles<FindingHost>);
 static_assert(CheckFiles<CheckHost>);
 static_assert(GaugeServices<ServicesHost>);
-static_assert(GaugeHost<Gauge>);
-static_assert(PanelGauge<PanelGaugeHost>);
-static_assert(PanelHost<Panel, PanelGaugeHost>);
-static_assert(EditingHost<EditingPanel, PanelGaugeHost>);
+static_assert(GaugeHost<OneLibrary>);
+static_assert(PanelGauge<PanelLibrary>);
+static_assert(PanelHost<WholePanel, PanelLibrary>);
+static_assert(EditingHost<EditingPanel, PanelLibrary>);
 
 // ---- Every template, with the hosts of the concepts it names ---------------
 
@@ -232,13 +232,13 @@ void checkFiles(CheckHost& files, Says& out, const CheckRequest& r, Text& error)
 
 void gaugeServices(ServicesHost& host, ServiceState& state) { serve(host, state, "", 0, nullptr); }
 
-void panelHost(Panel& host, PanelRunner<Panel, PanelGaugeHost>& runner, const PanelRequest& r, const Case& c,
+void panelHost(WholePanel& host, PanelRunner<WholePanel, PanelLibrary>& runner, const PanelRequest& r, const Case& c,
                Text& error) {
     panelCommand(runner, host, r, c, nullptr, nullptr, 0, 0, 1, "", error);
-    runPanelCommand<PanelGaugeHost>(host, r, c, nullptr, nullptr, 0, 0, 1, "", error);
+    runPanelCommand<PanelLibrary>(host, r, c, nullptr, nullptr, 0, 0, 1, "", error);
 }
 
-void editingHost(EditingPanel& host, EditedPanel<EditingPanel, PanelGaugeHost>& edited, Says& out, Text& error) {
+void editingHost(EditingPanel& host, EditedPanel<EditingPanel, PanelLibrary>& edited, Says& out, Text& error) {
     edited.save(out, error);
     checkEdited(edited, host, out, error);
 }
@@ -246,8 +246,8 @@ void editingHost(EditingPanel& host, EditedPanel<EditingPanel, PanelGaugeHost>& 
 }  // namespace contracts
 
 // The class templates whole: every member of each, with the hosts of their concepts.
-template class panel::BatchRunner<contracts::Gauge, contracts::Says>;
-template class panel::PanelLibraries<contracts::Panel, contracts::PanelGaugeHost>;
-template class panel::PanelRunner<contracts::Panel, contracts::PanelGaugeHost>;
-template class panel::EditedPanel<contracts::EditingPanel, contracts::PanelGaugeHost>;
+template class panel::BatchRunner<contracts::OneLibrary, contracts::Says>;
+template class panel::PanelLibraries<contracts::WholePanel, contracts::PanelLibrary>;
+template class panel::PanelRunner<contracts::WholePanel, contracts::PanelLibrary>;
+template class panel::EditedPanel<contracts::EditingPanel, contracts::PanelLibrary>;
 template class panel::WithStaged<contracts::LookupHost>;
