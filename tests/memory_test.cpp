@@ -8,10 +8,10 @@
 
 #include "bench/panel_memory.h"
 #include "bench/panel_host.h"
-#include "panel/check_command.h"
-#include "panel/edit_command.h"
-#include "panel/install_command.h"
-#include "panel/panel_command.h"
+#include "panel/check/check_command.h"
+#include "panel/edit/edit_command.h"
+#include "panel/edit/install_command.h"
+#include "panel/run/panel_command.h"
 #include "edit_support.h"
 #include "test_support.h"
 

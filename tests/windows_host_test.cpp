@@ -13,9 +13,9 @@
 
 #include "bench/batch_host.h"
 #include "bench/panel_host.h"
-#include "panel/check_edited.h"
-#include "panel/finding_line.h"
-#include "panel/panel_layout.h"
+#include "panel/session/check_edited.h"
+#include "panel/check/finding_line.h"
+#include "panel/run/panel_layout.h"
 #include "test_support.h"
 
 using namespace bench;

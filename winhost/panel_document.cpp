@@ -3,8 +3,8 @@
 // runner routes it, the other windows a menu away, and layout mode, where
 // gauges are picked, moved, sized, removed and added instead of worked, each
 // change an edit of the file that Save writes (the shared edited panel).
-#include "panel/check_edited.h"
-#include "panel/edited_panel.h"
+#include "panel/session/check_edited.h"
+#include "panel/session/edited_panel.h"
 #include "winhost/runtime.h"
 #include "winhost/window_document.h"
 

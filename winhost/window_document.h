@@ -5,8 +5,8 @@
 
 #include <stdint.h>
 
-#include "panel/finding_line.h"
-#include "panel/text.h"
+#include "panel/check/finding_line.h"
+#include "panel/basics/text.h"
 #include "winhost/native_host.h"
 #include "winhost/native_panel.h"
 
