@@ -232,10 +232,11 @@ void checkGauge(Files& files, const SearchFolders& folders, const GaugeLine& g, 
     t.str(" in ");
     for (int i = 0; i < folders.count; ++i) t.str(i == 0 ? "" : i + 1 == folders.count ? " or " : ", ").str(folders.at[i].path);
     t.str("; the simulator leaves the gauge out");
-    char near[kMaxPathChars] = {};
+    // Not `near`: that is a macro wherever windows.h was included first.
+    char nearest[kMaxPathChars] = {};
     const char* in = "";
-    nearestName(files, folders, want, near, sizeof near, in);
-    if (near[0]) t.str("; the nearest name there is ").str(near).str(" (in ").str(in).ch(')');
+    nearestName(files, folders, want, nearest, sizeof nearest, in);
+    if (nearest[0]) t.str("; the nearest name there is ").str(nearest).str(" (in ").str(in).ch(')');
     room.found.add(g.line, FindingKind::Fault, t);
 }
 
