@@ -7,26 +7,27 @@
 // The hosts are made of one small part a duty (a member, or the calls that
 // belong together), so a host is visibly the list of its concept. Nothing
 // here runs: the functions are compiled, never called.
-#include "panel/batch_runner.h"
-#include "panel/check_command.h"
-#include "panel/check_edited.h"
-#include "panel/edit_command.h"
-#include "panel/edited_panel.h"
-#include "panel/gauge_lookup.h"
-#include "panel/host_contracts.h"
-#include "panel/install_command.h"
-#include "panel/library_staging.h"
-#include "panel/panel_alias.h"
-#include "panel/panel_check_disk.h"
-#include "panel/panel_command.h"
-#include "panel/panel_edit.h"
-#include "panel/panel_libraries.h"
-#include "panel/panel_listing.h"
-#include "panel/panel_runner.h"
-#include "panel/panel_save.h"
-#include "panel/services.h"
-#include "panel/staged_libraries.h"
-#include "panel/still_listing.h"
+#include "panel/basics/host_contracts.h"
+#include "panel/check/check_command.h"
+#include "panel/check/panel_check_disk.h"
+#include "panel/config/gauge_lookup.h"
+#include "panel/config/panel_alias.h"
+#include "panel/edit/edit_command.h"
+#include "panel/edit/install_command.h"
+#include "panel/edit/library_staging.h"
+#include "panel/edit/panel_edit.h"
+#include "panel/edit/panel_save.h"
+#include "panel/edit/staged_libraries.h"
+#include "panel/run/batch_runner.h"
+#include "panel/run/panel_command.h"
+#include "panel/run/panel_libraries.h"
+#include "panel/run/panel_listing.h"
+#include "panel/run/panel_runner.h"
+#include "panel/run/services.h"
+#include "panel/session/check_edited.h"
+#include "panel/session/edited_panel.h"
+#include "panel/session/window_session.h"
+#include "panel/still/still_listing.h"
 
 namespace contracts {
 
@@ -250,4 +251,5 @@ template class panel::BatchRunner<contracts::OneLibrary, contracts::Says>;
 template class panel::PanelLibraries<contracts::WholePanel, contracts::PanelLibrary>;
 template class panel::PanelRunner<contracts::WholePanel, contracts::PanelLibrary>;
 template class panel::EditedPanel<contracts::EditingPanel, contracts::PanelLibrary>;
+template class panel::WindowSession<contracts::EditingPanel, contracts::PanelLibrary, contracts::Says>;
 template class panel::WithStaged<contracts::LookupHost>;
