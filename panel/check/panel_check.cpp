@@ -1,6 +1,7 @@
 #include "panel/check/panel_check.h"
 
 #include "panel/config/panel_alias.h"
+#include "panel/little_endian.h"
 
 namespace panel {
 
@@ -97,7 +98,7 @@ size_t decodePanelText(const char* text, size_t length, char* out, TextFacts& fa
     int line = 1, badLine = 0;
     uint32_t bad = 0;
     for (size_t i = 2; i + 1 < length; i += 2) {
-        const uint16_t c = little ? uint16_t(b[i] | b[i + 1] << 8) : uint16_t(b[i] << 8 | b[i + 1]);
+        const uint16_t c = little ? little16(b, i) : uint16_t(b[i] << 8 | b[i + 1]);
         char byte = '?';
         if (!to1252(c, byte) && !badLine) {
             badLine = line;
