@@ -13,6 +13,64 @@
 
 namespace panel {
 
+// The edits as the command line names them, one row a kind: its option, the
+// kind, whether a value follows it, and its line of the bench's --help. Both
+// hosts' readers, the bench's CLI11 options and the sentence naming an edit
+// are built from it and find a kind by its row, never by its place in
+// EditKind. Fix is check's mend, which no option of edit makes: its row names
+// it as check's option and has no help.
+struct EditOption {
+    const char* name;
+    EditKind kind;
+    bool takesValue;
+    const char* help;  // null: no option of edit
+};
+
+inline constexpr EditOption kEditOptions[] = {
+    {"--move", EditKind::Move, true, "gaugeNN=X,Y: put a gauge at another place (units)"},
+    {"--size", EditKind::Size, true, "gaugeNN=W[,H]: give a gauge another size"},
+    {"--add", EditKind::Add, true, "REF=X,Y[,W[,H]]: a new gauge line"},
+    {"--remove", EditKind::Remove, true, "gaugeNN: remove a gauge line, the later ones renumbered"},
+    {"--renumber", EditKind::Renumber, false, "close the gaps in the gauge numbers"},
+    {"--add-window", EditKind::AddWindow, true, "TITLE: a new window; the edits after it are its"},
+    {"--set", EditKind::Set, true, "KEY=VALUE: a property of the window (file, size_mm, position, visible, ...)"},
+    {"--unset", EditKind::Unset, true, "KEY: remove a property line of the window"},
+    {"--title", EditKind::Title, true, "TEXT: the window's title"},
+    {"--remove-window", EditKind::RemoveWindow, false, "remove the window, the later ones renumbered"},
+    {"check --fix", EditKind::Fix, false, nullptr},
+};
+
+namespace detail {
+// Every kind, so that the table is checked against the enum: a kind added to
+// EditKind and not here is a -Wswitch warning, which the build makes an error.
+constexpr bool isEditKind(EditKind k) {
+    switch (k) {
+        case EditKind::Move: case EditKind::Size: case EditKind::Add: case EditKind::Remove:
+        case EditKind::Renumber: case EditKind::AddWindow: case EditKind::Set: case EditKind::Unset:
+        case EditKind::Title: case EditKind::RemoveWindow: case EditKind::Fix: return true;
+    }
+    return false;
+}
+constexpr bool oneRowAKind() {
+    int kinds = 0;
+    while (isEditKind(EditKind(kinds))) ++kinds;
+    for (int k = 0; k < kinds; ++k) {
+        int rows = 0;
+        for (const EditOption& o : kEditOptions) rows += o.kind == EditKind(k);
+        if (rows != 1) return false;
+    }
+    return kinds == int(sizeof kEditOptions / sizeof kEditOptions[0]);
+}
+static_assert(oneRowAKind(), "kEditOptions holds one row for each EditKind");
+}  // namespace detail
+
+// The row of a kind.
+inline const EditOption& editOption(EditKind kind) {
+    for (const EditOption& o : kEditOptions)
+        if (o.kind == kind) return o;
+    return kEditOptions[0];  // not reached: every kind has its row
+}
+
 class EditOptions {
 public:
     // The room for the edits is the caller's: a host sizes it as it can.
@@ -26,9 +84,8 @@ public:
 
     // Whether the option takes a value after it.
     static bool takesValue(const char* option) {
-        const int kind = kindOf(option);
-        return (kind != kNoKind && kind != int(EditKind::Renumber) && kind != int(EditKind::RemoveWindow)) ||
-               sameText(option, "--window");
+        const EditOption* o = optionNamed(option);
+        return (o && o->takesValue) || sameText(option, "--window");
     }
 
     // One option with its value (null for a flag). The value must stay alive
@@ -48,16 +105,16 @@ public:
             windowPending_ = true;
             return Read::Taken;
         }
-        const int kind = kindOf(option);
-        if (kind == kNoKind) return Read::NotOurs;
+        const EditOption* o = optionNamed(option);
+        if (!o) return Read::NotOurs;
         if (count_ == capacity_) {
             why.str("edit takes at most ").dec(capacity_).str(" edits");
             return Read::Refused;
         }
         PanelEdit& e = edits_[count_++];
-        e.kind = EditKind(kind);
+        e.kind = o->kind;
         e.window = window_;
-        e.argument = !takesValue(option) ? "" : value ? value : "";
+        e.argument = !o->takesValue ? "" : value ? value : "";
         windowPending_ = false;
         if (e.kind == EditKind::AddWindow) window_ = PanelEdit::kAddedWindow;
         return Read::Taken;
@@ -77,19 +134,11 @@ public:
     static constexpr int kMaxWindow = 99;  // windows are numbered with two digits
 
 private:
-    static constexpr int kNoKind = -1;
-    static int kindOf(const char* option) {
-        if (sameText(option, "--move")) return int(EditKind::Move);
-        if (sameText(option, "--size")) return int(EditKind::Size);
-        if (sameText(option, "--add")) return int(EditKind::Add);
-        if (sameText(option, "--remove")) return int(EditKind::Remove);
-        if (sameText(option, "--renumber")) return int(EditKind::Renumber);
-        if (sameText(option, "--add-window")) return int(EditKind::AddWindow);
-        if (sameText(option, "--set")) return int(EditKind::Set);
-        if (sameText(option, "--unset")) return int(EditKind::Unset);
-        if (sameText(option, "--title")) return int(EditKind::Title);
-        if (sameText(option, "--remove-window")) return int(EditKind::RemoveWindow);
-        return kNoKind;
+    // The row of an option of edit, or null.
+    static const EditOption* optionNamed(const char* option) {
+        for (const EditOption& o : kEditOptions)
+            if (o.help && sameText(option, o.name)) return &o;
+        return nullptr;
     }
 
     PanelEdit* edits_;

@@ -1,5 +1,6 @@
 #include "panel/edit/panel_edit.h"
 
+#include "panel/edit/edit_options.h"
 #include "panel/edit/edit_plan.h"
 #include "panel/basics/memory.h"
 
@@ -9,10 +10,7 @@ namespace {
 
 // The edit as a sentence names it: "--move gauge03=10,20", and its window when not 00.
 Text& editName(Text& t, const PanelEdit& e) {
-    static constexpr const char* kOptions[] = {"--move",  "--size",  "--add",   "--remove",       "--renumber",
-                                               "--add-window", "--set", "--unset", "--title", "--remove-window",
-                                               "check --fix"};
-    t.str(kOptions[int(e.kind)]);
+    t.str(editOption(e.kind).name);
     if (e.argument && *e.argument) t.ch(' ').str(e.argument);
     if (e.window && e.kind != EditKind::AddWindow && e.kind != EditKind::Fix) t.str(" in window ").twoDigits(e.window);
     return t;
