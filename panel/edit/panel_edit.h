@@ -85,6 +85,12 @@ struct EditRoom {
     }
 };
 
+// The one sentence of an edit that finds no memory to work in; false.
+inline bool noMemoryToEdit(const char* file, Text& error) {
+    error.str(file).str(": there is no memory to edit it in; nothing written");
+    return false;
+}
+
 struct EditResult {
     const char* text = "";
     size_t length = 0;
