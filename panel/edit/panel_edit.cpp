@@ -1,6 +1,5 @@
 #include "panel/edit/panel_edit.h"
 
-#include "panel/edit/edit_options.h"
 #include "panel/edit/edit_plan.h"
 #include "panel/basics/memory.h"
 
