@@ -1,5 +1,5 @@
 // Little-endian fields of file data the bench holds in vectors (PE headers,
-// bitmaps, version blocks): the shared reading (panel/little_endian.h).
+// bitmaps, version blocks): the shared reading (panel/basics/little_endian.h).
 // Callers check bounds first; these only assemble the bytes.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "panel/little_endian.h"
+#include "panel/basics/little_endian.h"
 
 namespace bench {
 

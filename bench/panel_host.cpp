@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "bench/errors.h"
-#include "panel/bitmap_header.h"
+#include "panel/basics/bitmap_header.h"
 #include "panel/config/gauge_lookup.h"
 
 namespace bench {

@@ -1,6 +1,6 @@
 #include "winhost/native_panel.h"
 
-#include "panel/bitmap_header.h"
+#include "panel/basics/bitmap_header.h"
 #include "panel/config/gauge_lookup.h"
 #include "winhost/dib.h"
 
@@ -44,7 +44,7 @@ bool NativePanelHost::gaugeNames(const char* path, panel::GaugeNames& names) {
 }
 
 // The file's header first, judged by the rule the bench and check judge it by
-// (panel/bitmap_header.h), so that a picture too large for a panel, or one the
+// (panel/basics/bitmap_header.h), so that a picture too large for a panel, or one the
 // bench would not show, is refused before Windows is asked to load it; then
 // GDI loads it and hands its pixels over as 32-bit RGB.
 bool NativePanelHost::loadBackground(const char* path, int32_t& width, int32_t& height, panel::Text& why) {

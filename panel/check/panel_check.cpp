@@ -1,7 +1,7 @@
 #include "panel/check/panel_check.h"
 
 #include "panel/config/panel_alias.h"
-#include "panel/little_endian.h"
+#include "panel/basics/little_endian.h"
 
 namespace panel {
 

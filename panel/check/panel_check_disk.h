@@ -5,7 +5,7 @@
 // and the file an alias names. Read from the files' bytes; no gauge's code runs.
 #pragma once
 
-#include "panel/bitmap_header.h"
+#include "panel/basics/bitmap_header.h"
 #include "panel/config/gauge_lookup.h"
 #include "panel/edit/install_command.h"
 #include "panel/basics/memory.h"

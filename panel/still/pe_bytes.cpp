@@ -1,6 +1,6 @@
 #include "panel/still/pe_bytes.h"
 
-#include "panel/little_endian.h"
+#include "panel/basics/little_endian.h"
 
 namespace panel::pe {
 

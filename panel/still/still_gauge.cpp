@@ -3,7 +3,7 @@
 #include "frame/record_layout.h"
 #include "panel/basics/memory.h"
 #include "panel/basics/panel_rules.h"
-#include "panel/little_endian.h"
+#include "panel/basics/little_endian.h"
 #include "panel/still/pe_bytes.h"
 
 namespace panel {

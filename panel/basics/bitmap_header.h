@@ -6,7 +6,7 @@
 // before them.
 #pragma once
 
-#include "panel/little_endian.h"
+#include "panel/basics/little_endian.h"
 
 namespace panel {
 
