@@ -60,17 +60,13 @@ bool PanelHost::loadBackground(const char* path, int32_t& width, int32_t& height
         return false;
     }
     panel::BitmapHeader h;
-    const char* unreadable = panel::bitmapSize(b.data(), b.size(), h);
-    if (!*unreadable) {
-        width = h.width;
-        height = h.height;
-        if (width > panel::kMaxPanelPixels || height > panel::kMaxPanelPixels) return true;
-        unreadable = panel::bitmapFormat(b.data(), b.size(), h);
-    }
-    if (*unreadable) {
+    if (const char* unreadable = panel::unshowableBitmap(b.data(), b.size(), b.size(), h); *unreadable) {
         why.str(name.c_str()).ch(' ').str(unreadable);
         return false;
     }
+    width = h.width;
+    height = h.height;
+    if (h.tooLarge()) return true;
     background_.assign(size_t(width) * size_t(height), 0);
     for (int32_t row = 0; row < height; ++row) {
         const int32_t y = h.bottomUp ? height - 1 - row : row;

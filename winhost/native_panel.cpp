@@ -62,17 +62,14 @@ bool NativePanelHost::loadBackground(const char* path, int32_t& width, int32_t& 
     const DWORD fileSize = GetFileSize(f, nullptr);
     CloseHandle(f);
     panel::BitmapHeader h;
-    const char* unreadable = panel::bitmapSize(head, got, h);
-    if (!*unreadable) {
-        width = h.width;
-        height = h.height;
-        if (width > panel::kMaxPanelPixels || height > panel::kMaxPanelPixels) return true;
-        unreadable = panel::bitmapFormat(head, fileSize == INVALID_FILE_SIZE ? 0 : fileSize, h);
-    }
+    const char* unreadable = panel::unshowableBitmap(head, got, fileSize == INVALID_FILE_SIZE ? 0 : fileSize, h);
     if (*unreadable) {
         why.str(name).ch(' ').str(unreadable);
         return false;
     }
+    width = h.width;
+    height = h.height;
+    if (h.tooLarge()) return true;
     HBITMAP bitmap =
         static_cast<HBITMAP>(LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     if (!bitmap) {

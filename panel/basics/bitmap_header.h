@@ -7,6 +7,7 @@
 #pragma once
 
 #include "panel/basics/little_endian.h"
+#include "panel/basics/panel_picture.h"
 
 namespace panel {
 
@@ -20,6 +21,9 @@ struct BitmapHeader {
     uint64_t paletteAt = 0;  // where the colours of an 8-bit picture start
     uint64_t colours = 0;    // how many of them (0 for 24 bits)
     uint64_t stride = 0;     // a row's bytes, padded to four
+
+    // Wider or taller than a panel shows: the panel runner says so, and no pixel need be read.
+    bool tooLarge() const { return width > kMaxPanelPixels || height > kMaxPanelPixels; }
 };
 
 // The first rule: a BMP's mark and a size a picture can have ("" when it
@@ -50,6 +54,15 @@ inline const char* bitmapFormat(const uint8_t* head, uint64_t fileSize, BitmapHe
         fileSize - h.pixelsAt < h.stride * uint64_t(h.height))
         return "is truncated";
     return "";
+}
+
+// What a host decides before it reads a pixel: why it cannot show the
+// picture, or "" when it can or the picture is too large for a panel (the
+// header then tells which).
+inline const char* unshowableBitmap(const uint8_t* head, size_t headLength, uint64_t fileSize, BitmapHeader& h) {
+    const char* why = bitmapSize(head, headLength, h);
+    if (*why || h.tooLarge()) return why;
+    return bitmapFormat(head, fileSize, h);
 }
 
 }  // namespace panel
