@@ -1,4 +1,5 @@
-// Little-endian fields of file data (PE headers, bitmaps, version blocks).
+// Little-endian fields of file data the bench holds in vectors (PE headers,
+// bitmaps, version blocks): the shared reading (panel/basics/little_endian.h).
 // Callers check bounds first; these only assemble the bytes.
 #pragma once
 
@@ -6,9 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "panel/basics/little_endian.h"
+
 namespace bench {
 
-inline uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
-inline uint32_t le32(const std::vector<uint8_t>& b, size_t at) { return le16(b, at) | uint32_t(le16(b, at + 2)) << 16; }
+inline uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return panel::little16(b.data(), at); }
+inline uint32_t le32(const std::vector<uint8_t>& b, size_t at) { return panel::little32(b.data(), at); }
 
 }  // namespace bench

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <iterator>
 
-#include "bench/bytes.h"
 #include "bench/errors.h"
+#include "panel/basics/bitmap_header.h"
 #include "panel/config/gauge_lookup.h"
 
 namespace bench {
@@ -59,39 +59,21 @@ bool PanelHost::loadBackground(const char* path, int32_t& width, int32_t& height
         why.str("there is no file ").str(name.c_str());
         return false;
     }
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || le32(b, 14) < 40) {
-        why.str(name.c_str()).str(" is not a BMP picture");
+    panel::BitmapHeader h;
+    if (const char* unreadable = panel::unshowableBitmap(b.data(), b.size(), b.size(), h); *unreadable) {
+        why.str(name.c_str()).ch(' ').str(unreadable);
         return false;
     }
-    const uint32_t offBits = le32(b, 10);
-    const int32_t w = int32_t(le32(b, 18)), h = int32_t(le32(b, 22));
-    const uint16_t bits = le16(b, 28);
-    const uint32_t compression = le32(b, 30), used = le32(b, 46);
-    if (w <= 0 || h == 0 || h == INT32_MIN) {
-        why.str(name.c_str()).str(" has an unusable size");
-        return false;
-    }
-    width = w;
-    height = h < 0 ? -h : h;
-    if (width > panel::kMaxPanelPixels || height > panel::kMaxPanelPixels) return true;
-    if ((bits != 8 && bits != 24) || compression != 0) {
-        why.str(name.c_str()).str(" is not an uncompressed 8-bit or 24-bit BMP picture");
-        return false;
-    }
-    const size_t stride = (size_t(width) * bits / 8 + 3) & ~size_t(3);
-    const size_t paletteAt = 14 + le32(b, 14), colours = bits == 8 ? (used ? used : 256) : 0;
-    if (colours > 256 || paletteAt + 4 * colours > b.size() || offBits > b.size() ||
-        b.size() - offBits < stride * size_t(height)) {
-        why.str(name.c_str()).str(" is truncated");
-        return false;
-    }
+    width = h.width;
+    height = h.height;
+    if (h.tooLarge()) return true;
     background_.assign(size_t(width) * size_t(height), 0);
     for (int32_t row = 0; row < height; ++row) {
-        const int32_t y = h > 0 ? height - 1 - row : row;
-        const uint8_t* src = &b[offBits + stride * size_t(row)];
+        const int32_t y = h.bottomUp ? height - 1 - row : row;
+        const uint8_t* src = &b[h.pixelsAt + h.stride * size_t(row)];
         for (int32_t x = 0; x < width; ++x) {
-            if (bits == 8 && src[x] >= colours) continue;  // outside the palette: black
-            const uint8_t* px = bits == 24 ? src + 3 * x : &b[paletteAt + 4 * size_t(src[x])];
+            if (h.bits == 8 && src[x] >= h.colours) continue;  // outside the palette: black
+            const uint8_t* px = h.bits == 24 ? src + 3 * x : &b[h.paletteAt + 4 * size_t(src[x])];
             background_[size_t(y) * size_t(width) + size_t(x)] = uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
         }
     }

@@ -54,7 +54,7 @@ public:
 private:
     uint16_t get16(size_t at, size_t end) const {
         if (at + 2 > end || at + 2 > d_.size()) bad("is truncated");
-        return uint16_t(d_[at] | d_[at + 1] << 8);
+        return le16(d_, at);
     }
     static size_t align4(size_t v) { return (v + 3) & ~size_t(3); }
 
@@ -65,7 +65,7 @@ private:
 std::string text(const std::vector<uint8_t>& v) {
     std::string s;
     for (size_t i = 0; i + 1 < v.size(); i += 2) {
-        const uint16_t c = uint16_t(v[i] | v[i + 1] << 8);
+        const uint16_t c = le16(v, i);
         if (c == 0) break;
         s += c < 0x80 ? char(c) : '?';
     }

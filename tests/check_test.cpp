@@ -3,6 +3,7 @@
 // panel and a panel of many windows clean; damaged, truncated and random
 // files never crashing, never written without --fix and, with it, losing no
 // byte that is not a listed fix; each step of the save failing in turn.
+#include <functional>
 #include <random>
 
 #include "bench/panel_host.h"
@@ -252,6 +253,49 @@ TEST(Check, EachFaultIsOneFindingAndFixesOnlyItsBytes) {
         EXPECT_EQ(again.status, panel::kDone);
         EXPECT_EQ(again.output, "nothing found\n");
         EXPECT_FALSE(fs::exists(dir / "panel.cfg.bak2")) << "nothing written when nothing changes";
+    }
+}
+
+// A background both hosts refuse is refused by check in the same words: the
+// bench's panel host (and gaugehost, by the same rule) says why it shows no
+// background as check's finding says it, for each way a BMP file goes wrong.
+TEST(Check, ABackgroundTheHostsRefuseIsTheFindingInTheirWords) {
+    auto put = [](std::string& b, size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + size_t(i)] = char(v >> (8 * i));
+    };
+    const struct {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        const char* why;
+    } cases[] = {
+        {"no_mark", [&](std::string& b) { b[1] = 'A'; }, "is not a BMP picture"},
+        {"core_header", [&](std::string& b) { put(b, 14, 12, 4); }, "is not a BMP picture"},
+        {"header_cut", [&](std::string& b) { b.resize(53); }, "is not a BMP picture"},
+        {"no_width", [&](std::string& b) { put(b, 18, 0, 4); }, "has an unusable size"},
+        {"no_height", [&](std::string& b) { put(b, 22, 0, 4); }, "has an unusable size"},
+        {"height_unnegatable", [&](std::string& b) { put(b, 22, 0x80000000u, 4); }, "has an unusable size"},
+        {"sixteen_bits", [&](std::string& b) { put(b, 28, 16, 2); }, "is not an uncompressed 8-bit or 24-bit BMP picture"},
+        {"run_length", [&](std::string& b) { put(b, 30, 1, 4); }, "is not an uncompressed 8-bit or 24-bit BMP picture"},
+        {"last_row_cut", [&](std::string& b) { b.pop_back(); }, "is truncated"},
+        {"palette_too_long", [&](std::string& b) { put(b, 46, 257, 4); }, "is truncated"},
+        {"pixels_past_end", [&](std::string& b) { put(b, 10, uint32_t(b.size()) + 1, 4); }, "is truncated"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = freshFolder(std::string("background_") + c.name), cfg = dir / "panel.cfg";
+        std::string bytes = bitmap(40, 30, 8);
+        c.damage(bytes);
+        writeFile(dir / "back.bmp", bytes);
+        writeFile(cfg, kTitles + "[Window00]\r\nfile=back.bmp\r\n");
+        bench::PanelHost host;
+        int32_t width = 0, height = 0;
+        panel::Text why;
+        EXPECT_FALSE(host.loadBackground((dir / "back.bmp").string().c_str(), width, height, why));
+        EXPECT_EQ(std::string(why.c_str()), std::string("back.bmp ") + c.why);
+        const Checked listed = check(cfg, GAUGE_DIR, false);
+        EXPECT_NE(listed.output.find((dir / "back.bmp").string() + " " + c.why + "; the hosts show the window without"),
+                  std::string::npos)
+            << listed.output;
     }
 }
 

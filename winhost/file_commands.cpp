@@ -5,6 +5,7 @@
 #include "panel/edit/edit_options.h"
 #include "panel/edit/install_command.h"
 #include "panel/basics/statuses.h"
+#include "winhost/command_options.h"
 #include "winhost/native_files.h"
 #include "winhost/native_panel.h"
 #include "winhost/runtime.h"
@@ -77,28 +78,17 @@ int runInstallCommand(int argc, char** argv, int (*usage)(const char*)) {
     panel::InstallRequest r;
     r.library = argv[2];
     const char* gauges = nullptr;
-    for (int i = 4; i < argc; ++i) {
-        const char* a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (panel::sameText(a, "--replace")) {
-            r.replace = true;
-        } else if (panel::sameText(a, "--dry-run")) {
-            r.dryRun = true;
-        } else if (panel::sameText(a, "--at") && hasValue) {
-            r.place = argv[++i];
-        } else if (panel::sameText(a, "--size") && hasValue) {
-            r.size = argv[++i];
-        } else if (panel::sameText(a, "--gauges") && hasValue) {
-            gauges = argv[++i];
-        } else if (panel::sameText(a, "--window") && hasValue) {
-            int64_t n = 0;
-            if (!panel::parseNumber(argv[++i], n) || n < 0 || n > 99) return usage("--window takes 0 to 99");
-            r.window = int(n);
-        } else {
-            Text t;
-            return usage(t.str("'").str(a).str("' is not an option of install").c_str());
-        }
-    }
+    int64_t window = r.window;
+    const CommandOption options[] = {
+        {.name = "--replace", .flag = &r.replace},
+        {.name = "--dry-run", .flag = &r.dryRun},
+        {.name = "--at", .text = &r.place},
+        {.name = "--size", .text = &r.size},
+        {.name = "--gauges", .text = &gauges},
+        {.name = "--window", .number = &window, .least = 0, .most = 99},
+    };
+    if (const int wrong = readOptions(argc, argv, 4, "install", options, usage)) return wrong;
+    r.window = int(window);
     if (!*r.place) return usage("install needs --at X,Y");
     char path[MAX_PATH] = {}, gaugesPath[MAX_PATH] = {};
     fullPath(argv[3], path, sizeof path);
@@ -124,19 +114,12 @@ int runCheckCommand(int argc, char** argv, int (*usage)(const char*)) {
     if (argc < 3) return usage("check needs a panel configuration file");
     panel::CheckRequest r;
     const char* gauges = nullptr;
-    for (int i = 3; i < argc; ++i) {
-        const char* a = argv[i];
-        if (panel::sameText(a, "--fix")) {
-            r.fix = true;
-        } else if (panel::sameText(a, "--dry-run")) {
-            r.dryRun = true;
-        } else if (panel::sameText(a, "--gauges") && i + 1 < argc) {
-            gauges = argv[++i];
-        } else {
-            Text t;
-            return usage(t.str("'").str(a).str("' is not an option of check").c_str());
-        }
-    }
+    const CommandOption options[] = {
+        {.name = "--fix", .flag = &r.fix},
+        {.name = "--dry-run", .flag = &r.dryRun},
+        {.name = "--gauges", .text = &gauges},
+    };
+    if (const int wrong = readOptions(argc, argv, 3, "check", options, usage)) return wrong;
     char path[MAX_PATH] = {}, gaugesPath[MAX_PATH] = {};
     fullPath(argv[2], path, sizeof path);
     if (gauges) fullPath(gauges, gaugesPath, sizeof gaugesPath);

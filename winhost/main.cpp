@@ -5,6 +5,7 @@
 #include "panel/run/batch_runner.h"
 #include "panel/basics/statuses.h"
 #include "panel/still/still_listing.h"
+#include "winhost/command_options.h"
 #include "winhost/file_commands.h"
 #include "winhost/native_host.h"
 #include "winhost/native_panel.h"
@@ -159,26 +160,14 @@ int runPanel(int argc, char** argv) {
     const char* gauges = nullptr;
     bool still = false;
     int64_t window = 0, zoom = 1;
-    for (int i = 3; i < argc; ++i) {
-        const char* a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        const int taken = takePointOption(o, argc, argv, i);
-        if (taken < 0) return -taken;
-        if (taken) continue;
-        if (panel::sameText(a, "--gauges") && hasValue) {
-            gauges = argv[++i];
-        } else if (panel::sameText(a, "--still")) {
-            still = true;
-        } else if (panel::sameText(a, "--window") && hasValue) {
-            if (!panel::parseNumber(argv[++i], window) || window < 0 || window > 99)
-                return usage("--window takes 0 to 99");
-        } else if (panel::sameText(a, "--zoom") && hasValue) {
-            if (!panel::parseNumber(argv[++i], zoom) || zoom < 1 || zoom > 16) return usage("--zoom takes 1 to 16");
-        } else {
-            Text t;
-            return usage(t.str("'").str(a).str("' is not an option of panel").c_str());
-        }
-    }
+    const CommandOption options[] = {
+        {.name = "--gauges", .text = &gauges},
+        {.name = "--still", .flag = &still},
+        {.name = "--window", .number = &window, .least = 0, .most = 99},
+        {.name = "--zoom", .number = &zoom, .least = 1, .most = 16},
+    };
+    const auto points = [&](int& i) { return takePointOption(o, argc, argv, i); };
+    if (const int wrong = readOptions(argc, argv, 3, "panel", options, usage, points)) return wrong;
     char path[MAX_PATH] = {}, gaugesPath[MAX_PATH] = {};
     fullPath(argv[2], path, sizeof path);
     if (gauges) fullPath(gauges, gaugesPath, sizeof gaugesPath);

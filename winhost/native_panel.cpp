@@ -1,5 +1,6 @@
 #include "winhost/native_panel.h"
 
+#include "panel/basics/bitmap_header.h"
 #include "panel/config/gauge_lookup.h"
 #include "winhost/dib.h"
 
@@ -42,14 +43,15 @@ bool NativePanelHost::gaugeNames(const char* path, panel::GaugeNames& names) {
     return ok;
 }
 
-// The size from the file's own header first, so that a picture too large for
-// a panel is refused before Windows is asked to load it; then GDI loads it and
-// hands its pixels over as 32-bit RGB.
+// The file's header first, judged by the rule the bench and check judge it by
+// (panel/basics/bitmap_header.h), so that a picture too large for a panel, or one the
+// bench would not show, is refused before Windows is asked to load it; then
+// GDI loads it and hands its pixels over as 32-bit RGB.
 bool NativePanelHost::loadBackground(const char* path, int32_t& width, int32_t& height, panel::Text& why) {
     const char* name = path;
     for (const char* p = path; *p; ++p)
         if (*p == '\\' || *p == '/') name = p + 1;
-    uint8_t head[54] = {};
+    uint8_t head[panel::BitmapHeader::kBytes] = {};
     DWORD got = 0;
     HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE) {
@@ -57,21 +59,17 @@ bool NativePanelHost::loadBackground(const char* path, int32_t& width, int32_t& 
         return false;
     }
     ReadFile(f, head, sizeof head, &got, nullptr);
+    const DWORD fileSize = GetFileSize(f, nullptr);
     CloseHandle(f);
-    int32_t w = 0, h = 0;
-    memcpy(&w, head + 18, 4);
-    memcpy(&h, head + 22, 4);
-    if (got < sizeof head || head[0] != 'B' || head[1] != 'M') {
-        why.str(name).str(" is not a BMP picture");
+    panel::BitmapHeader h;
+    const char* unreadable = panel::unshowableBitmap(head, got, fileSize == INVALID_FILE_SIZE ? 0 : fileSize, h);
+    if (*unreadable) {
+        why.str(name).ch(' ').str(unreadable);
         return false;
     }
-    if (w <= 0 || h == 0 || h == INT32_MIN) {
-        why.str(name).str(" has an unusable size");
-        return false;
-    }
-    width = w;
-    height = h < 0 ? -h : h;
-    if (width > panel::kMaxPanelPixels || height > panel::kMaxPanelPixels) return true;
+    width = h.width;
+    height = h.height;
+    if (h.tooLarge()) return true;
     HBITMAP bitmap =
         static_cast<HBITMAP>(LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     if (!bitmap) {

@@ -35,12 +35,8 @@ bool mendFromCheck(const char* fileName, const char* text, size_t length, const 
     edit.edits = edits;
     edit.count = count;
     OwnedEditRoom editRoom(edit);
-    if (!editRoom.ready()) return noMemory();
     EditResult edited;
-    edited.text = base;
-    edited.length = baseLength;
-    if (count && !applyEdits(base, baseLength, fileName, edits, count, editRoom.config(), editRoom.room, edited, error))
-        return false;
+    if (!editRoom.apply(edited, error)) return false;
     const size_t titles = titleRoom(facts);
     const size_t lines = size_t(lineCount(edited.text, edited.length));
     out.text = makeArray<char>(edited.length + titles + 1);

@@ -1,6 +1,7 @@
 #include "panel/check/panel_check.h"
 
 #include "panel/config/panel_alias.h"
+#include "panel/basics/little_endian.h"
 
 namespace panel {
 
@@ -97,7 +98,7 @@ size_t decodePanelText(const char* text, size_t length, char* out, TextFacts& fa
     int line = 1, badLine = 0;
     uint32_t bad = 0;
     for (size_t i = 2; i + 1 < length; i += 2) {
-        const uint16_t c = little ? uint16_t(b[i] | b[i + 1] << 8) : uint16_t(b[i] << 8 | b[i + 1]);
+        const uint16_t c = little ? little16(b, i) : uint16_t(b[i] << 8 | b[i + 1]);
         char byte = '?';
         if (!to1252(c, byte) && !badLine) {
             badLine = line;
@@ -122,27 +123,21 @@ size_t decodePanelText(const char* text, size_t length, char* out, TextFacts& fa
 }
 
 size_t renumberWindows(const char* text, size_t length, char* out, TextFacts& facts, Findings& found) {
-    enum class In { None, Titles, Window, Fltsim, Other } in = In::None;
+    using Section = ConfigLine::Section;
     ConfigLines lines(text, length);
     for (ConfigLine l; lines.next(l);) {
         if (l.kind == ConfigLine::Kind::Section) {
-            const Slice name = lines.slice(l.name);
-            const int number = numberedName(name, "window");
-            in = sameFolded(name, "Window Titles") ? In::Titles : sameFolded(name, "fltsim") ? In::Fltsim
-                 : number >= 0                     ? In::Window
-                                                   : In::Other;
-            if (in == In::Titles && !facts.titlesLine) facts.titlesLine = l.number;
-            if (in == In::Window && facts.sectionCount < TextFacts::kMaxSections) {
+            const int number = l.window;
+            if (l.section == Section::Titles && !facts.titlesLine) facts.titlesLine = l.number;
+            if (l.section == Section::Window && facts.sectionCount < TextFacts::kMaxSections) {
                 SectionFacts& s = facts.sections[facts.sectionCount++];
                 s.line = l.number;
                 s.number = number;
                 for (int i = 0; i + 1 < facts.sectionCount; ++i) s.first = s.first && facts.sections[i].number != number;
             }
         } else if (l.kind == ConfigLine::Kind::KeyValue) {
-            const Slice key = lines.slice(l.key);
-            const int number = numberedName(key, "window");
-            if (in == In::Titles && number >= 0 && facts.titleCount < TextFacts::kMaxTitles)
-                facts.titles[facts.titleCount++] = {l.number, number, false};
+            if (l.section == Section::Titles && l.window >= 0 && facts.titleCount < TextFacts::kMaxTitles)
+                facts.titles[facts.titleCount++] = {l.number, l.window, false};
         }
     }
     facts.aliasLine = aliasLine(text, length, facts.alias);
@@ -212,19 +207,16 @@ size_t renumberWindows(const char* text, size_t length, char* out, TextFacts& fa
 
     // The text with the new numbers; a number never grows, so the text never does.
     size_t n = 0;
-    in = In::None;
     ConfigLines again(text, length);
     for (ConfigLine l; again.next(l);) {
         size_t from = 0, to = 0;  // the digits to write anew
         int number = -1;
         if (l.kind == ConfigLine::Kind::Section) {
-            const Slice name = again.slice(l.name);
-            in = sameFolded(name, "Window Titles") ? In::Titles : In::Other;
-            number = numberedName(name, "window");
+            number = l.window;
             from = l.name.from + 6;
             to = l.name.to;
-        } else if (l.kind == ConfigLine::Kind::KeyValue && in == In::Titles) {
-            number = numberedName(again.slice(l.key), "window");
+        } else if (l.kind == ConfigLine::Kind::KeyValue && l.section == Section::Titles) {
+            number = l.window;
             from = l.key.from + 6;
             to = l.key.to;
         }
@@ -259,7 +251,7 @@ size_t addTitles(const char* text, size_t length, const int32_t* origin, const T
         }
         if (l.kind == ConfigLine::Kind::Section) {
             if (!firstSection) firstSection = l.number;
-            const bool titles = sameFolded(lines.slice(l.name), "Window Titles");
+            const bool titles = l.section == ConfigLine::Section::Titles;
             if (titles && !after) after = l.number;
             inTitles = titles && after == l.number;
         } else if (inTitles && l.kind != ConfigLine::Kind::Blank && l.kind != ConfigLine::Kind::Comment) {

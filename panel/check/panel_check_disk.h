@@ -5,6 +5,7 @@
 // and the file an alias names. Read from the files' bytes; no gauge's code runs.
 #pragma once
 
+#include "panel/basics/bitmap_header.h"
 #include "panel/config/gauge_lookup.h"
 #include "panel/basics/host_contracts.h"
 #include "panel/edit/install_command.h"
@@ -36,28 +37,6 @@ struct CheckRoom {
 };
 
 namespace detail {
-
-inline uint32_t littleWord(const uint8_t* b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
-// Why the hosts cannot show a BMP file as a background ("" when they can), as
-// both read one: uncompressed, 8 or 24 bits a pixel, bottom-up or top-down.
-inline const char* unreadableBitmap(const uint8_t* b, size_t size, int32_t& width, int32_t& height, int& bits) {
-    if (size < 54 || b[0] != 'B' || b[1] != 'M' || littleWord(b, 14) < 40) return "is not a BMP picture";
-    const int32_t w = int32_t(littleWord(b, 18)), h = int32_t(littleWord(b, 22));
-    bits = int(b[28] | b[29] << 8);
-    if (w <= 0 || h == 0 || h == INT32_MIN) return "has an unusable size";
-    width = w;
-    height = h < 0 ? -h : h;
-    if ((bits != 8 && bits != 24) || littleWord(b, 30) != 0) return "is not an uncompressed 8-bit or 24-bit BMP picture";
-    const uint64_t stride = (uint64_t(width) * uint64_t(bits) / 8 + 3) & ~uint64_t(3);
-    const uint32_t offBits = littleWord(b, 10), used = littleWord(b, 46);
-    const uint64_t colours = bits == 8 ? (used ? used : 256) : 0, paletteAt = 14 + uint64_t(littleWord(b, 14));
-    if (colours > 256 || paletteAt + 4 * colours > size || offBits > size || size - offBits < stride * uint64_t(height))
-        return "is truncated";
-    return "";
-}
 
 // A library's gauge, by its path (case folded) and its place in the library's list.
 inline uint64_t foldedPrint(const char* path, int index) {
@@ -94,9 +73,10 @@ bool checkBackground(Files& files, const SearchFolders& folders, const PanelWind
         error.str(path).str(": cannot be read (").str(why.c_str()).str("); nothing written");
         return false;
     }
-    int32_t width = 0, height = 0;
-    int bits = 0;
-    const char* unreadable = unreadableBitmap(reinterpret_cast<const uint8_t*>(bytes.get()), size, width, height, bits);
+    const uint8_t* head = reinterpret_cast<const uint8_t*>(bytes.get());
+    BitmapHeader h;
+    const char* unreadable = bitmapSize(head, size, h);
+    if (!*unreadable) unreadable = bitmapFormat(head, size, h);
     if (*unreadable) {
         found.add(line, FindingKind::Fault,
                   t.str("file=").str(wanted).str(": ").str(path).ch(' ').str(unreadable).str(
@@ -104,13 +84,13 @@ bool checkBackground(Files& files, const SearchFolders& folders, const PanelWind
                       "to us"));
         return true;
     }
-    if (bits != 8)
+    if (h.bits != 8)
         found.add(line, FindingKind::Note,
-                  t.str("file=").str(wanted).str(" is ").dec(bits).str(
+                  t.str("file=").str(wanted).str(" is ").dec(h.bits).str(
                       " bits a pixel, not 8; our hosts show it, and our reading of the format says nothing of what "
                       "the simulator of this era does with it"));
-    unitsW = w.hasSize ? w.sizeW : width;
-    unitsH = w.hasSize ? (w.hasSizeHeight ? w.sizeH : int32_t(int64_t(height) * w.sizeW / width)) : height;
+    unitsW = w.hasSize ? w.sizeW : h.width;
+    unitsH = w.hasSize ? (w.hasSizeHeight ? w.sizeH : int32_t(int64_t(h.height) * w.sizeW / h.width)) : h.height;
     return true;
 }
 

@@ -85,13 +85,21 @@ bool ConfigLines::next(ConfigLine& l) {
         const size_t close = find(s, "]");
         l.closed = close < s.n;
         l.name = span(trim(Slice{s.p + 1, (l.closed ? close : s.n) - 1}));
+        const Slice name = slice(l.name);
+        l.window = numberedName(name, "window");
+        section_ = sameFolded(name, "Window Titles") ? ConfigLine::Section::Titles
+                   : sameFolded(name, "fltsim")      ? ConfigLine::Section::Fltsim
+                   : l.window >= 0                   ? ConfigLine::Section::Window
+                                                     : ConfigLine::Section::Other;
     } else if (const size_t eq = find(s, "="); eq < s.n) {
         l.kind = ConfigLine::Kind::KeyValue;
         l.key = span(trim(Slice{s.p, eq}));
         l.value = span(trim(Slice{s.p + eq + 1, s.n - eq - 1}));
+        if (section_ == ConfigLine::Section::Titles) l.window = numberedName(slice(l.key), "window");
     } else {
         l.kind = ConfigLine::Kind::Other;
     }
+    l.section = section_;
     return true;
 }
 

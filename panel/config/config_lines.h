@@ -11,6 +11,9 @@
 //   section    [ first: the name up to ']', or to the line's end when ']' is missing
 //   key=value  an '=' in it: key and value, each trimmed
 //   other      none of these (no '=')
+// and each line is in a section: the one the last section line before it
+// opened (a section line, its own), known by name when it is one the
+// simulator reads: [Window Titles], [WindowNN] or [fltsim].
 //
 // Freestanding like the rest of panel/: positions are byte offsets into the
 // text, which the caller keeps.
@@ -79,6 +82,7 @@ struct Span {
 // One line, split and classified.
 struct ConfigLine {
     enum class Kind { Blank, Comment, Section, KeyValue, Other };
+    enum class Section { None, Titles, Window, Fltsim, Other };  // None: before any section line
     int number = 0;                          // from 1
     size_t start = 0, textEnd = 0, end = 0;  // [start, textEnd) its text, [textEnd, end) its CR LF, LF or nothing
     Kind kind = Kind::Blank;
@@ -86,6 +90,8 @@ struct ConfigLine {
     Span name;           // a section's name, trimmed
     bool closed = true;  // a section line has its ']'
     Span key, value;     // a key=value line's, each trimmed
+    Section section = Section::None;  // the section the line is in
+    int window = -1;  // a [WindowNN] line's NN, a windowNN key's of [Window Titles]; else -1
     size_t endingLength() const { return end - textEnd; }
 };
 
@@ -101,6 +107,7 @@ private:
     size_t length_;
     size_t at_ = 0;
     int number_ = 0;
+    ConfigLine::Section section_ = ConfigLine::Section::None;
 };
 
 }  // namespace panel

@@ -21,11 +21,10 @@ inline int aliasLine(const char* text, size_t length, Slice& value) {
         text += 3;
         length -= 3;
     }
-    bool inFltsim = false;
     ConfigLines lines(text, length);
     for (ConfigLine l; lines.next(l);) {
-        if (l.kind == ConfigLine::Kind::Section) inFltsim = sameFolded(lines.slice(l.name), "fltsim");
-        if (l.kind == ConfigLine::Kind::KeyValue && inFltsim && sameFolded(lines.slice(l.key), "alias")) {
+        if (l.kind == ConfigLine::Kind::KeyValue && l.section == ConfigLine::Section::Fltsim &&
+            sameFolded(lines.slice(l.key), "alias")) {
             value = lines.slice(l.value);
             return l.number;
         }

@@ -86,21 +86,17 @@ public:
     }
 
 private:
-    enum class Section { None, Titles, Window, Other };
-
     void section(const ConfigLine& l) {
         const Slice name = lines_.slice(l.name);
         if (!l.closed) warn(c_, l.number, why_.str("the section line has no closing ']'"));
-        section_ = Section::Other;
         window_ = nullptr;
-        if (sameFolded(name, "Window Titles")) {
-            section_ = Section::Titles;
+        if (l.section == ConfigLine::Section::Titles) {
             if (!c_.titlesLine) c_.titlesLine = l.number;
             c_.titlesLastLine = l.number;
             return;
         }
-        const int number = numberedName(name, "window");
-        if (number < 0) return;
+        if (l.section != ConfigLine::Section::Window) return;
+        const int number = l.window;
         bool seen = false;
         for (int i = 0; i < foundCount_; ++i) seen = seen || c_.windows[i].number == number;
         if (seen) {
@@ -113,13 +109,12 @@ private:
             window_->number = number;
             window_->name = name;
             window_->line = window_->lastLine = l.number;
-            section_ = Section::Window;
         }
     }
 
     void other(const ConfigLine& l) {
-        if (section_ == Section::Window) window_->lastLine = l.number;
-        if (section_ == Section::Window || section_ == Section::Titles) {
+        if (window_) window_->lastLine = l.number;
+        if (window_ || l.section == ConfigLine::Section::Titles) {
             const Slice line = lines_.slice(l.text);
             warn(c_, l.number, why_.str("'").str(line.p, line.n).str("' has no '='; the line is ignored"));
         }
@@ -127,11 +122,10 @@ private:
 
     void keyed(const ConfigLine& l) {
         const Slice key = lines_.slice(l.key), value = lines_.slice(l.value);
-        if (section_ == Section::Titles) {
+        if (l.section == ConfigLine::Section::Titles) {
             c_.titlesLastLine = l.number;
-            const int number = numberedName(key, "window");
-            if (number >= 0 && c_.titleLineCount < PanelConfig::kMaxTitleLines)
-                c_.titleLines[c_.titleLineCount++] = {l.number, number, l.key, value};
+            if (l.window >= 0 && c_.titleLineCount < PanelConfig::kMaxTitleLines)
+                c_.titleLines[c_.titleLineCount++] = {l.number, l.window, l.key, value};
             bool seen = false;
             for (int i = 0; i < titleKeyCount_; ++i) seen = seen || sameFolded(titleKeys_[i].key, key);
             if (seen)
@@ -140,7 +134,7 @@ private:
                 titleKeys_[titleKeyCount_++] = {l.number, key, value};
             return;
         }
-        if (section_ != Section::Window) return;
+        if (!window_) return;
         PanelWindowConfig& w = *window_;
         w.lastLine = l.number;
         const int gaugeNumber = numberedName(key, "gauge");
@@ -204,8 +198,7 @@ private:
     ConfigLines lines_;
     PanelConfig& c_;
     int foundCount_ = 0;  // every window section as found, before the panel's windows are chosen
-    Section section_ = Section::None;
-    PanelWindowConfig* window_ = nullptr;
+    PanelWindowConfig* window_ = nullptr;  // the window section the lines are in, when the panel reads it
     KeyValue titleKeys_[PanelConfig::kMaxWindows];
     int titleKeyCount_ = 0;
     Text why_;

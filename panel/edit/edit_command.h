@@ -31,12 +31,13 @@ struct EditRequest {
     Mend mend = nullptr;  // what a fix among the edits is made with (check's mendText, check_fixes.h)
 };
 
-// The editor's room, on the heap: a configuration is about a megabyte, more
-// than a stack should hold.
+// The editor's room for a request's edits, on the heap: a configuration is
+// about a megabyte, more than a stack should hold. The request must outlive it.
 class OwnedEditRoom {
 public:
     explicit OwnedEditRoom(const EditRequest& r)
-        : textCapacity_(EditRoom::textNeeded(r.length, r.edits, r.count)),
+        : request_(r),
+          textCapacity_(EditRoom::textNeeded(r.length, r.edits, r.count)),
           lineCapacity_(EditRoom::linesNeeded(r.text, r.length, r.edits, r.count)),
           text_(makeArray<char>(2 * textCapacity_)),
           origin_(makeArray<int32_t>(2 * lineCapacity_)),
@@ -56,12 +57,19 @@ public:
     }
     OwnedEditRoom(const OwnedEditRoom&) = delete;
     OwnedEditRoom& operator=(const OwnedEditRoom&) = delete;
-    bool ready() const { return text_ && origin_ && config_; }
-    PanelConfig& config() { return *config_; }
+    // The request's edits applied in the room, `result` pointing into it;
+    // false with one sentence when there was no memory for the room or an
+    // edit cannot apply. Every editing of a request goes through here.
+    bool apply(EditResult& result, Text& error) {
+        const EditRequest& r = request_;
+        if (!text_ || !origin_ || !config_) return noMemoryToEdit(r.path, error);
+        return applyEdits(r.text, r.length, baseNameOf(r.path), r.edits, r.count, *config_, room, result, error);
+    }
 
     EditRoom room;
 
 private:
+    const EditRequest& request_;
     size_t textCapacity_, lineCapacity_;
     char* text_;
     int32_t* origin_;
@@ -71,12 +79,7 @@ private:
 // The edits applied and the changes listed; false with the sentence when one cannot apply.
 template <Lines Out>
 bool editedBytes(Out& out, const EditRequest& r, OwnedEditRoom& room, EditResult& result, Text& error) {
-    if (!room.ready()) {
-        error.str(r.path).str(": there is no memory to edit it in; nothing written");
-        return false;
-    }
-    if (!applyEdits(r.text, r.length, baseNameOf(r.path), r.edits, r.count, room.config(), room.room, result, error))
-        return false;
+    if (!room.apply(result, error)) return false;
     listChanges(r.text, r.length, result, out);
     return true;
 }

@@ -26,9 +26,8 @@ public:
 
     // Whether the option takes a value after it.
     static bool takesValue(const char* option) {
-        const int kind = kindOf(option);
-        return (kind != kNoKind && kind != int(EditKind::Renumber) && kind != int(EditKind::RemoveWindow)) ||
-               sameText(option, "--window");
+        const EditOption* o = optionNamed(option);
+        return (o && o->takesValue) || sameText(option, "--window");
     }
 
     // One option with its value (null for a flag). The value must stay alive
@@ -48,16 +47,16 @@ public:
             windowPending_ = true;
             return Read::Taken;
         }
-        const int kind = kindOf(option);
-        if (kind == kNoKind) return Read::NotOurs;
+        const EditOption* o = optionNamed(option);
+        if (!o) return Read::NotOurs;
         if (count_ == capacity_) {
             why.str("edit takes at most ").dec(capacity_).str(" edits");
             return Read::Refused;
         }
         PanelEdit& e = edits_[count_++];
-        e.kind = EditKind(kind);
+        e.kind = o->kind;
         e.window = window_;
-        e.argument = !takesValue(option) ? "" : value ? value : "";
+        e.argument = !o->takesValue ? "" : value ? value : "";
         windowPending_ = false;
         if (e.kind == EditKind::AddWindow) window_ = PanelEdit::kAddedWindow;
         return Read::Taken;
@@ -77,19 +76,11 @@ public:
     static constexpr int kMaxWindow = 99;  // windows are numbered with two digits
 
 private:
-    static constexpr int kNoKind = -1;
-    static int kindOf(const char* option) {
-        if (sameText(option, "--move")) return int(EditKind::Move);
-        if (sameText(option, "--size")) return int(EditKind::Size);
-        if (sameText(option, "--add")) return int(EditKind::Add);
-        if (sameText(option, "--remove")) return int(EditKind::Remove);
-        if (sameText(option, "--renumber")) return int(EditKind::Renumber);
-        if (sameText(option, "--add-window")) return int(EditKind::AddWindow);
-        if (sameText(option, "--set")) return int(EditKind::Set);
-        if (sameText(option, "--unset")) return int(EditKind::Unset);
-        if (sameText(option, "--title")) return int(EditKind::Title);
-        if (sameText(option, "--remove-window")) return int(EditKind::RemoveWindow);
-        return kNoKind;
+    // The row of an option of edit, or null.
+    static const EditOption* optionNamed(const char* option) {
+        for (const EditOption& o : kEditOptions)
+            if (o.help && sameText(option, o.name)) return &o;
+        return nullptr;
     }
 
     PanelEdit* edits_;

@@ -167,7 +167,8 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
         return status;
     };
     if (!held) {
-        error.str(r.configPath).str(": there is no memory to edit it in; nothing written; nothing copied");
+        noMemoryToEdit(r.configPath, error);
+        error.str("; nothing copied");
         return finish(2);
     }
     if (!editedBytes(*held, edit, room, result, error)) {

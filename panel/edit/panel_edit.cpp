@@ -9,10 +9,7 @@ namespace {
 
 // The edit as a sentence names it: "--move gauge03=10,20", and its window when not 00.
 Text& editName(Text& t, const PanelEdit& e) {
-    static constexpr const char* kOptions[] = {"--move",  "--size",  "--add",   "--remove",       "--renumber",
-                                               "--add-window", "--set", "--unset", "--title", "--remove-window",
-                                               "check --fix"};
-    t.str(kOptions[int(e.kind)]);
+    t.str(editOption(e.kind).name);
     if (e.argument && *e.argument) t.ch(' ').str(e.argument);
     if (e.window && e.kind != EditKind::AddWindow && e.kind != EditKind::Fix) t.str(" in window ").twoDigits(e.window);
     return t;
@@ -73,10 +70,11 @@ class Editor {
 public:
     Editor(const char* fileName, PanelConfig& config, Mend mend) : fileName_(fileName), config_(config), mend_(mend) {}
 
-    // One edit of `text` into `out`; false with one sentence in `error`.
-    bool apply(const PanelEdit& e, const char* text, size_t length, const int32_t* origin, char* out,
-               size_t outCapacity, int32_t* outOrigin, size_t lineCapacity, size_t& outLength, size_t& outLines,
-               Text& error) {
+    // One edit of the text as edited so far (`now`) into side `side` of the
+    // room, which `now` then holds; false with one sentence in `error`.
+    bool apply(const PanelEdit& e, EditResult& now, EditRoom& room, int side, Text& error) {
+        const char* text = now.text;
+        const size_t length = now.length;
         text_ = text;
         plan_.begin(text, length);
         Text why;
@@ -85,10 +83,9 @@ public:
         if (isWindowEdit(e.kind)) {
             if (e.kind != EditKind::AddWindow && (e.window < 0 || e.window >= config_.windowCount)) return noWindow(error, e);
             if (!planWindowEdit(e, config_, plan_, why)) return refuse(error, e, why.c_str());
-            return write(origin, out, outCapacity, outOrigin, lineCapacity, outLength, outLines, error, e);
+            return write(now, room, side, error, e);
         }
-        if (e.kind == EditKind::Fix)
-            return mend(e, text, length, origin, out, outCapacity, outOrigin, lineCapacity, outLength, outLines, error);
+        if (e.kind == EditKind::Fix) return mend(e, now, room, side, error);
         if (e.window < 0 || e.window >= config_.windowCount) return noWindow(error, e);
         window_ = &config_.windows[e.window];
         bool planned = false;
@@ -101,7 +98,7 @@ public:
             default: break;
         }
         if (!planned) return refuse(error, e, why.c_str());
-        return write(origin, out, outCapacity, outOrigin, lineCapacity, outLength, outLines, error, e);
+        return write(now, room, side, error, e);
     }
 
     // The number of the window the edit added, or -1.
@@ -270,31 +267,41 @@ private:
 
     // check's fixes of the text as edited so far, made at once; each line
     // keeps the origin of the line it was mended from.
-    bool mend(const PanelEdit& e, const char* text, size_t length, const int32_t* origin, char* out, size_t outCapacity,
-              int32_t* outOrigin, size_t lineCapacity, size_t& outLength, size_t& outLines, Text& error) {
+    bool mend(const PanelEdit& e, EditResult& now, EditRoom& room, int side, Text& error) {
         MendedText m;
         int fixes = 0;
         Text why;
         if (!mend_) return refuse(error, e, "no mend was given to make it with");
-        if (!mend_(fileName_, text, length, m, fixes, why)) {
+        if (!mend_(fileName_, now.text, now.length, m, fixes, why)) {
             error.clear();
             error.str(why.c_str());
             return false;
         }
         if (!fixes) return refuse(error, e, "check finds nothing it can mend");
-        if (m.length > outCapacity || m.lines > lineCapacity)
+        if (m.length > room.textCapacity || m.lines > room.lineCapacity)
             return refuse(error, e, "the edited file would not fit the room it was given");
+        char* out = room.text[side];
+        int32_t* outOrigin = room.origin[side];
         for (size_t i = 0; i < m.length; ++i) out[i] = m.text[i];
-        for (size_t i = 0; i < m.lines; ++i) outOrigin[i] = m.origin[i] > 0 ? origin[m.origin[i] - 1] : 0;
-        outLength = m.length;
-        outLines = m.lines;
-        return true;
+        for (size_t i = 0; i < m.lines; ++i) outOrigin[i] = m.origin[i] > 0 ? now.origin[m.origin[i] - 1] : 0;
+        return wrote(now, room, side, m.length, m.lines);
     }
 
-    bool write(const int32_t* origin, char* out, size_t capacity, int32_t* outOrigin, size_t lineCapacity,
-               size_t& outLength, size_t& outLines, Text& error, const PanelEdit& e) {
-        if (plan_.write(origin, out, capacity, outOrigin, lineCapacity, outLength, outLines)) return true;
-        return refuse(error, e, "the edited file would not fit the room it was given");
+    bool write(EditResult& now, EditRoom& room, int side, Text& error, const PanelEdit& e) {
+        size_t length = 0, lines = 0;
+        if (!plan_.write(now.origin, room.text[side], room.textCapacity, room.origin[side], room.lineCapacity, length,
+                         lines))
+            return refuse(error, e, "the edited file would not fit the room it was given");
+        return wrote(now, room, side, length, lines);
+    }
+
+    // The text as edited so far is now side `side` of the room.
+    static bool wrote(EditResult& now, const EditRoom& room, int side, size_t length, size_t lines) {
+        now.text = room.text[side];
+        now.origin = room.origin[side];
+        now.length = length;
+        now.lines = lines;
+        return true;
     }
 
     const char* fileName_;
@@ -312,40 +319,31 @@ private:
 bool applyEdits(const char* text, size_t length, const char* fileName, const PanelEdit* edits, int count,
                 PanelConfig& scratch, EditRoom& room, EditResult& result, Text& error) {
     auto editor = make<edit::Editor>(fileName, scratch, room.mend);
-    if (!editor) {
-        error.str(fileName).str(": there is no memory to edit it in; nothing written");
-        return false;
-    }
-    const size_t lines = EditRoom::linesNeeded(text, length, nullptr, 0) - 1;
-    const char* current = text;
-    size_t currentLength = length, currentLines = lines;
+    if (!editor) return noMemoryToEdit(fileName, error);
+    // The file as read is the text so far, each line its own origin.
+    EditResult now;
+    now.text = text;
+    now.length = length;
+    now.lines = EditRoom::linesNeeded(text, length, nullptr, 0) - 1;
     int32_t* origin = room.origin[1];
-    bool ok = lines <= room.lineCapacity && length <= room.textCapacity;
+    now.origin = origin;
+    bool ok = now.lines <= room.lineCapacity && length <= room.textCapacity;
     if (!ok) error.str(fileName).str(": the room given to the editor is too small");
-    for (size_t i = 0; ok && i < lines; ++i) origin[i] = int32_t(i + 1);
+    for (size_t i = 0; ok && i < now.lines; ++i) origin[i] = int32_t(i + 1);
     int side = 0, added = -1;
     for (int i = 0; ok && i < count; ++i) {
-        size_t n = 0, l = 0;
         // After --add-window, the edits that follow are the new window's.
         PanelEdit e = edits[i];
         if (e.window == PanelEdit::kAddedWindow) e.window = added;
-        ok = editor->apply(e, current, currentLength, origin, room.text[side], room.textCapacity,
-                           room.origin[side], room.lineCapacity, n, l, error);
+        ok = editor->apply(e, now, room, side, error);
         if (editor->added() >= 0) added = editor->added();
-        current = room.text[side];
-        origin = room.origin[side];
-        currentLength = n;
-        currentLines = l;
         side ^= 1;
     }
     unmake(editor);
     if (!ok) return false;
-    result.text = current;
-    result.length = currentLength;
-    result.origin = origin;
-    result.lines = currentLines;
-    result.changed = currentLength != length;
-    for (size_t i = 0; i < length && !result.changed; ++i) result.changed = current[i] != text[i];
+    result = now;
+    result.changed = now.length != length;
+    for (size_t i = 0; i < length && !result.changed; ++i) result.changed = now.text[i] != text[i];
     return true;
 }
 

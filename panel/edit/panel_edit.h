@@ -46,6 +46,64 @@ namespace panel {
 
 enum class EditKind { Move, Size, Add, Remove, Renumber, AddWindow, Set, Unset, Title, RemoveWindow, Fix };
 
+// The edits as the command line names them, one row a kind: its option, the
+// kind, whether a value follows it, and its line of the bench's --help. Both
+// hosts' readers, the bench's CLI11 options and the sentence naming an edit
+// are built from it and find a kind by its row, never by its place in
+// EditKind. Fix is check's mend, which no option of edit makes: its row names
+// it as check's option and has no help.
+struct EditOption {
+    const char* name;
+    EditKind kind;
+    bool takesValue;
+    const char* help;  // null: no option of edit
+};
+
+inline constexpr EditOption kEditOptions[] = {
+    {"--move", EditKind::Move, true, "gaugeNN=X,Y: put a gauge at another place (units)"},
+    {"--size", EditKind::Size, true, "gaugeNN=W[,H]: give a gauge another size"},
+    {"--add", EditKind::Add, true, "REF=X,Y[,W[,H]]: a new gauge line"},
+    {"--remove", EditKind::Remove, true, "gaugeNN: remove a gauge line, the later ones renumbered"},
+    {"--renumber", EditKind::Renumber, false, "close the gaps in the gauge numbers"},
+    {"--add-window", EditKind::AddWindow, true, "TITLE: a new window; the edits after it are its"},
+    {"--set", EditKind::Set, true, "KEY=VALUE: a property of the window (file, size_mm, position, visible, ...)"},
+    {"--unset", EditKind::Unset, true, "KEY: remove a property line of the window"},
+    {"--title", EditKind::Title, true, "TEXT: the window's title"},
+    {"--remove-window", EditKind::RemoveWindow, false, "remove the window, the later ones renumbered"},
+    {"check --fix", EditKind::Fix, false, nullptr},
+};
+
+namespace detail {
+// Every kind, so that the table is checked against the enum: a kind added to
+// EditKind and not here is a -Wswitch warning, which the build makes an error.
+constexpr bool isEditKind(EditKind k) {
+    switch (k) {
+        case EditKind::Move: case EditKind::Size: case EditKind::Add: case EditKind::Remove:
+        case EditKind::Renumber: case EditKind::AddWindow: case EditKind::Set: case EditKind::Unset:
+        case EditKind::Title: case EditKind::RemoveWindow: case EditKind::Fix: return true;
+    }
+    return false;
+}
+constexpr bool oneRowAKind() {
+    int kinds = 0;
+    while (isEditKind(EditKind(kinds))) ++kinds;
+    for (int k = 0; k < kinds; ++k) {
+        int rows = 0;
+        for (const EditOption& o : kEditOptions) rows += o.kind == EditKind(k);
+        if (rows != 1) return false;
+    }
+    return kinds == int(sizeof kEditOptions / sizeof kEditOptions[0]);
+}
+static_assert(oneRowAKind(), "kEditOptions holds one row for each EditKind");
+}  // namespace detail
+
+// The row of a kind.
+inline const EditOption& editOption(EditKind kind) {
+    for (const EditOption& o : kEditOptions)
+        if (o.kind == kind) return o;
+    return kEditOptions[0];  // not reached: every kind has its row
+}
+
 struct PanelEdit {
     // The window the last add-window before the edit made: its number is the
     // file's to say, not the command line's.
@@ -85,6 +143,12 @@ struct EditRoom {
         return lines + size_t(count) * kMostLinesAnEditAdds + size_t(fixesIn(edits, count)) * kMostLinesAFixAdds + 1;
     }
 };
+
+// The one sentence of an edit that finds no memory to work in; false.
+inline bool noMemoryToEdit(const char* file, Text& error) {
+    error.str(file).str(": there is no memory to edit it in; nothing written");
+    return false;
+}
 
 struct EditResult {
     const char* text = "";

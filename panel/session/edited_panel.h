@@ -256,12 +256,7 @@ public:
         const EditRequest r = inEffect();
         OwnedEditRoom room(r);
         EditResult result;
-        if (!room.ready()) {
-            error.str(path_).str(": there is no memory to edit it in; nothing written");
-            return kUnusableFile;
-        }
-        if (!applyEdits(r.text, r.length, baseNameOf(path_), r.edits, r.count, room.config(), room.room, result, error))
-            return kUnusableFile;
+        if (!room.apply(result, error)) return kUnusableFile;
         char* saved = copyOf(current_, currentLength_);  // the file's bytes once saved
         if (!saved) {
             error.str(path_).str(": there is no memory to save it in; nothing written");
@@ -354,17 +349,9 @@ private:
         const EditRequest r = inEffect();
         OwnedEditRoom room(r);
         EditResult result;
-        if (!room.ready()) {
-            why.str(path_).str(": there is no memory to edit it in");
-            return false;
-        }
-        if (!applyEdits(r.text, r.length, baseNameOf(path_), r.edits, r.count, room.config(), room.room, result, why))
-            return false;
+        if (!room.apply(result, why)) return false;
         char* text = copyOf(result.text, result.length);
-        if (!text) {
-            why.str(path_).str(": there is no memory to edit it in");
-            return false;
-        }
+        if (!text) return noMemoryToEdit(path_, why);
         char* old = current_;
         current_ = text;
         currentLength_ = result.length;

@@ -1,5 +1,7 @@
 #include "panel/still/pe_bytes.h"
 
+#include "panel/basics/little_endian.h"
+
 namespace panel::pe {
 
 uint32_t le32(const uint8_t* b, size_t size, size_t at, bool& ok) {
@@ -7,7 +9,7 @@ uint32_t le32(const uint8_t* b, size_t size, size_t at, bool& ok) {
         ok = false;
         return 0;
     }
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    return little32(b, at);
 }
 
 uint16_t le16(const uint8_t* b, size_t size, size_t at, bool& ok) {
@@ -15,7 +17,7 @@ uint16_t le16(const uint8_t* b, size_t size, size_t at, bool& ok) {
         ok = false;
         return 0;
     }
-    return uint16_t(b[at] | b[at + 1] << 8);
+    return little16(b, at);
 }
 
 namespace {
@@ -132,7 +134,7 @@ bool Library::imageBytes(uint32_t rva, uint8_t* out, uint32_t n) const {
 bool Library::imageWord(uint32_t rva, uint32_t& v) const {
     uint8_t w[4];
     if (!imageBytes(rva, w, 4)) return false;
-    v = uint32_t(w[0]) | uint32_t(w[1]) << 8 | uint32_t(w[2]) << 16 | uint32_t(w[3]) << 24;
+    v = little32(w, 0);
     return true;
 }
 

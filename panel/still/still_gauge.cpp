@@ -3,6 +3,7 @@
 #include "frame/record_layout.h"
 #include "panel/basics/memory.h"
 #include "panel/basics/panel_rules.h"
+#include "panel/basics/little_endian.h"
 #include "panel/still/pe_bytes.h"
 
 namespace panel {
@@ -14,10 +15,6 @@ namespace {
 constexpr uint32_t kDibHeader = 40;
 constexpr uint32_t kLargestRecord = L::slider::size;
 
-uint32_t wordAt(const uint8_t* r, uint32_t at) {
-    return uint32_t(r[at]) | uint32_t(r[at + 1]) << 8 | uint32_t(r[at + 2]) << 16 | uint32_t(r[at + 3]) << 24;
-}
-uint16_t halfAt(const uint8_t* r, size_t at) { return uint16_t(r[at] | r[at + 1] << 8); }
 
 class Reader {
 public:
@@ -30,7 +27,7 @@ public:
     bool word(uint32_t va, uint32_t& v) const {
         uint8_t r[4];
         if (!record(va, r, 4)) return false;
-        v = wordAt(r, 0);
+        v = little32(r, 0);
         return true;
     }
 
@@ -75,11 +72,11 @@ public:
         StillElement e;
         e.address = va;
         e.depth = depth;
-        e.kind = wordAt(r, L::element::elementKind);
-        e.resourceId = wordAt(r, L::element::resourceId);
-        e.x = int32_t(wordAt(r, L::element::positionX));
-        e.y = int32_t(wordAt(r, L::element::positionY));
-        const uint32_t nextList = wordAt(r, L::element::nextList);
+        e.kind = little32(r, L::element::elementKind);
+        e.resourceId = little32(r, L::element::resourceId);
+        e.x = int32_t(little32(r, L::element::positionX));
+        e.y = int32_t(little32(r, L::element::positionY));
+        const uint32_t nextList = little32(r, L::element::nextList);
         if (depth == 0 && e.kind != L::element::kindStaticImage) {
             why_.str("the root element is of kind ").udec(e.kind).str(", not a static picture");
             return false;
@@ -119,7 +116,7 @@ private:
             // is, since the rounding of an extreme y would overflow an int.
         }
         if (e.kind == L::element::kindIcon) {
-            e.pictureCount = wordAt(r, L::icon::pictureCount);
+            e.pictureCount = little32(r, L::icon::pictureCount);
             // With its variable at 0 an icon shows its first picture, if it has one.
             if (iconPicture(0.0, e.pictureCount) != 0) return true;
         }
@@ -144,11 +141,11 @@ private:
         if (bytes < kDibHeader) return badBitmap(e, "is too short to hold a bitmap header");
         if (!lib_.fileSpan(rva, kDibHeader, at)) return badBitmap(e, "lies outside the file");
         const uint8_t* h = lib_.b + at;
-        const int32_t width = int32_t(wordAt(h, 4)), height = int32_t(wordAt(h, 8));
-        const uint32_t colorsUsed = wordAt(h, 32);
-        if (wordAt(h, 0) != kDibHeader) return badBitmap(e, "does not have the 40-byte information header");
-        if (halfAt(h, 12) != 1 || halfAt(h, 14) != 8) return badBitmap(e, "is not one plane of 8 bits per pixel");
-        if (wordAt(h, 16) != 0) return badBitmap(e, "is compressed");
+        const int32_t width = int32_t(little32(h, 4)), height = int32_t(little32(h, 8));
+        const uint32_t colorsUsed = little32(h, 32);
+        if (little32(h, 0) != kDibHeader) return badBitmap(e, "does not have the 40-byte information header");
+        if (little16(h, 12) != 1 || little16(h, 14) != 8) return badBitmap(e, "is not one plane of 8 bits per pixel");
+        if (little32(h, 16) != 0) return badBitmap(e, "is compressed");
         if (width <= 0 || width > kStillMaxPicture || height == 0 || height < -kStillMaxPicture ||
             height > kStillMaxPicture)
             return badBitmap(e, "has an unusable size");
@@ -196,16 +193,16 @@ bool readTree(const pe::Library& lib, StillGauge& out, Text& why) {
     if (linkage == pe::Found::Damaged) return r.fail("the library's export table does not fit its file");
     uint8_t l[L::linkage::size], h[L::gaugeHeader::size];
     if (!lib.imageBytes(linkageRva, l, L::linkage::size)) return r.fail("its Linkage lies outside the file");
-    const uint32_t header = wordAt(l, L::linkage::gauges);
+    const uint32_t header = little32(l, L::linkage::gauges);
     if (!header) return r.fail("its Linkage lists no gauge");
     if (!r.record(header, h, L::gaugeHeader::size))
         return r.failAt("the gauge header at ", header, " lies outside the file");
-    const uint32_t version = wordAt(h, L::gaugeHeader::headerVersion);
+    const uint32_t version = little32(h, L::gaugeHeader::headerVersion);
     if (version != L::kHeaderVersion) {
         why.str("the gauge header has version ").udec(version).str(", not 610");
         return false;
     }
-    const uint32_t rootList = wordAt(h, L::gaugeHeader::elementList);
+    const uint32_t rootList = little32(h, L::gaugeHeader::elementList);
     if (!rootList) return r.fail("the gauge header has no element list");
     // The whole root list must end, as the bench reads it; the first entry is the root.
     uint32_t root = 0;
