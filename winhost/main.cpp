@@ -145,10 +145,15 @@ int runBatch(int argc, char** argv) {
         rt::err(t.str("gaugehost: ").str(cases).str(": cannot read the cases file"));
         return panel::kUnusableFile;
     }
-    auto* host = new NativeHost(outDir);
+    panel::Owned<NativeHost> host(panel::make<NativeHost>(outDir));
+    if (!host) {
+        Text t;
+        rt::err(t.str("gaugehost: ").str(cases).str(": there is no memory to run its cases"));
+        rt::release(text);
+        return panel::kUnusableFile;
+    }
     panel::BatchRunner<NativeHost, NativeHost> runner(*host, *host);
     const int failedCases = runner.runAll(text);
-    delete host;
     rt::release(text);
     return failedCases ? panel::kGaugeMisbehaved : panel::kDone;
 }
@@ -264,7 +269,12 @@ int hostMain(int argc, char** argv) {
         }
     }
 
-    auto* host = new NativeHost();
+    panel::Owned<NativeHost> host(panel::make<NativeHost>());
+    if (!host) {
+        Text t;
+        rt::err(t.str("gaugehost: ").str(c.path).str(": there is no memory to load it"));
+        return panel::kUnusableFile;
+    }
     panel::BatchRunner<NativeHost, NativeHost> runner(*host, *host);
     int status = 0;
     auto done = [&](bool ok) { status = ok ? 0 : failed(*host); };
@@ -322,6 +332,5 @@ int hostMain(int argc, char** argv) {
     }
     // Freeing the library runs its code once more; that is checked too.
     if (!host->unload() && status == 0) status = failed(*host);
-    delete host;
     return status;
 }

@@ -7,6 +7,8 @@
 #include <shellapi.h>
 // clang-format on
 
+#include "panel/memory.h"
+#include "panel/statuses.h"
 #include "winhost/dib.h"
 #include "winhost/preview_state.h"
 #include "winhost/runtime.h"
@@ -97,7 +99,7 @@ void openPath(PreviewWindow& w, const char* path) {
     if (!mayLeave(w)) return;
     // The old gauges go first: a library opened again is the same module,
     // and its gauge must not be installed twice at once.
-    delete w.doc;
+    panel::unmake(w.doc);
     w.doc = nullptr;
     w.layoutMode = false;
     Text why;
@@ -332,7 +334,13 @@ int runWindow(const char* path, const char* gaugesFolder) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     registerClasses(instance);
 
-    auto* w = new PreviewWindow();
+    auto* w = panel::make<PreviewWindow>();
+    if (!w) {
+        Text t;
+        MessageBoxA(nullptr, t.str(path).str(": there is no memory to open the window").c_str(), "gaugehost",
+                    MB_OK | MB_ICONERROR);
+        return panel::kUnusableFile;
+    }
     g_window = w;
     if (gaugesFolder) fullPath(gaugesFolder, w->gauges, sizeof w->gauges);
     w->font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -361,8 +369,8 @@ int runWindow(const char* path, const char* gaugesFolder) {
         DispatchMessageA(&msg);
     }
     DestroyAcceleratorTable(accelerators);
-    delete w->doc;
+    panel::unmake(w->doc);
     g_window = nullptr;
-    delete w;
+    panel::unmake(w);
     return 0;
 }
