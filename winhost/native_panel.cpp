@@ -79,7 +79,13 @@ bool NativePanelHost::loadBackground(const char* path, int32_t& width, int32_t& 
         return false;
     }
     rt::release(background_);
+    // Without memory for the pixels the picture is still usable as a file:
+    // background() is null, and the runner says there is no memory for them.
     background_ = static_cast<uint32_t*>(rt::allocate(size_t(width) * size_t(height) * 4));
+    if (!background_) {
+        DeleteObject(bitmap);
+        return true;
+    }
     BITMAPINFO bi = topDown32(width, height);
     HDC dc = CreateCompatibleDC(nullptr);
     const int rows = GetDIBits(dc, bitmap, 0, UINT(height), background_, &bi, DIB_RGB_COLORS);

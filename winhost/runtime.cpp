@@ -4,6 +4,7 @@
 
 #include "panel/batch_runner.h"
 #include "panel/memory.h"
+#include "panel/statuses.h"
 #include "winhost/checked_call.h"
 
 // The compiler may emit calls to these for copies and clears; there is no C
@@ -145,6 +146,10 @@ extern "C" void __cdecl gaugehostStart() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     const char* original = GetCommandLineA();
     char* line = static_cast<char*>(rt::allocate(panel::lengthOf(original) + 1));
+    if (!line) {
+        rt::err(panel::Text().str("gaugehost: there is no memory to read the command line"));
+        ExitProcess(UINT(panel::kUnusableFile));
+    }
     panel::copyText(line, panel::lengthOf(original) + 1, original);
     char* argv[64];
     const int argc = splitCommandLine(line, argv, 64);
