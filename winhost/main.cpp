@@ -290,13 +290,22 @@ int hostMain(int argc, char** argv) {
             c.kind = k;
             ok = ok && runner.run(c);
         }
+        // The still elements are read from the file's bytes, which may find no memory.
         size_t length = 0;
-        if (char* bytes = ok ? rt::readFile(c.path, &length) : nullptr) {
+        Text why;
+        NativeFiles files;
+        panel::OwnedArray<char> bytes(ok ? files.readAll(c.path, length, why) : nullptr);
+        if (bytes) {
             ConsoleOut out;
-            panel::listStillElements(reinterpret_cast<const uint8_t*>(bytes), length, out);
-            rt::release(bytes);
+            panel::listStillElements(reinterpret_cast<const uint8_t*>(bytes.get()), length, out);
         }
-        done(ok);
+        if (ok && !bytes) {
+            Text t;
+            rt::err(t.str("gaugehost: ").str(host->path()).str(": ").str(why.c_str()));
+            status = panel::kUnusableFile;
+        } else {
+            done(ok);
+        }
     } else if (panel::sameText(command, "trace")) {
         c.kind = panel::CaseKind::Trace;
         done(runner.run(c));
