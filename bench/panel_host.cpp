@@ -8,6 +8,7 @@
 #include "bench/bytes.h"
 #include "bench/errors.h"
 #include "panel/gauge_lookup.h"
+#include "panel/statuses.h"
 
 namespace bench {
 
@@ -109,8 +110,8 @@ bool BatchHost::panel(const panel::Case& c) {
     panel::Text error;
     const int status = panel::runPanelCommand<BatchHost>(host, file.request(c.window), c, c.xs, c.ys, size_t(c.points),
                                                          c.flags, 1, picture.empty() ? nullptr : picture.c_str(), error);
-    if (status == 2) line(panel::Text().str("error: ").str(error.c_str()));
-    return status == 0;
+    if (status == panel::kUnusableFile) line(panel::Text().str("error: ").str(error.c_str()));
+    return status == panel::kDone;
 }
 
 Image PanelHost::image(const panel::Canvas& c) {

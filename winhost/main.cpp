@@ -203,13 +203,13 @@ int runPanel(int argc, char** argv) {
     r.window = int(window);
     r.still = still;
     Text error;
-    int status = 2;
+    int status = panel::kUnusableFile;
     if (panel::Owned<NativePanelHost> host{panel::make<NativePanelHost>()})
         status = panel::runPanelCommand<NativeHost>(*host, r, o.settings, o.xs, o.ys, o.points, o.bits, int(zoom),
                                                     o.output, error);  // frees every library, watched
     else
         error.str(panel::baseNameOf(path)).str(": there is no memory to open it");
-    if (status == 2) {
+    if (status == panel::kUnusableFile) {
         Text t;
         rt::err(t.str("gaugehost: ").str(error.c_str()));
     }
@@ -276,8 +276,8 @@ int hostMain(int argc, char** argv) {
         return panel::kUnusableFile;
     }
     panel::BatchRunner<NativeHost, NativeHost> runner(*host, *host);
-    int status = 0;
-    auto done = [&](bool ok) { status = ok ? 0 : failed(*host); };
+    int status = panel::kDone;
+    auto done = [&](bool ok) { status = ok ? panel::kDone : failed(*host); };
     const bool loaded = host->load(c);
     if (loaded) runner.libraryLoaded();
     if (!loaded) {
@@ -340,6 +340,6 @@ int hostMain(int argc, char** argv) {
         status = usage(t.str("'").str(command).str("' is not a command").c_str());
     }
     // Freeing the library runs its code once more; that is checked too.
-    if (!host->unload() && status == 0) status = failed(*host);
+    if (!host->unload() && status == panel::kDone) status = failed(*host);
     return status;
 }

@@ -1,6 +1,7 @@
 #include "winhost/native_panel.h"
 
 #include "panel/gauge_lookup.h"
+#include "panel/statuses.h"
 #include "winhost/dib.h"
 
 void fullPath(const char* path, char* out, size_t capacity) {
@@ -132,9 +133,9 @@ bool NativeHost::panel(const panel::Case& c) {
     panel::Text error;
     const int status = host ? panel::runPanelCommand<NativeHost>(*host, r, c, c.xs, c.ys, size_t(c.points), c.flags, 1,
                                                                  picture.size() ? picture.c_str() : nullptr, error)
-                            : 2;
+                            : panel::kUnusableFile;
     if (!host) error.str(panel::baseNameOf(path)).str(": there is no memory to open it");
-    if (status == 2) line(panel::Text().str("error: ").str(error.c_str()));
+    if (status == panel::kUnusableFile) line(panel::Text().str("error: ").str(error.c_str()));
     rt::release(text);
-    return status == 0;
+    return status == panel::kDone;
 }

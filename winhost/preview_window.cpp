@@ -327,7 +327,7 @@ bool windowArguments(int argc, char** argv, int first, const char*& file, const 
 int runWindow(const char* path, const char* gaugesFolder) {
     char chosen[MAX_PATH];
     if (!path) {
-        if (!askForFile(nullptr, chosen, sizeof chosen, kOpenFilter, "Open a gauge or a panel")) return 0;
+        if (!askForFile(nullptr, chosen, sizeof chosen, kOpenFilter, "Open a gauge or a panel")) return panel::kDone;
         path = chosen;
     }
     InitCommonControls();
@@ -372,5 +372,5 @@ int runWindow(const char* path, const char* gaugesFolder) {
     panel::unmake(w->doc);
     g_window = nullptr;
     panel::unmake(w);
-    return 0;
+    return panel::kDone;
 }

@@ -102,7 +102,7 @@ void reportUnexpected(uint32_t code, uint32_t address) {
 LONG WINAPI lastResort(EXCEPTION_POINTERS* e) {
     reportUnexpected(uint32_t(e->ExceptionRecord->ExceptionCode),
                      uint32_t(reinterpret_cast<uintptr_t>(e->ExceptionRecord->ExceptionAddress)));
-    TerminateProcess(GetCurrentProcess(), 2);
+    TerminateProcess(GetCurrentProcess(), UINT(panel::kUnusableFile));
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
@@ -167,7 +167,7 @@ extern "C" void __cdecl gaugehostStart() {
     int status = int(frame.eax);
     if (frame.faulted) {
         reportUnexpected(frame.exceptionCode, frame.exceptionAddress);
-        status = 2;
+        status = panel::kUnusableFile;
     }
     stopWatchdog();
     ExitProcess(UINT(status));
@@ -185,4 +185,4 @@ void operator delete(void* p, size_t) noexcept { rt::release(p); }
 void* operator new[](size_t bytes) { return rt::allocate(bytes); }
 void operator delete[](void* p) noexcept { rt::release(p); }
 void operator delete[](void* p, size_t) noexcept { rt::release(p); }
-extern "C" void __cxa_pure_virtual() { ExitProcess(2); }
+extern "C" void __cxa_pure_virtual() { ExitProcess(UINT(panel::kUnusableFile)); }
