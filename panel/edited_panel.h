@@ -159,7 +159,7 @@ public:
         if (!named) why.str(library).str(": is not a gauge library the host can read a gauge name from; nothing added");
         if (staged == -2) return false;
         Text argument;
-        detail::referenceFor(runner_.windowAt(window_), baseNameOf(library), gauge, argument);
+        referenceFor(runner_.windowAt(window_), baseNameOf(library), gauge, argument);
         if (staged >= 0) copyText(staged_.at[staged].reference, sizeof staged_.at[staged].reference, argument.c_str());
         const Scale s = runner_.scale();
         argument.ch('=').dec(toUnits(x, s)).ch(',').dec(toUnits(y, s));

@@ -36,7 +36,7 @@ int stageLibrary(Host& host, const char* path, const char* gauges, StagedLibrari
     const GaugeFolder& into = folders.at[0];
     const char* fileName = baseNameOf(library);
     char existing[kMaxPathChars] = {};
-    if (detail::fileNamed(host, into.path, fileName, existing, sizeof existing)) {
+    if (fileNamed(host, into.path, fileName, existing, sizeof existing)) {
         char target[kSuffixedPathChars] = {};
         host.join(into.path, existing, target, sizeof target);
         bool equal = false;
