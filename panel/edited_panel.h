@@ -154,10 +154,10 @@ public:
         char gauge[kGaugeNameChars] = {};
         const bool named = gaugeNameInFile(reinterpret_cast<const uint8_t*>(bytes), size, gauge, sizeof gauge);
         const int before = staged_.count;
-        const int staged = named ? stageLibrary(host_, path_, hasGauges_ ? gauges_ : nullptr, staged_, library, bytes, size, why) : -2;
+        const int staged = named ? stageLibrary(host_, path_, hasGauges_ ? gauges_ : nullptr, staged_, library, bytes, size, why) : kStagingRefused;
         releaseMemory(bytes);
         if (!named) why.str(library).str(": is not a gauge library the host can read a gauge name from; nothing added");
-        if (staged == -2) return false;
+        if (staged == kStagingRefused) return false;
         Text argument;
         referenceFor(runner_.windowAt(window_), baseNameOf(library), gauge, argument);
         if (staged >= 0) copyText(staged_.at[staged].reference, sizeof staged_.at[staged].reference, argument.c_str());
