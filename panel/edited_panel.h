@@ -318,8 +318,6 @@ private:
         return c;
     }
 
-    // The edit taken into the history and the window read again; an edit
-    // the editor refuses goes again, with its sentence.
     // The window an edit leaves shown: an added window, the one before a
     // removed window, else the edit's own. `windows` is the count before it.
     static int shownAfter(const PanelEdit& e, int windows) {
@@ -328,6 +326,8 @@ private:
         return e.window;
     }
 
+    // The edit taken into the history and the window read again; an edit
+    // the editor refuses goes again, with its sentence.
     bool commit(EditKind kind, const Text& argument, int pick, Text& why, int shownAfter = -1) {
         const int show = shownAfter < 0 ? window_ : shownAfter, from = window_;
         PanelEdit e;

@@ -89,8 +89,6 @@ void addByDialog(PreviewWindow& w) {
     edited(w, p->addGauge(path, toPicture(w.scrollX, w.zoom), toPicture(w.scrollY, w.zoom)));
 }
 
-// With a gauge (whose items are grayed) there is nothing to undo or redo: the
-// window is only shown anew.
 // Every gauge drawn from its records, none of its code run, or running again:
 // the window is read afresh and the log lists it.
 void toggleStill(PreviewWindow& w) {
@@ -103,6 +101,8 @@ void toggleStill(PreviewWindow& w) {
     checkMenus(w);
 }
 
+// With a gauge (whose items are grayed) there is nothing to undo or redo: the
+// window is only shown anew.
 void undoEdit(PreviewWindow& w) {
     if (w.doc) edited(w, !w.panel() || w.panel()->undo());
 }
