@@ -7,8 +7,8 @@
 
 #include "bench/bytes.h"
 #include "bench/errors.h"
-#include "panel/gauge_lookup.h"
-#include "panel/statuses.h"
+#include "panel/basics/statuses.h"
+#include "panel/config/gauge_lookup.h"
 
 namespace bench {
 

@@ -1,7 +1,7 @@
 // One gauge library in the preview window: the gauge drawn by its own tree,
 // worked through its own mouse areas, and its commands in the log, in the
 // words of the command line's click.
-#include "panel/memory.h"
+#include "panel/basics/memory.h"
 #include "winhost/runtime.h"
 #include "winhost/window_document.h"
 

@@ -3,7 +3,7 @@
 // opens the window: it has nowhere to print a command's answer.
 #include <windows.h>
 
-#include "panel/statuses.h"
+#include "panel/basics/statuses.h"
 #include "winhost/preview_window.h"
 #include "winhost/runtime.h"
 
