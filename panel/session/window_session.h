@@ -85,13 +85,18 @@ public:
         panel_.runner().set(token, value);
         redraw();
     }
-    // Draws the picture again from the gauges.
+    // Draws the picture again from the gauges; with no memory for it, no
+    // picture and the runner's sentence in the log.
     void redraw() {
         if (!shown()) {
             canvas_ = Canvas();
             return;
         }
         canvas_ = panel_.runner().draw();
+        if (!canvas_.pixels) {
+            fail(panel_.runner().error());
+            return;
+        }
         if (layoutMode()) panel_.layout().overlay(canvas_);
     }
 
