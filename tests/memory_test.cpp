@@ -365,6 +365,28 @@ TEST(Memory, TheWindowSessionRunningOutSaysSoAndWritesNothing) {
     }
 }
 
+// The session's first window drawn with the background's pixels and the
+// canvas in the shared memory, as gaugehost's window has them.
+TEST(Memory, TheWindowSessionsPicturesRunningOutSaySo) {
+    using ScarceSession = panel::WindowSession<ScarcePicturesHost, bench::BatchHost, ScarcePicturesHost>;
+    const auto stage = [](const fs::path& root) { return stageExample(root).string(); };
+    std::set<std::string> sentences;
+    const auto run = [&](const std::string& cfg, std::string& error) {
+        std::string log;
+        auto host = std::make_unique<ScarcePicturesHost>(&log);
+        auto session = std::make_unique<ScarceSession>(*host, *host);
+        const std::string text = readFile(cfg);
+        if (session->open(cfg.c_str(), nullptr, text.data(), text.size())) return 0;
+        error = session->failure();
+        EXPECT_NE(log.find("error: " + error), std::string::npos) << "not in the log: " << error;
+        sentences.insert(error);
+        return 2;
+    };
+    failEachAllocation("window pictures", stage, run);
+    EXPECT_TRUE(sentences.count("panel.cfg: there is no memory to draw the panel")) << "the canvas";
+    EXPECT_TRUE(sentences.count("panel_background.bmp: there is no memory to read its pixels")) << "the background";
+}
+
 TEST(Memory, TheWindowSessionsOpeningRunningOutSaysSo) {
     const auto stage = [](const fs::path& root) { return stageExample(root).string(); };
     const auto run = [](const std::string& cfg, std::string& error) {
