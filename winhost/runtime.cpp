@@ -174,15 +174,14 @@ extern "C" void __cdecl gaugehostStart() {
 }
 
 // Without a C++ runtime: the heap is the process heap, and a pure virtual
-// call (which only a bug could make) ends the program.
-void* operator new(size_t bytes) { return rt::allocate(bytes); }
-// The shared code's memory (panel/basics/memory.h): the same heap, and null said
-// aloud when it runs out.
+// call (which only a bug could make) ends the program. The shared code's
+// memory (panel/basics/memory.h) is that heap, and null said aloud when it
+// runs out. There is no plain operator new, which the compiler takes never
+// to answer null: a `new` that bypasses allocateOrNull fails to link.
 void* panel::allocateOrNull(size_t bytes) { return rt::allocate(bytes); }
 void panel::releaseMemory(void* p) { rt::release(p); }
+// A virtual destructor's deleting form names these, whether or not anything
+// is deleted; what they free is the same heap's.
 void operator delete(void* p) noexcept { rt::release(p); }
 void operator delete(void* p, size_t) noexcept { rt::release(p); }
-void* operator new[](size_t bytes) { return rt::allocate(bytes); }
-void operator delete[](void* p) noexcept { rt::release(p); }
-void operator delete[](void* p, size_t) noexcept { rt::release(p); }
 extern "C" void __cxa_pure_virtual() { ExitProcess(UINT(panel::kUnusableFile)); }
