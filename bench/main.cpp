@@ -103,7 +103,7 @@ int runPanel(const std::string& path, const std::string& gaugesDir, int window,
     panel::Text error;
     const int status = panel::runPanelCommand<BatchHost>(host, r, c, xs.data(), ys.data(), xs.size(), eventBits(event),
                                                          zoom, out.empty() ? nullptr : out.c_str(), error);
-    if (status == 2) std::cerr << "gaugebench: " << error.c_str() << "\n";
+    if (status == panel::kUnusableFile) std::cerr << "gaugebench: " << error.c_str() << "\n";
     return status;
 }
 
@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         // Help is an answer; anything else is a wrong command line, status 3 as in gaugehost.
         const int status = app.exit(e);
-        return status == 0 ? 0 : 3;
+        return status == 0 ? panel::kDone : panel::kWrongCommandLine;
     }
 
     try {

@@ -7,6 +7,7 @@
 
 #include "bench/errors.h"
 #include "panel/basics/bitmap_header.h"
+#include "panel/basics/statuses.h"
 #include "panel/config/gauge_lookup.h"
 
 namespace bench {
@@ -91,8 +92,8 @@ bool BatchHost::panel(const panel::Case& c) {
     panel::Text error;
     const int status = panel::runPanelCommand<BatchHost>(host, file.request(c.window), c, c.xs, c.ys, size_t(c.points),
                                                          c.flags, 1, picture.empty() ? nullptr : picture.c_str(), error);
-    if (status == 2) line(panel::Text().str("error: ").str(error.c_str()));
-    return status == 0;
+    if (status == panel::kUnusableFile) line(panel::Text().str("error: ").str(error.c_str()));
+    return status == panel::kDone;
 }
 
 Image PanelHost::image(const panel::Canvas& c) {

@@ -176,7 +176,7 @@ void joinPaths(JoinHost& files, Text& error) {
 
 void folderFiles(FolderHost& files, SearchFolders& folders) {
     char out[8] = {};
-    detail::fileNamed(files, "", "", out, sizeof out);
+    fileNamed(files, "", "", out, sizeof out);
     backgroundPath(files, "", Slice{}, out, sizeof out);
     chooseFolders(files, "", nullptr, folders);
 }

@@ -3,8 +3,10 @@
 // and status 2, and leaves every file as it was, with no backup and no
 // temporary file behind. The bench's hook fails the Nth allocation, for every
 // N up to the number the operation makes when none fails.
+#include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "bench/panel_memory.h"
 #include "bench/panel_host.h"
@@ -83,6 +85,40 @@ unsigned long failEachAllocation(const char* operation, Stage stage, Run run) {
               << ")\n";
     return count;
 }
+
+// The bench's panel host with the background's pixels and the panel's
+// canvas in the shared code's memory, where gaugehost keeps them, so that
+// they can run out as gaugehost's do.
+class ScarcePicturesHost : public bench::PanelHost {
+public:
+    using PanelHost::PanelHost;
+    ~ScarcePicturesHost() {
+        panel::releaseMemory(background_);
+        panel::releaseMemory(canvas_);
+    }
+    ScarcePicturesHost(const ScarcePicturesHost&) = delete;
+    ScarcePicturesHost& operator=(const ScarcePicturesHost&) = delete;
+
+    bool loadBackground(const char* path, int32_t& width, int32_t& height, panel::Text& why) {
+        panel::releaseMemory(background_);
+        background_ = nullptr;
+        if (!PanelHost::loadBackground(path, width, height, why)) return false;
+        const size_t count = size_t(width) * size_t(height);
+        if (const uint32_t* read = PanelHost::background(); read && (background_ = panel::makeArray<uint32_t>(count)))
+            std::copy(read, read + count, background_);
+        return true;
+    }
+    const uint32_t* background() const { return background_; }
+    uint32_t* canvas(int32_t width, int32_t height) {
+        panel::releaseMemory(canvas_);
+        canvas_ = panel::makeArray<uint32_t>(size_t(width) * size_t(height));
+        return canvas_;
+    }
+
+private:
+    uint32_t* background_ = nullptr;
+    uint32_t* canvas_ = nullptr;
+};
 
 }  // namespace
 
@@ -215,6 +251,30 @@ TEST(Memory, APanelRunningOutIsNotShown) {
     EXPECT_GE(failEachAllocation("panel", stage, run), 5u) << "the record, the runner and the three libraries";
 }
 
+// The panel command saving its picture, with the background's pixels and
+// the canvas in the shared memory as gaugehost has them: the runner says
+// when either runs out, and no picture is written.
+TEST(Memory, APanelsPicturesRunningOutAreNotDrawn) {
+    const auto stage = [](const fs::path& root) { return stageExample(root).string(); };
+    std::set<std::string> sentences;
+    const auto run = [&](const std::string& cfg, std::string& error) {
+        const bench::PanelFile file(cfg, "");
+        const std::string picture = (fs::path(cfg).parent_path() / "shown.png").string();
+        std::string log;
+        ScarcePicturesHost host(&log);
+        panel::Case c;
+        panel::Text why;
+        const int status = panel::runPanelCommand<bench::BatchHost>(host, file.request(0), c, nullptr, nullptr, 0, 0,
+                                                                    1, picture.c_str(), why);
+        error = why.c_str();
+        sentences.insert(error);
+        return status;
+    };
+    failEachAllocation("panel pictures", stage, run);
+    EXPECT_TRUE(sentences.count("panel.cfg: there is no memory to draw the panel")) << "the canvas";
+    EXPECT_TRUE(sentences.count("panel_background.bmp: there is no memory to read its pixels")) << "the background";
+}
+
 // check --fix on the example panel saved with a byte order mark and a gap in
 // its gauge numbers: every fix or none, and the one sentence.
 TEST(Memory, ACheckRunningOutMendsAndWritesNothing) {
@@ -303,6 +363,28 @@ TEST(Memory, TheWindowSessionRunningOutSaysSoAndWritesNothing) {
         };
         EXPECT_GT(failEachAllocation(o.name, openWindow, run), 0u);
     }
+}
+
+// The session's first window drawn with the background's pixels and the
+// canvas in the shared memory, as gaugehost's window has them.
+TEST(Memory, TheWindowSessionsPicturesRunningOutSaySo) {
+    using ScarceSession = panel::WindowSession<ScarcePicturesHost, bench::BatchHost, ScarcePicturesHost>;
+    const auto stage = [](const fs::path& root) { return stageExample(root).string(); };
+    std::set<std::string> sentences;
+    const auto run = [&](const std::string& cfg, std::string& error) {
+        std::string log;
+        auto host = std::make_unique<ScarcePicturesHost>(&log);
+        auto session = std::make_unique<ScarceSession>(*host, *host);
+        const std::string text = readFile(cfg);
+        if (session->open(cfg.c_str(), nullptr, text.data(), text.size())) return 0;
+        error = session->failure();
+        EXPECT_NE(log.find("error: " + error), std::string::npos) << "not in the log: " << error;
+        sentences.insert(error);
+        return 2;
+    };
+    failEachAllocation("window pictures", stage, run);
+    EXPECT_TRUE(sentences.count("panel.cfg: there is no memory to draw the panel")) << "the canvas";
+    EXPECT_TRUE(sentences.count("panel_background.bmp: there is no memory to read its pixels")) << "the background";
 }
 
 TEST(Memory, TheWindowSessionsOpeningRunningOutSaysSo) {

@@ -69,7 +69,7 @@ int runEditCommand(int argc, char** argv, int (*usage)(const char*)) {
     Text error;
     const int status = panel::runEdit(files, out, r, error);
     rt::release(text);
-    return status ? refused(error) : 0;
+    return status ? refused(error) : panel::kDone;
 }
 
 // install LIBRARY.gau PANEL.cfg --at X,Y [--size W[,H]] [--window N] [--gauges DIR] [--replace] [--dry-run]
@@ -106,7 +106,7 @@ int runInstallCommand(int argc, char** argv, int (*usage)(const char*)) {
     Text error;
     const int status = panel::runInstall(files, out, r, error);
     rt::release(text);
-    return status ? refused(error) : 0;
+    return status ? refused(error) : panel::kDone;
 }
 
 // check PANEL.cfg [--gauges DIR] [--fix] [--dry-run]

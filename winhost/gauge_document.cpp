@@ -1,6 +1,7 @@
 // One gauge library in the preview window: the gauge drawn by its own tree,
 // worked through its own mouse areas, and its commands in the log, in the
 // words of the command line's click.
+#include "panel/basics/memory.h"
 #include "winhost/runtime.h"
 #include "winhost/window_document.h"
 
@@ -83,10 +84,16 @@ private:
 }  // namespace
 
 WindowDocument* openGaugeDocument(const char* path, WindowLog& log, Text& why) {
-    auto* d = new GaugeDocument(log);
-    if (d->open(path)) return d;
     why.clear();
+    auto* d = panel::make<GaugeDocument>(log);
+    if (!d) {
+        why.str(path).str(": there is no memory to open it");
+        Text l;
+        log.line(l.str("error: ").str(why.c_str()));
+        return nullptr;
+    }
+    if (d->open(path)) return d;
     why.str(d->failure());
-    delete d;
+    panel::unmake(d);
     return nullptr;
 }

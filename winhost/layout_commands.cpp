@@ -63,7 +63,8 @@ void copyLine(PreviewWindow& w) {
     if (text) CloseClipboard();
     if (!copied) {
         if (memory) GlobalFree(memory);
-        report(w, "Windows did not take the gauge line onto the clipboard");
+        report(w, memory ? "Windows did not take the gauge line onto the clipboard"
+                         : "the gauge line: there is no memory to copy it");
         return;
     }
     p->copied(t);

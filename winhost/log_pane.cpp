@@ -61,7 +61,7 @@ LRESULT CALLBACK logProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (caretLine(h, line))
         showFinding(*g_owner, line.c_str());
     else
-        MessageBeep(MB_OK);
+        report(*g_owner, "the log: there is no memory to read the line clicked");
     return result;
 }
 

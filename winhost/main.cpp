@@ -146,10 +146,15 @@ int runBatch(int argc, char** argv) {
         rt::err(t.str("gaugehost: ").str(cases).str(": cannot read the cases file"));
         return panel::kUnusableFile;
     }
-    auto* host = new NativeHost(outDir);
+    panel::Owned<NativeHost> host(panel::make<NativeHost>(outDir));
+    if (!host) {
+        Text t;
+        rt::err(t.str("gaugehost: ").str(cases).str(": there is no memory to run its cases"));
+        rt::release(text);
+        return panel::kUnusableFile;
+    }
     panel::BatchRunner<NativeHost, NativeHost> runner(*host, *host);
     const int failedCases = runner.runAll(text);
-    delete host;
     rt::release(text);
     return failedCases ? panel::kGaugeMisbehaved : panel::kDone;
 }
@@ -187,13 +192,13 @@ int runPanel(int argc, char** argv) {
     r.window = int(window);
     r.still = still;
     Text error;
-    int status = 2;
+    int status = panel::kUnusableFile;
     if (panel::Owned<NativePanelHost> host{panel::make<NativePanelHost>()})
         status = panel::runPanelCommand<NativeHost>(*host, r, o.settings, o.xs, o.ys, o.points, o.bits, int(zoom),
                                                     o.output, error);  // frees every library, watched
     else
         error.str(panel::baseNameOf(path)).str(": there is no memory to open it");
-    if (status == 2) {
+    if (status == panel::kUnusableFile) {
         Text t;
         rt::err(t.str("gaugehost: ").str(error.c_str()));
     }
@@ -253,10 +258,15 @@ int hostMain(int argc, char** argv) {
         }
     }
 
-    auto* host = new NativeHost();
+    panel::Owned<NativeHost> host(panel::make<NativeHost>());
+    if (!host) {
+        Text t;
+        rt::err(t.str("gaugehost: ").str(c.path).str(": there is no memory to load it"));
+        return panel::kUnusableFile;
+    }
     panel::BatchRunner<NativeHost, NativeHost> runner(*host, *host);
-    int status = 0;
-    auto done = [&](bool ok) { status = ok ? 0 : failed(*host); };
+    int status = panel::kDone;
+    auto done = [&](bool ok) { status = ok ? panel::kDone : failed(*host); };
     const bool loaded = host->load(c);
     if (loaded) runner.libraryLoaded();
     if (!loaded) {
@@ -269,13 +279,22 @@ int hostMain(int argc, char** argv) {
             c.kind = k;
             ok = ok && runner.run(c);
         }
+        // The still elements are read from the file's bytes, which may find no memory.
         size_t length = 0;
-        if (char* bytes = ok ? rt::readFile(c.path, &length) : nullptr) {
+        Text why;
+        NativeFiles files;
+        panel::OwnedArray<char> bytes(ok ? files.readAll(c.path, length, why) : nullptr);
+        if (bytes) {
             ConsoleOut out;
-            panel::listStillElements(reinterpret_cast<const uint8_t*>(bytes), length, out);
-            rt::release(bytes);
+            panel::listStillElements(reinterpret_cast<const uint8_t*>(bytes.get()), length, out);
         }
-        done(ok);
+        if (ok && !bytes) {
+            Text t;
+            rt::err(t.str("gaugehost: ").str(host->path()).str(": ").str(why.c_str()));
+            status = panel::kUnusableFile;
+        } else {
+            done(ok);
+        }
     } else if (panel::sameText(command, "trace")) {
         c.kind = panel::CaseKind::Trace;
         done(runner.run(c));
@@ -310,7 +329,6 @@ int hostMain(int argc, char** argv) {
         status = usage(t.str("'").str(command).str("' is not a command").c_str());
     }
     // Freeing the library runs its code once more; that is checked too.
-    if (!host->unload() && status == 0) status = failed(*host);
-    delete host;
+    if (!host->unload() && status == panel::kDone) status = failed(*host);
     return status;
 }

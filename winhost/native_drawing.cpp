@@ -47,10 +47,15 @@ bool NativeHost::draw(panel::PictureFacts& facts, const char* saveAs) {
     BITMAPINFO bi = topDown32(width, height);
     void* bits = nullptr;
     HBITMAP canvasBitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC canvas = canvasBitmap ? CreateCompatibleDC(nullptr) : nullptr;
+    HDC source = canvas ? CreateCompatibleDC(nullptr) : nullptr;
     Text why;
-    if (!canvasBitmap)
-        return fault(why.str("the host could not make a drawing surface (Windows error ").udec(GetLastError()).ch(')'));
-    HDC canvas = CreateCompatibleDC(nullptr), source = CreateCompatibleDC(nullptr);
+    if (!source) {
+        const DWORD code = GetLastError();
+        if (canvas) DeleteDC(canvas);
+        if (canvasBitmap) DeleteObject(canvasBitmap);
+        return fault(why.str("the host could not make a drawing surface (Windows error ").udec(code).ch(')'));
+    }
     HGDIOBJ oldCanvas = SelectObject(canvas, canvasBitmap), oldSource = SelectObject(source, background.bitmap);
     SetTextColor(canvas, RGB(0, 0, 0));
     SetBkColor(canvas, RGB(255, 255, 255));
@@ -64,11 +69,14 @@ bool NativeHost::draw(panel::PictureFacts& facts, const char* saveAs) {
         if (lastWidth_ != width || lastHeight_ != height) {
             rt::release(lastPixels_);
             lastPixels_ = static_cast<uint8_t*>(rt::allocate(size_t(width) * size_t(height) * 4));
-            lastWidth_ = width;
-            lastHeight_ = height;
+            lastWidth_ = lastPixels_ ? width : 0;
+            lastHeight_ = lastPixels_ ? height : 0;
         }
-        memcpy(lastPixels_, bits, size_t(width) * size_t(height) * 4);
-        if (saveAs) {
+        if (lastPixels_)
+            memcpy(lastPixels_, bits, size_t(width) * size_t(height) * 4);
+        else
+            ok = badFile(why.str("there is no memory to keep its picture"));
+        if (ok && saveAs) {
             Text file;
             if (outDir_ && *outDir_) file.str(outDir_).ch('\\');
             file.str(saveAs);

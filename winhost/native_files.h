@@ -27,7 +27,7 @@ public:
     void join(const char* folder, const char* name, char* out, size_t capacity);
     bool isFolder(const char* path);
 
-    // The whole file, in a buffer to free with delete[]; null with the reason.
+    // The whole file, in a buffer to free with panel::releaseMemory(); null with the reason.
     char* readAll(const char* path, size_t& length, panel::Text& why);
 
     bool readOnly(const char* path);

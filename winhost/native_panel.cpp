@@ -1,6 +1,7 @@
 #include "winhost/native_panel.h"
 
 #include "panel/basics/bitmap_header.h"
+#include "panel/basics/statuses.h"
 #include "panel/config/gauge_lookup.h"
 #include "winhost/dib.h"
 
@@ -77,7 +78,13 @@ bool NativePanelHost::loadBackground(const char* path, int32_t& width, int32_t& 
         return false;
     }
     rt::release(background_);
+    // Without memory for the pixels the picture is still usable as a file:
+    // background() is null, and the runner says there is no memory for them.
     background_ = static_cast<uint32_t*>(rt::allocate(size_t(width) * size_t(height) * 4));
+    if (!background_) {
+        DeleteObject(bitmap);
+        return true;
+    }
     BITMAPINFO bi = topDown32(width, height);
     HDC dc = CreateCompatibleDC(nullptr);
     const int rows = GetDIBits(dc, bitmap, 0, UINT(height), background_, &bi, DIB_RGB_COLORS);
@@ -124,9 +131,9 @@ bool NativeHost::panel(const panel::Case& c) {
     panel::Text error;
     const int status = host ? panel::runPanelCommand<NativeHost>(*host, r, c, c.xs, c.ys, size_t(c.points), c.flags, 1,
                                                                  picture.size() ? picture.c_str() : nullptr, error)
-                            : 2;
+                            : panel::kUnusableFile;
     if (!host) error.str(panel::baseNameOf(path)).str(": there is no memory to open it");
-    if (status == 2) line(panel::Text().str("error: ").str(error.c_str()));
+    if (status == panel::kUnusableFile) line(panel::Text().str("error: ").str(error.c_str()));
     rt::release(text);
-    return status == 0;
+    return status == panel::kDone;
 }

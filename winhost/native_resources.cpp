@@ -39,6 +39,7 @@ bool NativeHost::loadPicture(uint32_t id, Picture& p) {
     const int stride = ds.dsBm.bmWidthBytes;
     const int maskStride = ((p.width + 15) / 16) * 2;
     auto* mask = static_cast<uint8_t*>(rt::allocate(size_t(maskStride) * size_t(p.height)));
+    if (!mask) return badFile(why.str("bitmap ").udec(id).str(": there is no memory to make its mask"));
     for (int y = 0; y < p.height; ++y) {
         const uint8_t* row = static_cast<const uint8_t*>(ds.dsBm.bmBits) + (bottomUp ? p.height - 1 - y : y) * stride;
         for (int x = 0; x < p.width; ++x)
@@ -61,16 +62,18 @@ BOOL CALLBACK collectBitmap(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
     return TRUE;
 }
 
-// The picture's pixels as 32-bit RGB through GDI, fingerprinted.
-uint64_t rgbFingerprint(HBITMAP bitmap, int width, int height) {
+// The picture's pixels as 32-bit RGB through GDI, fingerprinted; false when
+// there is no memory to read them in.
+bool rgbFingerprint(HBITMAP bitmap, int width, int height, uint64_t& fingerprint) {
     BITMAPINFO bi = topDown32(width, height);
     auto* pixels = static_cast<uint8_t*>(rt::allocate(size_t(width) * size_t(height) * 4));
+    if (!pixels) return false;
     HDC dc = CreateCompatibleDC(nullptr);
     const int rows = GetDIBits(dc, bitmap, 0, UINT(height), pixels, &bi, DIB_RGB_COLORS);
     DeleteDC(dc);
-    const uint64_t fingerprint = rows == height ? fingerprintBgra(pixels, size_t(width) * size_t(height)) : 0;
+    fingerprint = rows == height ? fingerprintBgra(pixels, size_t(width) * size_t(height)) : 0;
     rt::release(pixels);
-    return fingerprint;
+    return true;
 }
 }  // namespace
 
@@ -81,9 +84,15 @@ bool NativeHost::readBitmaps(panel::PictureFacts* out, size_t capacity, size_t& 
     for (size_t i = 0; i < ids.count && count < capacity; ++i) {
         Picture p;
         if (!loadPicture(ids.ids[i], p)) return false;
-        out[count++] = {p.id, p.width, p.height, rgbFingerprint(p.bitmap, p.width, p.height)};
+        uint64_t fingerprint = 0;
+        const bool read = rgbFingerprint(p.bitmap, p.width, p.height, fingerprint);
         DeleteObject(p.bitmap);
         DeleteObject(p.mask);
+        if (!read) {
+            Text why;
+            return badFile(why.str("bitmap ").udec(p.id).str(": there is no memory to read its pixels"));
+        }
+        out[count++] = {p.id, p.width, p.height, fingerprint};
     }
     return true;
 }
@@ -96,6 +105,10 @@ bool NativeHost::readVersion(panel::VersionFacts& v) {
     v = panel::VersionFacts{};
     if (!size) return true;
     versionData_ = rt::allocate(size);
+    if (!versionData_) {
+        Text why;
+        return badFile(why.str("there is no memory to read its version"));
+    }
     if (!GetFileVersionInfoA(path_, 0, size, versionData_)) return true;
     void* p = nullptr;
     UINT length = 0;

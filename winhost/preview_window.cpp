@@ -7,6 +7,8 @@
 #include <shellapi.h>
 // clang-format on
 
+#include "panel/basics/memory.h"
+#include "panel/basics/statuses.h"
 #include "winhost/dib.h"
 #include "winhost/preview_state.h"
 #include "winhost/runtime.h"
@@ -95,7 +97,7 @@ void openPath(PreviewWindow& w, const char* path) {
     if (!mayLeave(w)) return;
     // The old gauges go first: a library opened again is the same module,
     // and its gauge must not be installed twice at once.
-    delete w.doc;
+    panel::unmake(w.doc);
     w.doc = nullptr;
     Text why;
     w.doc = isPanelFile(path) ? openPanelDocument(path, w.gauges[0] ? w.gauges : nullptr, w, why)
@@ -320,14 +322,20 @@ bool windowArguments(int argc, char** argv, int first, const char*& file, const 
 int runWindow(const char* path, const char* gaugesFolder) {
     char chosen[MAX_PATH];
     if (!path) {
-        if (!askForFile(nullptr, chosen, sizeof chosen, kOpenFilter, "Open a gauge or a panel")) return 0;
+        if (!askForFile(nullptr, chosen, sizeof chosen, kOpenFilter, "Open a gauge or a panel")) return panel::kDone;
         path = chosen;
     }
     InitCommonControls();
     HINSTANCE instance = GetModuleHandleA(nullptr);
     registerClasses(instance);
 
-    auto* w = new PreviewWindow();
+    auto* w = panel::make<PreviewWindow>();
+    if (!w) {
+        Text t;
+        MessageBoxA(nullptr, t.str(path).str(": there is no memory to open the window").c_str(), "gaugehost",
+                    MB_OK | MB_ICONERROR);
+        return panel::kUnusableFile;
+    }
     g_window = w;
     if (gaugesFolder) fullPath(gaugesFolder, w->gauges, sizeof w->gauges);
     w->font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -356,8 +364,8 @@ int runWindow(const char* path, const char* gaugesFolder) {
         DispatchMessageA(&msg);
     }
     DestroyAcceleratorTable(accelerators);
-    delete w->doc;
+    panel::unmake(w->doc);
     g_window = nullptr;
-    delete w;
-    return 0;
+    panel::unmake(w);
+    return panel::kDone;
 }

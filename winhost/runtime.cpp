@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-#include "panel/run/batch_runner.h"
 #include "panel/basics/memory.h"
+#include "panel/basics/statuses.h"
+#include "panel/run/batch_runner.h"
 #include "winhost/checked_call.h"
 
 // The compiler may emit calls to these for copies and clears; there is no C
@@ -101,7 +102,7 @@ void reportUnexpected(uint32_t code, uint32_t address) {
 LONG WINAPI lastResort(EXCEPTION_POINTERS* e) {
     reportUnexpected(uint32_t(e->ExceptionRecord->ExceptionCode),
                      uint32_t(reinterpret_cast<uintptr_t>(e->ExceptionRecord->ExceptionAddress)));
-    TerminateProcess(GetCurrentProcess(), 2);
+    TerminateProcess(GetCurrentProcess(), UINT(panel::kUnusableFile));
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
@@ -145,6 +146,10 @@ extern "C" void __cdecl gaugehostStart() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     const char* original = GetCommandLineA();
     char* line = static_cast<char*>(rt::allocate(panel::lengthOf(original) + 1));
+    if (!line) {
+        rt::err(panel::Text().str("gaugehost: there is no memory to read the command line"));
+        ExitProcess(UINT(panel::kUnusableFile));
+    }
     panel::copyText(line, panel::lengthOf(original) + 1, original);
     char* argv[64];
     const int argc = splitCommandLine(line, argv, 64);
@@ -162,22 +167,21 @@ extern "C" void __cdecl gaugehostStart() {
     int status = int(frame.eax);
     if (frame.faulted) {
         reportUnexpected(frame.exceptionCode, frame.exceptionAddress);
-        status = 2;
+        status = panel::kUnusableFile;
     }
     stopWatchdog();
     ExitProcess(UINT(status));
 }
 
 // Without a C++ runtime: the heap is the process heap, and a pure virtual
-// call (which only a bug could make) ends the program.
-void* operator new(size_t bytes) { return rt::allocate(bytes); }
-// The shared code's memory (panel/basics/memory.h): the same heap, and null said
-// aloud when it runs out.
+// call (which only a bug could make) ends the program. The shared code's
+// memory (panel/basics/memory.h) is that heap, and null said aloud when it
+// runs out. There is no plain operator new, which the compiler takes never
+// to answer null: a `new` that bypasses allocateOrNull fails to link.
 void* panel::allocateOrNull(size_t bytes) { return rt::allocate(bytes); }
 void panel::releaseMemory(void* p) { rt::release(p); }
+// A virtual destructor's deleting form names these, whether or not anything
+// is deleted; what they free is the same heap's.
 void operator delete(void* p) noexcept { rt::release(p); }
 void operator delete(void* p, size_t) noexcept { rt::release(p); }
-void* operator new[](size_t bytes) { return rt::allocate(bytes); }
-void operator delete[](void* p) noexcept { rt::release(p); }
-void operator delete[](void* p, size_t) noexcept { rt::release(p); }
-extern "C" void __cxa_pure_virtual() { ExitProcess(2); }
+extern "C" void __cxa_pure_virtual() { ExitProcess(UINT(panel::kUnusableFile)); }

@@ -3,6 +3,7 @@
 // opens the window: it has nowhere to print a command's answer.
 #include <windows.h>
 
+#include "panel/basics/statuses.h"
 #include "winhost/preview_window.h"
 #include "winhost/runtime.h"
 
@@ -18,5 +19,5 @@ int hostMain(int argc, char** argv) {
         "(gaugehostw FILE, or gaugehostw window FILE --gauges FOLDER). For other commands, run gaugehost.exe "
         "in a command prompt.");
     MessageBoxA(nullptr, t.c_str(), "gaugehostw", MB_OK | MB_ICONINFORMATION);
-    return 3;
+    return panel::kWrongCommandLine;
 }

@@ -8,6 +8,15 @@ namespace {
 constexpr uint32_t kQuadrantBitmap = 0x1000;
 constexpr uint32_t kKnobBitmap = 0x1200;
 constexpr uint32_t kMixtureDrawFlag = 0x4000;
+// The press's scale, not the lever's travel: the knob is drawn at -85/16384
+// px per unit, the press counts 16484 (100 more), then 1.2 of that, so the
+// top of the quadrant sends 19780 and the simulation clamps it to full rich.
+// The whole travel lies in the lower 83% of the quadrant, and a press on the
+// knob's centre at full rich (row 13 of the 76, the knob drawn from row 0)
+// sends 16396 and leaves the lever at full rich; with 16384 here that press
+// would send 16297 and pull the lever off it. The value is the gauge's
+// behaviour, pinned by the handler tables of its tests: it is not a slip to
+// mend.
 constexpr int32_t kUnitsPerHeight = 16484;
 }  // namespace
 

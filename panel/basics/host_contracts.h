@@ -172,8 +172,8 @@ concept PanelHost = PanelGauge<G> && FolderFiles<T> && LookupFiles<T> && ReadFil
                         { h.newGauge() } -> Yields<G*>;   // a gauge not yet loaded; null when there is no memory
                         h.deleteGauge(gauge);             // frees one, loaded or not
                         { h.loadBackground(path, w, ht, why) } -> Yields<bool>;  // a window's background picture
-                        { h.background() } -> Yields<const uint32_t*>;  // its pixels, 0x00RRGGBB, top row first
-                        { h.canvas(size, size) } -> Yields<uint32_t*>;  // room for the panel's picture
+                        { h.background() } -> Yields<const uint32_t*>;  // its pixels, 0x00RRGGBB, top row first; null when there is no memory
+                        { h.canvas(size, size) } -> Yields<uint32_t*>;  // room for the panel's picture; null when there is no memory
                         { h.savePicture(canvas, 1, path, why) } -> Yields<bool>;  // the picture as a file
                     };
 

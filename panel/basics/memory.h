@@ -34,12 +34,16 @@ T* make(Args&&... args) {
     return at ? new (at, Placed{}) T(static_cast<Args&&>(args)...) : nullptr;
 }
 
-// What make() made, unmade and freed; null is nothing.
+// What make() made, unmade and freed; null is nothing. Through a base with
+// a virtual destructor, the whole object is unmade, and its memory, which
+// starts where the whole object does (not always where the base does), freed.
 template <class T>
 void unmake(T* p) {
     if (!p) return;
+    void* whole = p;
+    if constexpr (__is_polymorphic(T)) whole = dynamic_cast<void*>(p);  // needs no RTTI
     p->~T();
-    releaseMemory(p);
+    releaseMemory(whole);
 }
 
 // Room for `count` values of a plain type (chars, integers), zeroed, or null

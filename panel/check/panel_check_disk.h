@@ -182,7 +182,7 @@ void checkGauge(Files& files, const SearchFolders& folders, const GaugeLine& g, 
     copyText(gauge, sizeof gauge, piece.str(g.gauge.p, g.gauge.n).c_str());
     for (int i = 0; i < folders.count && !g.file.empty(); ++i) {
         char name[kMaxPathChars] = {}, path[kJoinedPathChars] = {};
-        if (!detail::fileNamed(files, folders.at[i].path, want, name, sizeof name)) continue;
+        if (!fileNamed(files, folders.at[i].path, want, name, sizeof name)) continue;
         files.join(folders.at[i].path, name, path, sizeof path);
         GaugeNames names;
         if (!files.gaugeNames(path, names)) {

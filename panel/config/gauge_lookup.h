@@ -57,18 +57,20 @@ inline bool beforeFolded(const char* a, const char* b) {
     return uint8_t(*a) < uint8_t(*b);
 }
 
+}  // namespace detail
+
 // The file of that name in a folder, case aside (of two alike but for case,
 // the first in byte order, as the lookup takes it); false when there is none.
+// The lookup, the check, the install and the staging of an added library
+// all find a file so.
 template <FolderFiles Files>
 bool fileNamed(Files& files, const char* folder, const char* fileName, char* out, size_t capacity) {
     out[0] = 0;
     files.forEachFile(folder, [&](const char* name) {
-        if (sameFolded(name, fileName) && (!out[0] || beforeFolded(name, out))) copyText(out, capacity, name);
+        if (sameFolded(name, fileName) && (!out[0] || detail::beforeFolded(name, out))) copyText(out, capacity, name);
     });
     return out[0] != 0;
 }
-
-}  // namespace detail
 
 // A window's file= picture, found as Windows finds it: beside panel.cfg, or
 // in a folder under it when the value names one ('\\' or '/'), the file's
@@ -88,7 +90,7 @@ bool backgroundPath(Files& files, const char* panelFolder, Slice value, char* pa
     } else {
         copyText(folder, sizeof folder, panelFolder);
     }
-    const bool found = *leaf && detail::fileNamed(files, folder, leaf, name, sizeof name);
+    const bool found = *leaf && fileNamed(files, folder, leaf, name, sizeof name);
     files.join(folder, found ? name : leaf, path, capacity);
     return found;
 }

@@ -33,9 +33,10 @@ struct InstallRequest {
     bool replace = false, dryRun = false;
 };
 
-namespace detail {
-
-// The reference the new line takes.
+// The reference a new line takes in window `w` for the gauge `gaugeName` of
+// the library `fileName`: the gauge's name alone when that finds the library
+// and the window's lines mostly go without a file, else FILE!GAUGE. The
+// install command and the window's added gauge write it alike.
 inline void referenceFor(const PanelWindowConfig& w, const char* fileName, const char* gaugeName, Text& ref) {
     int withFile = 0, alone = 0;
     for (int i = 0; i < w.gaugeCount; ++i) {
@@ -57,8 +58,6 @@ inline void referenceFor(const PanelWindowConfig& w, const char* fileName, const
         ref.str(fileName, stemLength).ch('!').str(gaugeName);
 }
 
-}  // namespace detail
-
 // A library's bytes into the folder the panel searches first, under its own
 // file name: an identical file there is left alone, a different one refused
 // unless `replace` (the old one kept as NAME.gau.bakN). False with the sentence.
@@ -67,7 +66,7 @@ bool copyLibrary(Files& files, Out& out, const GaugeFolder& into, const char* fi
                  size_t size, bool replace, bool dryRun, Text& error) {
     Text t, why;
     char existing[kMaxPathChars] = {};
-    detail::fileNamed(files, into.path, fileName, existing, sizeof existing);
+    fileNamed(files, into.path, fileName, existing, sizeof existing);
     char target[kSuffixedPathChars] = {};
     files.join(into.path, existing[0] ? existing : fileName, target, sizeof target);
     bool equal = false;
@@ -136,7 +135,7 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
             return kUnusableFile;
         }
         if (r.window >= 0 && r.window < config->windowCount)
-            detail::referenceFor(config->windows[r.window], fileName, gauge, argument);
+            referenceFor(config->windows[r.window], fileName, gauge, argument);
         else
             argument.str(gauge);
         unmake(config);

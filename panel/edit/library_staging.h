@@ -27,8 +27,14 @@ inline bool usedByAnAdd(const char* reference, const EditHistory& history) {
 
 }  // namespace detail
 
-// A library to copy at the save: its index in `staged`, -1 when the
-// folder has it already, -2 refused with the sentence.
+// What stageLibrary() answers when it stages nothing: never an index, and
+// far from the window's pick values (EditedPanel's kNewest) so that neither
+// is taken for the other.
+constexpr int kInFolderAlready = -1;   // the folder has the library: nothing to copy
+constexpr int kStagingRefused = -1000; // refused, with the sentence
+
+// A library to copy at the save: its index in `staged`, kInFolderAlready, or
+// kStagingRefused with the sentence.
 template <InstallFiles Host>
 int stageLibrary(Host& host, const char* path, const char* gauges, StagedLibraries& staged, const char* library,
                  const char* bytes, size_t size, Text& why) {
@@ -37,25 +43,25 @@ int stageLibrary(Host& host, const char* path, const char* gauges, StagedLibrari
     const GaugeFolder& into = folders.at[0];
     const char* fileName = baseNameOf(library);
     char existing[kMaxPathChars] = {};
-    if (detail::fileNamed(host, into.path, fileName, existing, sizeof existing)) {
+    if (fileNamed(host, into.path, fileName, existing, sizeof existing)) {
         char target[kSuffixedPathChars] = {};
         host.join(into.path, existing, target, sizeof target);
         bool equal = false;
         Text reason;
-        if (host.same(target, bytes, size, equal, reason) && equal) return -1;
+        if (host.same(target, bytes, size, equal, reason) && equal) return kInFolderAlready;
         why.str(target).str(" is a different library of the same name; replace it with the install command "
                             "(--replace) to place this one; nothing added");
-        return -2;
+        return kStagingRefused;
     }
     if (const StagedLibrary* s = staged.named(fileName)) {
         if (sameText(s->path, library)) return int(s - staged.at);
         why.str("another ").str(fileName).str(" is already to be copied into ").str(into.label).str(
             "; save or undo that first; nothing added");
-        return -2;
+        return kStagingRefused;
     }
     if (staged.count == StagedLibraries::kMax) {
         why.str("at most ").dec(StagedLibraries::kMax).str(" libraries wait to be copied; save to add more");
-        return -2;
+        return kStagingRefused;
     }
     copyText(staged.folder, sizeof staged.folder, into.path);
     StagedLibrary& s = staged.at[staged.count];

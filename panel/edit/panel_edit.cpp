@@ -56,7 +56,7 @@ bool aboveZero(const int32_t* v, int from, int count, Text& why) {
 // nothing the reader would take for a field, a comment or a section.
 bool holdableReference(Slice ref) {
     const size_t bang = find(ref, "!");
-    bool usable = ref.n < 260 && (bang == ref.n || (bang > 0 && bang + 1 < ref.n && find(Slice{ref.p + bang + 1, ref.n - bang - 1}, "!") == ref.n - bang - 1));
+    bool usable = ref.n < kMaxPathChars && (bang == ref.n || (bang > 0 && bang + 1 < ref.n && find(Slice{ref.p + bang + 1, ref.n - bang - 1}, "!") == ref.n - bang - 1));
     for (size_t i = 0; i < ref.n && usable; ++i)
         usable = ref.p[i] != ',' && ref.p[i] != '\r' && ref.p[i] != '\n' && ref.p[i] != '[' && ref.p[i] != ';' &&
                  !(ref.p[i] == '/' && i + 1 < ref.n && ref.p[i + 1] == '/');

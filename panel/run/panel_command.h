@@ -13,7 +13,8 @@
 namespace panel {
 
 // With a runner already made: 0 or 1 as the runner's status, or 2 with the
-// sentence in `error` when the panel cannot be shown or its picture not saved.
+// sentence in `error` when the panel cannot be shown, drawn or its picture
+// not saved.
 template <class Host, class Gauge>
     requires PanelHost<Host, Gauge>
 int panelCommand(PanelRunner<Host, Gauge>& runner, Host& host, const PanelRequest& r, const Case& settings,
@@ -38,6 +39,10 @@ int panelCommand(PanelRunner<Host, Gauge>& runner, Host& host, const PanelReques
             host.line(variableChange(t, v.token, before.get(v.token), after.get(v.token)));
         }
     const Canvas c = runner.draw();
+    if (!c.pixels) {
+        error.str(runner.error());
+        return kUnusableFile;
+    }
     {
         Text t;
         host.line(pictureLine(t, c));

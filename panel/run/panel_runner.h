@@ -159,9 +159,16 @@ public:
     }
 
     // Composes the picture: the background, then each gauge line in order,
-    // later lines on top. Misbehaviour while drawing boxes the gauge.
+    // later lines on top. Misbehaviour while drawing boxes the gauge. With
+    // no memory for the picture, an empty canvas (no pixels, no size, so
+    // nothing can be drawn on it) and the sentence in error().
     Canvas draw() {
         Canvas c{host_.canvas(width_, height_), width_, height_};
+        if (!c.pixels) {
+            error_.clear();
+            error_.str(config_.fileName).str(": there is no memory to draw the panel");
+            return Canvas{};
+        }
         const uint32_t* back = hasBackground_ ? host_.background() : nullptr;
         for (size_t i = 0; i < size_t(width_) * size_t(height_); ++i) c.pixels[i] = back ? back[i] & 0xFFFFFF : kNoBackground;
         libraries_.drawAll([&](int i) { failed(i); });
@@ -244,6 +251,10 @@ private:
             return true;
         }
         if (!fits(name, ": the background is ", w, h)) return false;
+        if (!host_.background()) {
+            error_.str(name).str(": there is no memory to read its pixels");
+            return false;
+        }
         hasBackground_ = true;
         width_ = w;
         height_ = h;

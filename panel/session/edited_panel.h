@@ -155,12 +155,12 @@ public:
         char gauge[kGaugeNameChars] = {};
         const bool named = gaugeNameInFile(reinterpret_cast<const uint8_t*>(bytes), size, gauge, sizeof gauge);
         const int before = staged_.count;
-        const int staged = named ? stageLibrary(host_, path_, hasGauges_ ? gauges_ : nullptr, staged_, library, bytes, size, why) : -2;
+        const int staged = named ? stageLibrary(host_, path_, hasGauges_ ? gauges_ : nullptr, staged_, library, bytes, size, why) : kStagingRefused;
         releaseMemory(bytes);
         if (!named) why.str(library).str(": is not a gauge library the host can read a gauge name from; nothing added");
-        if (staged == -2) return false;
+        if (staged == kStagingRefused) return false;
         Text argument;
-        detail::referenceFor(runner_.windowAt(window_), baseNameOf(library), gauge, argument);
+        referenceFor(runner_.windowAt(window_), baseNameOf(library), gauge, argument);
         if (staged >= 0) copyText(staged_.at[staged].reference, sizeof staged_.at[staged].reference, argument.c_str());
         const Scale s = runner_.scale();
         argument.ch('=').dec(toUnits(x, s)).ch(',').dec(toUnits(y, s));
@@ -315,8 +315,6 @@ private:
         return c;
     }
 
-    // The edit taken into the history and the window read again; an edit
-    // the editor refuses goes again, with its sentence.
     // The window an edit leaves shown: an added window, the one before a
     // removed window, else the edit's own. `windows` is the count before it.
     static int shownAfter(const PanelEdit& e, int windows) {
@@ -325,6 +323,8 @@ private:
         return e.window;
     }
 
+    // The edit taken into the history and the window read again; an edit
+    // the editor refuses goes again, with its sentence.
     bool commit(EditKind kind, const Text& argument, int pick, Text& why, int shownAfter = -1) {
         const int show = shownAfter < 0 ? window_ : shownAfter, from = window_;
         PanelEdit e;

@@ -85,14 +85,17 @@ public:
         panel_.runner().set(token, value);
         redraw();
     }
-    // Draws the picture again from the gauges.
-    void redraw() {
+    // Draws the picture again from the gauges; false, with no picture and
+    // the runner's sentence, when there is no memory for it.
+    bool redraw() {
         if (!shown()) {
             canvas_ = Canvas();
-            return;
+            return true;
         }
         canvas_ = panel_.runner().draw();
+        if (!canvas_.pixels) return fail(panel_.runner().error());
         if (layoutMode()) panel_.layout().overlay(canvas_);
+        return true;
     }
 
     // ---- What the window says around the picture ----
@@ -156,8 +159,8 @@ public:
         layoutMode_ = layoutMode_ && shown();  // a window that could not be shown leaves layout mode
         Text why;
         panel_.release(why);
-        redraw();
-        return ok;
+        const bool drew = redraw();
+        return ok && drew;
     }
     bool canLayout() const { return shown(); }
     bool layoutMode() const { return layoutMode_ && canLayout(); }
@@ -261,8 +264,8 @@ private:
     }
 
     bool drawn(bool ok) {
-        redraw();
-        return ok;
+        const bool drew = redraw();
+        return ok && drew;
     }
     bool edited(bool ok) { return drawn(ok || fail(why_.c_str())); }
     bool fail(const char* why) {

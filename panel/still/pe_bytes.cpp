@@ -22,6 +22,37 @@ uint16_t le16(const uint8_t* b, size_t size, size_t at, bool& ok) {
 
 namespace {
 
+// The format's fields used here, as byte offsets into their records, by the
+// format's own names.
+namespace dosHeader {
+constexpr size_t e_lfanew = 0x3C;  // the file offset of the PE signature
+}
+constexpr uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
+namespace fileHeader {  // IMAGE_FILE_HEADER, after the signature
+constexpr size_t at = 4, NumberOfSections = 2, SizeOfOptionalHeader = 16, size = 20;
+}
+namespace optionalHeader {  // IMAGE_OPTIONAL_HEADER32
+constexpr size_t Magic = 0, ImageBase = 28, DataDirectory = 96;
+constexpr uint16_t kMagic32 = 0x10B;  // IMAGE_NT_OPTIONAL_HDR32_MAGIC
+constexpr size_t dataDirectorySize = 8;  // IMAGE_DATA_DIRECTORY: VirtualAddress, then Size
+}  // namespace optionalHeader
+namespace sectionHeader {  // IMAGE_SECTION_HEADER
+constexpr size_t VirtualSize = 8, VirtualAddress = 12, SizeOfRawData = 16, PointerToRawData = 20, size = 40;
+}
+namespace exportDirectory {  // IMAGE_EXPORT_DIRECTORY
+constexpr size_t NumberOfNames = 24, AddressOfFunctions = 28, AddressOfNames = 32, AddressOfNameOrdinals = 36;
+}
+namespace resourceDirectory {  // IMAGE_RESOURCE_DIRECTORY, its entries following it
+constexpr size_t NumberOfNamedEntries = 12, NumberOfIdEntries = 14, size = 16;
+}
+namespace resourceEntry {  // IMAGE_RESOURCE_DIRECTORY_ENTRY
+constexpr size_t Name = 0, OffsetToData = 4, size = 8;
+constexpr uint32_t kNameIsString = 0x80000000u, kDataIsDirectory = 0x80000000u;
+}  // namespace resourceEntry
+namespace resourceData {  // IMAGE_RESOURCE_DATA_ENTRY
+constexpr size_t OffsetToData = 0, Size = 4, size = 16;
+}
+
 // A name of the export table against `want`, both ending in a null inside the file.
 bool sameName(const uint8_t* b, size_t size, size_t at, const char* want) {
     size_t k = 0;
@@ -36,11 +67,11 @@ struct Section {
 
 bool sectionAt(const Library& l, uint32_t i, Section& s) {
     bool ok = true;
-    const size_t at = l.table + 40 * size_t(i);
-    const uint32_t virtualSize = le32(l.b, l.size, at + 8, ok);
-    s.va = le32(l.b, l.size, at + 12, ok);
-    s.rawSize = le32(l.b, l.size, at + 16, ok);
-    s.raw = le32(l.b, l.size, at + 20, ok);
+    const size_t at = l.table + sectionHeader::size * size_t(i);
+    const uint32_t virtualSize = le32(l.b, l.size, at + sectionHeader::VirtualSize, ok);
+    s.va = le32(l.b, l.size, at + sectionHeader::VirtualAddress, ok);
+    s.rawSize = le32(l.b, l.size, at + sectionHeader::SizeOfRawData, ok);
+    s.raw = le32(l.b, l.size, at + sectionHeader::PointerToRawData, ok);
     // A section spans at least its raw data, as the loader maps it.
     s.extent = virtualSize > s.rawSize ? virtualSize : s.rawSize;
     return ok;
@@ -53,24 +84,28 @@ bool Library::open(const uint8_t* bytes, size_t byteCount) {
     size = byteCount;
     bool ok = true;
     if (size < 64 || b[0] != 'M' || b[1] != 'Z') return false;
-    const uint32_t pe = le32(b, size, 0x3C, ok);
-    if (!ok || le32(b, size, pe, ok) != 0x00004550 || !ok) return false;
-    sections = le16(b, size, pe + 6, ok);
-    const uint16_t optionalSize = le16(b, size, pe + 20, ok);
-    opt = size_t(pe) + 24;
-    if (!ok || le16(b, size, opt, ok) != 0x10B) return false;
-    imageBase = le32(b, size, opt + 28, ok);
+    const uint32_t pe = le32(b, size, dosHeader::e_lfanew, ok);
+    if (!ok || le32(b, size, pe, ok) != kPeSignature || !ok) return false;
+    const size_t file = size_t(pe) + fileHeader::at;
+    sections = le16(b, size, file + fileHeader::NumberOfSections, ok);
+    const uint16_t optionalSize = le16(b, size, file + fileHeader::SizeOfOptionalHeader, ok);
+    opt = file + fileHeader::size;
+    if (!ok || le16(b, size, opt + optionalHeader::Magic, ok) != optionalHeader::kMagic32) return false;
+    imageBase = le32(b, size, opt + optionalHeader::ImageBase, ok);
     table = opt + optionalSize;
     return ok;
 }
 
-uint32_t Library::directory(uint32_t index, bool& ok) const { return le32(b, size, opt + 96 + 8 * index, ok); }
+uint32_t Library::directory(uint32_t index, bool& ok) const {
+    return le32(b, size, opt + optionalHeader::DataDirectory + optionalHeader::dataDirectorySize * index, ok);
+}
 
 bool Library::offset(uint32_t rva, size_t& at, bool& ok) const {
     for (uint32_t i = 0; i < sections; ++i) {
-        const size_t s = table + 40 * size_t(i);
-        const uint32_t va = le32(b, size, s + 12, ok), rawSize = le32(b, size, s + 16, ok),
-                       raw = le32(b, size, s + 20, ok);
+        const size_t s = table + sectionHeader::size * size_t(i);
+        const uint32_t va = le32(b, size, s + sectionHeader::VirtualAddress, ok),
+                       rawSize = le32(b, size, s + sectionHeader::SizeOfRawData, ok),
+                       raw = le32(b, size, s + sectionHeader::PointerToRawData, ok);
         if (!ok) return false;
         if (rva >= va && rva - va < rawSize) {
             at = size_t(raw) + (rva - va);
@@ -88,8 +123,10 @@ Found Library::exportRva(const char* name, uint32_t& rva) const {
     if (!exportDir) return Found::Absent;
     size_t dir = 0;
     if (!offset(exportDir, dir, ok)) return Found::Damaged;
-    const uint32_t names = le32(b, size, dir + 24, ok), functionsRva = le32(b, size, dir + 28, ok),
-                   namesRva = le32(b, size, dir + 32, ok), ordinalsRva = le32(b, size, dir + 36, ok);
+    const uint32_t names = le32(b, size, dir + exportDirectory::NumberOfNames, ok),
+                   functionsRva = le32(b, size, dir + exportDirectory::AddressOfFunctions, ok),
+                   namesRva = le32(b, size, dir + exportDirectory::AddressOfNames, ok),
+                   ordinalsRva = le32(b, size, dir + exportDirectory::AddressOfNameOrdinals, ok);
     size_t functions = 0, nameTable = 0, ordinals = 0;
     if (!ok || !offset(functionsRva, functions, ok) || !offset(namesRva, nameTable, ok) ||
         !offset(ordinalsRva, ordinals, ok))
@@ -157,41 +194,43 @@ Found Library::resource(uint32_t type, uint32_t id, uint32_t& rva, uint32_t& byt
     if (!ok) return Found::Damaged;
     if (!base) return Found::Absent;
     // An id entry's name field is the id itself; one with the high bit set names a string.
-    if ((type | id) & 0x80000000u) return Found::Absent;
+    if ((type | id) & resourceEntry::kNameIsString) return Found::Absent;
     uint32_t dir = base;
     for (int level = 0; level < 3; ++level) {
         size_t at = 0;
-        if (!fileSpan(dir, 16, at)) return Found::Damaged;
-        const uint32_t named = le16(b, size, at + 12, ok), ids = le16(b, size, at + 14, ok);
+        if (!fileSpan(dir, resourceDirectory::size, at)) return Found::Damaged;
+        const uint32_t named = le16(b, size, at + resourceDirectory::NumberOfNamedEntries, ok),
+                       ids = le16(b, size, at + resourceDirectory::NumberOfIdEntries, ok);
         size_t entries = 0;
-        if (!fileSpan(dir + 16, 8 * (named + ids), entries)) return Found::Damaged;
+        if (!fileSpan(dir + resourceDirectory::size, uint32_t(resourceEntry::size) * (named + ids), entries))
+            return Found::Damaged;
         bool found = false;
         uint32_t target = 0;
         if (level == 2) {
             // The first language the library holds, as the bench's reader takes it.
             if (named + ids == 0) return Found::Absent;
-            target = le32(b, size, entries + 4, ok);
+            target = le32(b, size, entries + resourceEntry::OffsetToData, ok);
             found = true;
         } else {
             const uint32_t want = level == 0 ? type : id;
             for (uint32_t i = named; i < named + ids && !found; ++i)
-                if (le32(b, size, entries + 8 * size_t(i), ok) == want) {
-                    target = le32(b, size, entries + 8 * size_t(i) + 4, ok);
+                if (le32(b, size, entries + resourceEntry::size * size_t(i) + resourceEntry::Name, ok) == want) {
+                    target = le32(b, size, entries + resourceEntry::size * size_t(i) + resourceEntry::OffsetToData, ok);
                     found = true;
                 }
             if (!found) return Found::Absent;
         }
         // Types and ids lead to directories, languages to the data entry.
-        const bool subdirectory = target & 0x80000000u;
+        const bool subdirectory = target & resourceEntry::kDataIsDirectory;
         if (!ok || subdirectory != (level < 2)) return Found::Damaged;
-        const uint64_t next = uint64_t(base) + (target & 0x7FFFFFFFu);
+        const uint64_t next = uint64_t(base) + (target & ~resourceEntry::kDataIsDirectory);
         if (next > 0xFFFFFFFFull) return Found::Damaged;
         dir = uint32_t(next);
     }
     size_t data = 0;
-    if (!fileSpan(dir, 16, data)) return Found::Damaged;
-    rva = le32(b, size, data, ok);
-    bytes = le32(b, size, data + 4, ok);
+    if (!fileSpan(dir, resourceData::size, data)) return Found::Damaged;
+    rva = le32(b, size, data + resourceData::OffsetToData, ok);
+    bytes = le32(b, size, data + resourceData::Size, ok);
     return ok ? Found::Yes : Found::Damaged;
 }
 
