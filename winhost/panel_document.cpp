@@ -3,8 +3,6 @@
 // everything the window does with the panel. Here only what Windows gives:
 // the file read by its full path, and the session's picture handed to the
 // window as the words of a top-down DIB.
-#include <new>
-
 #include "panel/basics/memory.h"
 #include "winhost/runtime.h"
 #include "winhost/window_document.h"
@@ -73,17 +71,16 @@ private:
 
 WindowDocument* openPanelDocument(const char* path, const char* gaugesFolder, WindowLog& log, Text& why) {
     why.clear();
-    void* memory = panel::allocateOrNull(sizeof(PanelDocument));
-    if (!memory) {
+    auto* d = panel::make<PanelDocument>(log);
+    if (!d) {
         why.str(path).str(": there is no memory to open it in");
         log.line(Text().str("error: ").str(why.c_str()));
         return nullptr;
     }
-    auto* d = ::new (memory) PanelDocument(log);
     if (d->open(path, gaugesFolder)) return d;
     why.str(d->failure());
     // A first window that cannot be shown still leaves the others a menu away.
     if (d->panel()->windowCount() > 0) return d;
-    delete d;
+    panel::unmake(d);
     return nullptr;
 }
