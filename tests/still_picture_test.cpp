@@ -376,39 +376,45 @@ TEST(StillPicture, DefectsOfARealLibraryAreNamed) {
     }
 }
 
-// Seeded damaged copies from the damage tool: each gives a picture or one
-// sentence, and all of them together take a few seconds at most.
+// Seeded damaged copies from the damage tool, at random bytes and where the
+// reader reads (record words at the file's end, lists, depths, bitmap sizes
+// and orientations), all read against guard pages: each gives a picture or
+// one sentence, and all of them together take a few seconds at most.
 TEST(StillPicture, DamagedCopiesGiveAPictureOrASentence) {
-    const auto dir = std::filesystem::temp_directory_path() / ("gauge-still-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    constexpr int kCopies = 1500;
-    const std::string command = std::string(DAMAGE_LIBRARY) + " 20261218 " + std::to_string(kCopies) + " " +
-                                dir.string() + " " + kThrottle + " " + kMixture + " " + kSelector + " " +
-                                fixture("still_other_kinds") + " > " + (dir / "list.txt").string();
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const auto start = std::chrono::steady_clock::now();
-    int pictures = 0, sentences = 0;
-    for (int i = 1; i <= kCopies; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "damaged_%04d.gau", i);
-        const Still s = stillOf((dir / name).string());
-        if (s.ok) {
-            ++pictures;
-            EXPECT_GT(s.picture.width, 0) << name;
-            EXPECT_GT(s.picture.height, 0) << name;
-        } else {
-            ++sentences;
-            EXPECT_FALSE(s.why.empty()) << name;
-            EXPECT_EQ(s.why.find('\n'), std::string::npos) << name;
+    for (const char* damage : {"", "--at-records "}) {
+        const auto dir = std::filesystem::temp_directory_path() / ("gauge-still-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        constexpr int kCopies = 1500;
+        const std::string command = std::string(DAMAGE_LIBRARY) + " " + damage + "20261218 " +
+                                    std::to_string(kCopies) + " " + dir.string() + " " + kThrottle + " " + kMixture +
+                                    " " + kSelector + " " + fixture("still_other_kinds") + " > " +
+                                    (dir / "list.txt").string();
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const auto start = std::chrono::steady_clock::now();
+        int pictures = 0, sentences = 0;
+        for (int i = 1; i <= kCopies; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "damaged_%04d.gau", i);
+            const Still s = stillOf((dir / name).string());
+            if (s.ok) {
+                ++pictures;
+                EXPECT_GT(s.picture.width, 0) << damage << name;
+                EXPECT_GT(s.picture.height, 0) << damage << name;
+            } else {
+                ++sentences;
+                EXPECT_FALSE(s.why.empty()) << damage << name;
+                EXPECT_EQ(s.why.find('\n'), std::string::npos) << damage << name;
+            }
         }
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 30.0);
+        std::cout << "damaged copies " << damage << ": " << pictures << " pictures, " << sentences << " sentences, "
+                  << seconds << " s\n";
+        EXPECT_GT(pictures, 0);
+        EXPECT_GT(sentences, 0);
+        std::filesystem::remove_all(dir);
     }
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 30.0);
-    std::cout << "damaged copies: " << pictures << " pictures, " << sentences << " sentences, " << seconds << " s\n";
-    EXPECT_GT(pictures, 0);
-    EXPECT_GT(sentences, 0);
-    std::filesystem::remove_all(dir);
 }
 
 // Each allocation failing in turn: the sentence, and no picture.
