@@ -66,7 +66,8 @@ Still stillOf(const std::vector<uint8_t>& file, bench::Guard where) {
 
 bool operator==(const Still& a, const Still& b) {
     return a.ok == b.ok && a.why == b.why && a.leftOut == b.leftOut && a.lines == b.lines &&
-           a.picture.width == b.picture.width && a.picture.height == b.picture.height && a.picture.pixels == b.picture.pixels;
+           a.picture.width == b.picture.width && a.picture.height == b.picture.height &&
+           a.picture.pixels == b.picture.pixels;
 }
 
 // Read with the guards after, then before: the same answer both ways.
@@ -231,6 +232,10 @@ TEST(StillPicture, FixturesDrawOrSayWhatIsWrong) {
     EXPECT_NE(stillOf(fixture("unterminated_list")).why.find("has no null end within 64 entries"), std::string::npos);
 }
 
+void setWord(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b.at(at + size_t(k)) = uint8_t(v >> (8 * k));
+}
+
 // A fixture's bytes with `n` bytes of its element `index` (in drawing order)
 // set to `value` at `field` of the record, where the reader finds it in the file.
 std::vector<uint8_t> withField(const std::string& path, int index, uint32_t field, uint64_t value, int n) {
@@ -260,28 +265,44 @@ struct FieldCase {
     std::vector<std::pair<int, int>> overlays;
 };
 
-constexpr uint32_t kPlace = layout::element::positionX;
-const std::string kIconAt = "    icon, bitmap 1 (0x1), at ";
 const std::string kSliderLeftOut = "  slider, bitmap 1 (0x1), at (30, 50), left out: its scale is not a finite number";
 
+FieldCase sliderScale(const char* name, uint64_t bits) {
+    return {name, 4, layout::slider::verticalScale, bits, 8, kSliderLeftOut, {{-20, 100}}};
+}
+
+// The icon placed at (x, y), drawn with the slider at its own place.
+FieldCase iconAt(const char* name, int32_t x, int32_t y, std::vector<std::pair<int, int>> overlays) {
+    const std::string at = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    return {name,        2, layout::element::positionX,
+            place(x, y), 8, "    icon, bitmap 1 (0x1), at " + at + ", 91 x 167, the first of 2 pictures",
+            overlays};
+}
+
 const FieldCase kFields[] = {
-    {"IconWithNoPictures", 2, layout::icon::pictureCount, 0, 4, kIconAt + "(-20, 100), no picture", {{30, 50}}},
-    // No host can place a slider whose scale is not a number: the rest is drawn.
-    {"SliderScaleNotANumber", 4, layout::slider::verticalScale, 0x7FF8000000000000, 8, kSliderLeftOut, {{-20, 100}}},
-    {"SliderScaleInfinite", 4, layout::slider::verticalScale, 0x7FF0000000000000, 8, kSliderLeftOut, {{-20, 100}}},
-    {"SliderScaleMinusInfinite", 4, layout::slider::verticalScale, 0xFFF0000000000000, 8, kSliderLeftOut, {{-20, 100}}},
-    // Above and left of the gauge's top edge: clipped, nothing written outside.
-    {"IconAbove", 2, kPlace, place(-20, -100), 8, kIconAt + "(-20, -100), 91 x 167, the first of 2 pictures",
-     {{-20, -100}, {30, 50}}},
-    {"IconAboveRight", 2, kPlace, place(60, -10), 8, kIconAt + "(60, -10), 91 x 167, the first of 2 pictures",
-     {{60, -10}, {30, 50}}},
-    {"IconItsLastPixelAtTheCorner", 2, kPlace, place(-90, -166), 8,
-     kIconAt + "(-90, -166), 91 x 167, the first of 2 pictures", {{-90, -166}, {30, 50}}},
-    {"IconWhollyAboveLeft", 2, kPlace, place(-91, -167), 8, kIconAt + "(-91, -167), 91 x 167, the first of 2 pictures",
+    {"IconWithNoPictures",
+     2,
+     layout::icon::pictureCount,
+     0,
+     4,
+     "    icon, bitmap 1 (0x1), at (-20, 100), no picture",
      {{30, 50}}},
-    {"IconFarthestAboveLeft", 2, kPlace, place(INT32_MIN, INT32_MIN), 8,
-     kIconAt + "(-2147483648, -2147483648), 91 x 167, the first of 2 pictures", {{30, 50}}},
-    {"SliderAboveLeft", 4, kPlace, place(-30, -60), 8, "  slider, bitmap 1 (0x1), at (-30, -60), 91 x 167",
+    // No host can place a slider whose scale is not a number: the rest is drawn.
+    sliderScale("SliderScaleNotANumber", 0x7FF8000000000000),
+    sliderScale("SliderScaleInfinite", 0x7FF0000000000000),
+    sliderScale("SliderScaleMinusInfinite", 0xFFF0000000000000),
+    // Above and left of the gauge's top edge: clipped, nothing written outside.
+    iconAt("IconAbove", -20, -100, {{-20, -100}, {30, 50}}),
+    iconAt("IconAboveRight", 60, -10, {{60, -10}, {30, 50}}),
+    iconAt("IconItsLastPixelAtTheCorner", -90, -166, {{-90, -166}, {30, 50}}),
+    iconAt("IconWhollyAboveLeft", -91, -167, {{30, 50}}),
+    iconAt("IconFarthestAboveLeft", INT32_MIN, INT32_MIN, {{30, 50}}),
+    {"SliderAboveLeft",
+     4,
+     layout::element::positionX,
+     place(-30, -60),
+     8,
+     "  slider, bitmap 1 (0x1), at (-30, -60), 91 x 167",
      {{-20, 100}, {-30, -60}}},
 };
 
@@ -299,20 +320,41 @@ TEST(StillPicture, ElementsPlacedOrCountedOddlyDrawAsTheHostsWould) {
     }
 }
 
+// The library with section `index` moved to the file's end: its raw data
+// appended, its entry pointing there. `start` takes where it now begins.
+std::vector<uint8_t> withSectionLast(std::vector<uint8_t> b, uint32_t index, size_t& start) {
+    const size_t pe = peOffset(b), entry = pe + 24 + (b.at(pe + 20) | b.at(pe + 21) << 8) + 40 * size_t(index);
+    const auto word = [&](size_t at) {
+        return uint32_t(b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | b.at(at + 3) << 24);
+    };
+    const uint32_t rawSize = word(entry + 16), raw = word(entry + 20);
+    start = b.size();
+    b.insert(b.end(), b.begin() + std::ptrdiff_t(raw), b.begin() + std::ptrdiff_t(raw + rawSize));
+    setWord(b, entry + 20, uint32_t(start));
+    return b;
+}
+
 // Every cut of a library, its last byte against a page with no access: the
 // record word, directory entry or picture row the file ends in is read no
-// further than the end, and each cut gives a picture or one sentence.
+// further than the end, and each cut gives a picture or one sentence. The
+// library as built, then with each section moved last in turn, so that the
+// cuts end inside the records of every section while all else is whole.
 TEST(StillPicture, EveryCutOfALibraryIsReadNoFurtherThanItsEnd) {
     const auto whole = readBytes(fixture("still_other_kinds"));
-    for (size_t size = 1; size < whole.size(); ++size) {
-        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(size));
-        const Still s = stillOf(cut, bench::Guard::After);
-        EXPECT_TRUE(s.ok || !s.why.empty()) << size;
-        auto* bytes = static_cast<uint8_t*>(bench::guardedBlock(size, bench::Guard::After));
-        std::copy(cut.begin(), cut.end(), bytes);
-        panel::GaugeNames names;
-        panel::gaugeNamesInFile(bytes, size, names);
-        bench::releaseGuarded(bytes);
+    const uint32_t sections = whole.at(peOffset(whole) + 6);
+    for (uint32_t moved = 0; moved <= sections; ++moved) {
+        size_t start = 1;
+        const auto library = moved == sections ? whole : withSectionLast(whole, moved, start);
+        for (size_t size = start; size < library.size(); ++size) {
+            const std::vector<uint8_t> cut(library.begin(), library.begin() + std::ptrdiff_t(size));
+            const Still s = stillOf(cut, bench::Guard::After);
+            EXPECT_TRUE(s.ok || !s.why.empty()) << moved << ", " << size;
+            auto* bytes = static_cast<uint8_t*>(bench::guardedBlock(size, bench::Guard::After));
+            std::copy(cut.begin(), cut.end(), bytes);
+            panel::GaugeNames names;
+            panel::gaugeNamesInFile(bytes, size, names);
+            bench::releaseGuarded(bytes);
+        }
     }
 }
 
@@ -343,10 +385,6 @@ size_t shaftDibHeader(const std::vector<uint8_t>& b) {
     const auto it = std::search(b.begin(), b.end(), std::begin(header), std::end(header));
     if (it == b.end()) throw std::runtime_error("shaft bitmap not found");
     return size_t(it - b.begin());
-}
-
-void setWord(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int k = 0; k < 4; ++k) b.at(at + size_t(k)) = uint8_t(v >> (8 * k));
 }
 
 const PatchCase kPatches[] = {
@@ -386,10 +424,9 @@ TEST(StillPicture, DamagedCopiesGiveAPictureOrASentence) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         constexpr int kCopies = 1500;
-        const std::string command = std::string(DAMAGE_LIBRARY) + " " + damage + "20261218 " +
-                                    std::to_string(kCopies) + " " + dir.string() + " " + kThrottle + " " + kMixture +
-                                    " " + kSelector + " " + fixture("still_other_kinds") + " > " +
-                                    (dir / "list.txt").string();
+        const std::string command = std::string(DAMAGE_LIBRARY) + " " + damage + "20261218 " + std::to_string(kCopies) +
+                                    " " + dir.string() + " " + kThrottle + " " + kMixture + " " + kSelector + " " +
+                                    fixture("still_other_kinds") + " > " + (dir / "list.txt").string();
         ASSERT_EQ(std::system(command.c_str()), 0);
         const auto start = std::chrono::steady_clock::now();
         int pictures = 0, sentences = 0;

@@ -167,11 +167,21 @@ std::string damageRecords(Bytes& b, const Records& r, std::mt19937& random) {
             // A bitmap's size (a negative height is top-down), depth or colours.
             const size_t at = r.bitmaps[bitmap];
             const int32_t height = int32_t(get32(b, at + 8));
-            const uint32_t values[] = {uint32_t(-height), 0, 1, uint32_t(-1), 4096, uint32_t(-4096), 4097,
-                                       uint32_t(-4097), 0x80000000, 0xC0000000, 0x7FFFFFFF, uint32_t(random())};
+            const uint32_t values[] = {uint32_t(-height),
+                                       0,
+                                       1,
+                                       uint32_t(-1),
+                                       4096,
+                                       uint32_t(-4096),
+                                       4097,
+                                       uint32_t(-4097),
+                                       0x80000000,
+                                       0xC0000000,
+                                       0x7FFFFFFF,
+                                       uint32_t(random())};
             const size_t fields[] = {8, 8, 8, 4, 14, 32};  // height thrice as often as width, depth or colours
             const size_t field = fields[random() % 6];
-            const uint32_t v = field == 14 ? uint32_t(random() % 33) | (get32(b, at + 14) & 0xFFFF0000u)
+            const uint32_t v = field == 14   ? uint32_t(random() % 33) | (get32(b, at + 14) & 0xFFFF0000u)
                                : field == 32 ? values[random() % 12] % 512
                                              : values[random() % 12];
             put32(b, at + field, v);
@@ -179,8 +189,8 @@ std::string damageRecords(Bytes& b, const Records& r, std::mt19937& random) {
         }
         default: {
             // An element's place, kind, bitmap, picture count or scale.
-            const uint32_t extremes[] = {0x80000000, 0x7FFFFFFF, uint32_t(-1), uint32_t(-91), uint32_t(-167),
-                                         4096, 0, uint32_t(random())};
+            const uint32_t extremes[] = {0x80000000, 0x7FFFFFFF, uint32_t(-1),      uint32_t(-91), uint32_t(-167),
+                                         4096,       0,          uint32_t(random())};
             const uint32_t v = extremes[random() % 8];
             const int which = int(random() % 5);
             if (which == 4 && e.kind == L::element::kindSlider) {
