@@ -329,7 +329,8 @@ std::vector<uint8_t> withSectionLast(std::vector<uint8_t> b, uint32_t index, siz
     };
     const uint32_t rawSize = word(entry + 16), raw = word(entry + 20);
     start = b.size();
-    b.insert(b.end(), b.begin() + std::ptrdiff_t(raw), b.begin() + std::ptrdiff_t(raw + rawSize));
+    const std::vector<uint8_t> section(b.begin() + std::ptrdiff_t(raw), b.begin() + std::ptrdiff_t(raw + rawSize));
+    b.insert(b.end(), section.begin(), section.end());
     setWord(b, entry + 20, uint32_t(start));
     return b;
 }

@@ -8,8 +8,9 @@
 //   damage-library [--at-records] SEED COUNT OUTDIR LIBRARY...
 //
 // With --at-records every copy is damaged where the still reader reads it
-// (found by that reader in the whole library): cut inside a record word, a
-// picture's header or its last row; a list's null end or entries, an
+// (found by that reader in the whole library): its section moved to the
+// file's end and cut there inside a record word, a picture's header or its
+// last row; a list's null end or entries, an
 // element's next list, its place, kind, picture count or scale; a bitmap's
 // width, height (and so its orientation), depth or colour count. A library
 // whose records cannot be read is damaged at random instead.
@@ -24,6 +25,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/record_layout.h"
@@ -82,7 +84,10 @@ struct Records {
     };
     std::vector<Element> elements;
     std::vector<List> lists;
-    std::vector<size_t> bitmaps, bitmapEnds;  // each drawn picture's header, and the end of its last row
+    std::vector<size_t> bitmaps, bitmapEnds;         // each drawn picture's header, and the end of its last row
+    std::vector<std::pair<size_t, size_t>> records;  // every record the reader reads, where and how long
+    size_t table = 0;                                // the section table
+    uint16_t sections = 0;
 };
 
 bool recordsOf(const Bytes& b, Records& r) {
@@ -90,6 +95,19 @@ bool recordsOf(const Bytes& b, Records& r) {
     panel::Text why;
     panel::pe::Library lib;
     if (!panel::readStillGauge(b.data(), b.size(), g, why) || !lib.open(b.data(), b.size())) return false;
+    r.table = lib.table;
+    r.sections = lib.sections;
+    // The Linkage, the first gauge's header and its root list, as the reader follows them.
+    uint32_t rva = 0;
+    size_t linkage = 0, header = 0, rootList = 0;
+    bool found = true;
+    if (lib.exportRva("Linkage", rva) != panel::pe::Found::Yes || !lib.offset(rva, linkage, found) ||
+        !lib.offset(panel::pe::le32(b.data(), b.size(), linkage + L::linkage::gauges, found) - lib.imageBase, header,
+                    found) ||
+        !lib.offset(panel::pe::le32(b.data(), b.size(), header + L::gaugeHeader::elementList, found) - lib.imageBase,
+                    rootList, found))
+        return false;
+    r.records = {{linkage, L::linkage::size}, {header, L::gaugeHeader::size}, {rootList, 8}};
     for (int i = 0; i < g.count; ++i) {
         const panel::StillElement& e = g.elements[i];
         bool ok = true;
@@ -99,8 +117,12 @@ bool recordsOf(const Bytes& b, Records& r) {
                                 : e.kind == L::element::kindIcon ? L::icon::size
                                                                  : L::element::headerSize;
         r.elements.push_back({at, length, e.kind, e.address});
+        r.records.push_back({at, length});
         const uint32_t next = panel::pe::le32(b.data(), b.size(), at + L::element::nextList, ok);
-        if (ok && next && lib.offset(next - lib.imageBase, list, ok)) r.lists.push_back({list, next});
+        if (ok && next && lib.offset(next - lib.imageBase, list, ok)) {
+            r.lists.push_back({list, next});
+            r.records.push_back({list, 8});
+        }
         if (e.drawn) {
             r.bitmaps.push_back(e.bitmap.paletteAt - 40);
             r.bitmapEnds.push_back(e.bitmap.pixelsAt + e.bitmap.stride * size_t(e.bitmap.height));
@@ -125,23 +147,41 @@ uint32_t get32(const Bytes& b, size_t at) {
     return v;
 }
 
+// The section whose raw data holds file offset `at`, moved to the file's end
+// (a copy appended, its entry pointing there) so that a cut there leaves the
+// rest of the library whole; answers where `at` now lies.
+size_t moveLast(Bytes& b, const Records& r, size_t at) {
+    for (uint16_t i = 0; i < r.sections; ++i) {
+        const size_t entry = r.table + 40 * size_t(i);
+        const uint32_t rawSize = get32(b, entry + 16), raw = get32(b, entry + 20);
+        if (at < raw || at - raw >= rawSize || size_t(raw) + rawSize > b.size()) continue;
+        const size_t moved = b.size();
+        const Bytes section(b.begin() + std::ptrdiff_t(raw), b.begin() + std::ptrdiff_t(raw + rawSize));
+        b.insert(b.end(), section.begin(), section.end());
+        put32(b, entry + 20, uint32_t(moved));
+        return moved + (at - raw);
+    }
+    return at;
+}
+
 std::string damageRecords(Bytes& b, const Records& r, std::mt19937& random) {
     const auto& e = r.elements[random() % r.elements.size()];
     const size_t bitmap = random() % r.bitmaps.size();
     switch (random() % 5) {
         case 0: {
             // The file's last bytes inside a record word, a header or the last row.
-            size_t from = e.at, span = e.length;
-            const char* what = "an element's record";
+            const auto& record = r.records[random() % r.records.size()];
+            size_t from = record.first, span = record.second;
+            const char* what = "a record";
             if (random() % 2) {
                 from = random() % 2 ? r.bitmaps[bitmap] : r.bitmapEnds[bitmap] - 8;
                 span = from == r.bitmaps[bitmap] ? 40 : 8;
                 what = span == 40 ? "a bitmap's header" : "a bitmap's last row";
             }
-            const size_t keep = from + random() % (span + 1);
-            if (keep >= b.size()) return "not cut (its end is already there)";
+            const size_t keep = moveLast(b, r, from) + random() % (span + 1);
+            if (keep >= b.size()) return "its section moved last, not cut (its end is already there)";
             b.resize(keep);
-            return "cut to " + std::to_string(keep) + " bytes, inside " + what;
+            return "its section moved last and cut to " + std::to_string(keep) + " bytes, inside " + what;
         }
         case 1: {
             // A list longer than it was, or holding another element (or itself).
