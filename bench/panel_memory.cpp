@@ -9,7 +9,7 @@
 #include <map>
 #include <mutex>
 
-#include "panel/memory.h"
+#include "panel/basics/memory.h"
 
 namespace bench {
 

@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "frame/record_layout.h"
-#include "panel/pe_bytes.h"
-#include "panel/still_gauge.h"
+#include "panel/still/pe_bytes.h"
+#include "panel/still/still_gauge.h"
 
 namespace {
 
