@@ -273,6 +273,26 @@ TEST(Memory, APanelsPicturesRunningOutAreNotDrawn) {
     failEachAllocation("panel pictures", stage, run);
     EXPECT_TRUE(sentences.count("panel.cfg: there is no memory to draw the panel")) << "the canvas";
     EXPECT_TRUE(sentences.count("panel_background.bmp: there is no memory to read its pixels")) << "the background";
+
+// The panel drawn still, every library read from its bytes: a still picture
+// without memory ends the panel with the sentence and status 2, never a box
+// drawn in its place with status 0.
+TEST(Memory, APanelsStillPicturesRunningOutAreNotShown) {
+    const auto stage = [](const fs::path& root) { return stageExample(root).string(); };
+    const auto run = [](const std::string& cfg, std::string& error) {
+        const bench::PanelFile file(cfg, "");
+        std::string log;
+        bench::PanelHost host(&log);
+        panel::Case c;
+        panel::Text why;
+        panel::PanelRequest request = file.request(0);
+        request.still = true;
+        const int status =
+            panel::runPanelCommand<bench::BatchHost>(host, request, c, nullptr, nullptr, 0, 0, 1, nullptr, why);
+        error = why.c_str();
+        return status;
+    };
+    failEachAllocation("still panel", stage, run);
 }
 
 // check --fix on the example panel saved with a byte order mark and a gap in

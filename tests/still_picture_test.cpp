@@ -13,6 +13,8 @@
 
 #include "bench/panel_memory.h"
 #include "bench/picture.h"
+#include "panel/still/gauge_name.h"
+#include "panel/still/pe_bytes.h"
 #include "panel/still/still_gauge.h"
 #include "test_support.h"
 
@@ -30,14 +32,22 @@ struct Still {
     Image picture;
 };
 
-Still stillOf(const std::vector<uint8_t>& bytes) {
+// The bytes read, and the reader's element list and pixels, each against a
+// page with no access (after the last byte, or before the first): a read or
+// write outside them stops the test there.
+Still stillOf(const std::vector<uint8_t>& file, bench::Guard where) {
     Still s;
+    auto* bytes = static_cast<uint8_t*>(bench::guardedBlock(file.size(), where));
+    if (!bytes) throw std::runtime_error("no pages for the guarded bytes");
+    std::copy(file.begin(), file.end(), bytes);
     panel::StillGauge gauge;
     panel::StillPicture picture;
     panel::Text why;
-    s.ok =
-        panel::readStillGauge(bytes.data(), bytes.size(), gauge, why) && panel::drawStillPicture(gauge, picture, why);
+    bench::guardAllocations(where);
+    s.ok = panel::readStillGauge(bytes, file.size(), gauge, why) && panel::drawStillPicture(gauge, picture, why);
+    bench::guardAllocations(bench::Guard::None);
     s.why = why.c_str();
+    std::shared_ptr<uint8_t> unmap(bytes, bench::releaseGuarded);
     if (!s.ok) return s;
     s.leftOut = gauge.leftOut;
     for (int i = 0; i < gauge.count; ++i) {
@@ -52,6 +62,19 @@ Still stillOf(const std::vector<uint8_t>& bytes) {
             s.picture.at(x, y) = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
         }
     return s;
+}
+
+bool operator==(const Still& a, const Still& b) {
+    return a.ok == b.ok && a.why == b.why && a.leftOut == b.leftOut && a.lines == b.lines &&
+           a.picture.width == b.picture.width && a.picture.height == b.picture.height &&
+           a.picture.pixels == b.picture.pixels;
+}
+
+// Read with the guards after, then before: the same answer both ways.
+Still stillOf(const std::vector<uint8_t>& bytes) {
+    Still after = stillOf(bytes, bench::Guard::After);
+    EXPECT_TRUE(after == stillOf(bytes, bench::Guard::Before)) << after.why;
+    return after;
 }
 
 Still stillOf(const std::string& path) { return stillOf(readBytes(path)); }
@@ -146,6 +169,23 @@ struct FixtureCase {
 const std::string kRoot = "static picture, bitmap 1 (0x1), at (0, 0), 91 x 167";
 const std::string kSlider = "  slider, bitmap 1 (0x1), at (30, 50), 91 x 167";
 
+// The lines of the fixtures' trees of static pictures, all bitmap 1 at (0,
+// 0): a chain one element to a level when `levels` is all ones; otherwise
+// the root's list of levels[0] groups, group g holding levels[1 + g] leaves.
+std::vector<std::string> treeLines(const std::vector<int>& levels) {
+    const std::string picture = "static picture, bitmap 1 (0x1), at (0, 0), 91 x 167";
+    std::vector<std::string> lines = {kRoot};
+    if (std::all_of(levels.begin(), levels.end(), [](int n) { return n == 1; })) {
+        for (size_t d = 1; d <= levels.size(); ++d) lines.push_back(std::string(2 * d, ' ') + picture);
+        return lines;
+    }
+    for (int g = 0; g < levels[0]; ++g) {
+        lines.push_back("  " + picture);
+        for (int k = 0; k < levels[size_t(1 + g)]; ++k) lines.push_back("    " + picture);
+    }
+    return lines;
+}
+
 const FixtureCase kFixtures[] = {
     {"misbehaving", "", 0, {kRoot}},
     // Kinds 2 and 9 left out; the icon below kind 2 is drawn, clipped at the
@@ -163,6 +203,10 @@ const FixtureCase kFixtures[] = {
     {"pointer_outside", "the element list at 0x1000 lies outside the file"},
     {"still_pointer_beyond", "the element at 0x7FFF0000 lies outside the file"},
     {"still_deep", "the element tree is more than 8 lists deep"},
+    // As deep as the readers allow, and as many elements as the still holds.
+    {"still_at_depth_limit", "", 0, treeLines({1, 1, 1, 1, 1, 1, 1, 1}), std::vector<std::pair<int, int>>(8)},
+    {"still_elements_256", "", 0, treeLines({4, 63, 63, 63, 62}), std::vector<std::pair<int, int>>(255)},
+    {"still_elements_257", "the element tree has more than 256 elements"},
     {"still_header_version", "the gauge header has version 611, not 610"},
     {"still_missing_bitmap", "bitmap 77 (0x4D) of the element at 0x"},
     {"no_linkage", "the library exports no Linkage"},
@@ -186,6 +230,142 @@ TEST(StillPicture, FixturesDrawOrSayWhatIsWrong) {
     EXPECT_NE(stillOf(fixture("still_missing_bitmap")).why.find("is not among the library's resources"),
               std::string::npos);
     EXPECT_NE(stillOf(fixture("unterminated_list")).why.find("has no null end within 64 entries"), std::string::npos);
+}
+
+void setWord(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b.at(at + size_t(k)) = uint8_t(v >> (8 * k));
+}
+
+// A fixture's bytes with `n` bytes of its element `index` (in drawing order)
+// set to `value` at `field` of the record, where the reader finds it in the file.
+std::vector<uint8_t> withField(const std::string& path, int index, uint32_t field, uint64_t value, int n) {
+    auto b = readBytes(path);
+    panel::StillGauge g;
+    panel::Text why;
+    panel::pe::Library lib;
+    bool ok = true;
+    size_t at = 0;
+    if (!panel::readStillGauge(b.data(), b.size(), g, why) || index >= g.count || !lib.open(b.data(), b.size()) ||
+        !lib.offset(g.elements[index].address - lib.imageBase + field, at, ok))
+        throw std::runtime_error(path + ": no element " + std::to_string(index) + " to patch");
+    for (int k = 0; k < n; ++k) b.at(at + size_t(k)) = uint8_t(value >> (8 * k));
+    return b;
+}
+
+// Both words of an element's place, as one 8-byte field.
+constexpr uint64_t place(int32_t x, int32_t y) { return uint32_t(x) | uint64_t(uint32_t(y)) << 32; }
+
+struct FieldCase {
+    const char* name;
+    int element;  // of still_other_kinds: 2 the icon, 4 the slider
+    uint32_t field;
+    uint64_t value;
+    int bytes;
+    std::string line;  // the element's line as it then reads
+    std::vector<std::pair<int, int>> overlays;
+};
+
+const std::string kSliderLeftOut = "  slider, bitmap 1 (0x1), at (30, 50), left out: its scale is not a finite number";
+
+FieldCase sliderScale(const char* name, uint64_t bits) {
+    return {name, 4, layout::slider::verticalScale, bits, 8, kSliderLeftOut, {{-20, 100}}};
+}
+
+// The icon placed at (x, y), drawn with the slider at its own place.
+FieldCase iconAt(const char* name, int32_t x, int32_t y, std::vector<std::pair<int, int>> overlays) {
+    const std::string at = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    return {name,        2, layout::element::positionX,
+            place(x, y), 8, "    icon, bitmap 1 (0x1), at " + at + ", 91 x 167, the first of 2 pictures",
+            overlays};
+}
+
+const FieldCase kFields[] = {
+    {"IconWithNoPictures",
+     2,
+     layout::icon::pictureCount,
+     0,
+     4,
+     "    icon, bitmap 1 (0x1), at (-20, 100), no picture",
+     {{30, 50}}},
+    // No host can place a slider whose scale is not a number: the rest is drawn.
+    sliderScale("SliderScaleNotANumber", 0x7FF8000000000000),
+    sliderScale("SliderScaleInfinite", 0x7FF0000000000000),
+    sliderScale("SliderScaleMinusInfinite", 0xFFF0000000000000),
+    // Above and left of the gauge's top edge: clipped, nothing written outside.
+    iconAt("IconAbove", -20, -100, {{-20, -100}, {30, 50}}),
+    iconAt("IconAboveRight", 60, -10, {{60, -10}, {30, 50}}),
+    iconAt("IconItsLastPixelAtTheCorner", -90, -166, {{-90, -166}, {30, 50}}),
+    iconAt("IconWhollyAboveLeft", -91, -167, {{30, 50}}),
+    iconAt("IconFarthestAboveLeft", INT32_MIN, INT32_MIN, {{30, 50}}),
+    {"SliderAboveLeft",
+     4,
+     layout::element::positionX,
+     place(-30, -60),
+     8,
+     "  slider, bitmap 1 (0x1), at (-30, -60), 91 x 167",
+     {{-20, 100}, {-30, -60}}},
+};
+
+TEST(StillPicture, ElementsPlacedOrCountedOddlyDrawAsTheHostsWould) {
+    const FixtureCase& base = kFixtures[1];
+    ASSERT_STREQ(base.name, "still_other_kinds");
+    for (const FieldCase& c : kFields) {
+        const Still s = stillOf(withField(fixture(base.name), c.element, c.field, c.value, c.bytes));
+        ASSERT_TRUE(s.ok) << c.name << ": " << s.why;
+        auto lines = base.lines;
+        lines.at(size_t(c.element)) = c.line;
+        EXPECT_EQ(s.lines, lines) << c.name;
+        EXPECT_EQ(s.leftOut, base.leftOut) << c.name;
+        EXPECT_EQ(difference(s.picture, composed(c.overlays)), "") << c.name;
+    }
+}
+
+// The library with section `index` moved to the file's end: its raw data
+// appended, its entry pointing there. `start` takes where it now begins.
+std::vector<uint8_t> withSectionLast(std::vector<uint8_t> b, uint32_t index, size_t& start) {
+    const size_t pe = peOffset(b), entry = pe + 24 + (b.at(pe + 20) | b.at(pe + 21) << 8) + 40 * size_t(index);
+    const auto word = [&](size_t at) {
+        return uint32_t(b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | b.at(at + 3) << 24);
+    };
+    const uint32_t rawSize = word(entry + 16), raw = word(entry + 20);
+    start = b.size();
+    const std::vector<uint8_t> section(b.begin() + std::ptrdiff_t(raw), b.begin() + std::ptrdiff_t(raw + rawSize));
+    b.insert(b.end(), section.begin(), section.end());
+    setWord(b, entry + 20, uint32_t(start));
+    return b;
+}
+
+// Every cut of a library, its last byte against a page with no access: the
+// record word, directory entry or picture row the file ends in is read no
+// further than the end, and each cut gives a picture or one sentence. The
+// library as built, then with each section moved last in turn, so that the
+// cuts end inside the records of every section while all else is whole.
+TEST(StillPicture, EveryCutOfALibraryIsReadNoFurtherThanItsEnd) {
+    const auto whole = readBytes(fixture("still_other_kinds"));
+    const uint32_t sections = whole.at(peOffset(whole) + 6);
+    for (uint32_t moved = 0; moved <= sections; ++moved) {
+        size_t start = 1;
+        const auto library = moved == sections ? whole : withSectionLast(whole, moved, start);
+        for (size_t size = start; size < library.size(); ++size) {
+            const std::vector<uint8_t> cut(library.begin(), library.begin() + std::ptrdiff_t(size));
+            const Still s = stillOf(cut, bench::Guard::After);
+            EXPECT_TRUE(s.ok || !s.why.empty()) << moved << ", " << size;
+            auto* bytes = static_cast<uint8_t*>(bench::guardedBlock(size, bench::Guard::After));
+            std::copy(cut.begin(), cut.end(), bytes);
+            panel::GaugeNames names;
+            panel::gaugeNamesInFile(bytes, size, names);
+            bench::releaseGuarded(bytes);
+        }
+    }
+}
+
+// The bench runs a tree exactly as deep as the readers allow, and the still
+// looks as it does running; one deeper it refuses, as the still does.
+TEST(StillPicture, ATreeAtTheDepthLimitLooksAsItDoesRunning) {
+    const Still s = stillOf(fixture("still_at_depth_limit"));
+    ASSERT_TRUE(s.ok) << s.why;
+    EXPECT_EQ(difference(s.picture, runningAtZero(fixture("still_at_depth_limit"))), "");
+    EXPECT_THROW(bench::GaugeHost{fixture("still_deep")}, bench::BadFile);
 }
 
 TEST(StillPicture, TheRunningHostsCannotShowTheFixturesTheStillDraws) {
@@ -216,6 +396,11 @@ const PatchCase kPatches[] = {
     {"CoreHeaderBitmap", [](auto& b) { b[shaftDibHeader(b)] = 12; }, "does not have the 40-byte information header"},
     {"TallBitmap", [](auto& b) { b[shaftDibHeader(b) + 9] = 0x7F; }, "has an unusable size"},
     {"ManyColours", [](auto& b) { b[shaftDibHeader(b) + 33] = 2; }, "claims more than 256 colours"},
+    // Top-down (a negative height) and taller than any picture: refused
+    // before a row is read, whatever the row count makes of the size.
+    {"TopDownHuge", [](auto& b) { setWord(b, shaftDibHeader(b) + 8, 0xC0000000); }, "has an unusable size"},
+    {"TopDownLowest", [](auto& b) { setWord(b, shaftDibHeader(b) + 8, 0x80000000); }, "has an unusable size"},
+    {"TopDownOneTooTall", [](auto& b) { setWord(b, shaftDibHeader(b) + 8, uint32_t(-4097)); }, "has an unusable size"},
     {"Cut", [](auto& b) { b.resize(b.size() - 4000); }, ""},
 };
 
@@ -230,39 +415,44 @@ TEST(StillPicture, DefectsOfARealLibraryAreNamed) {
     }
 }
 
-// Seeded damaged copies from the damage tool: each gives a picture or one
-// sentence, and all of them together take a few seconds at most.
+// Seeded damaged copies from the damage tool, at random bytes and where the
+// reader reads (record words at the file's end, lists, depths, bitmap sizes
+// and orientations), all read against guard pages: each gives a picture or
+// one sentence, and all of them together take a few seconds at most.
 TEST(StillPicture, DamagedCopiesGiveAPictureOrASentence) {
-    const auto dir = std::filesystem::temp_directory_path() / ("gauge-still-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    constexpr int kCopies = 1500;
-    const std::string command = std::string(DAMAGE_LIBRARY) + " 20261218 " + std::to_string(kCopies) + " " +
-                                dir.string() + " " + kThrottle + " " + kMixture + " " + kSelector + " " +
-                                fixture("still_other_kinds") + " > " + (dir / "list.txt").string();
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const auto start = std::chrono::steady_clock::now();
-    int pictures = 0, sentences = 0;
-    for (int i = 1; i <= kCopies; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "damaged_%04d.gau", i);
-        const Still s = stillOf((dir / name).string());
-        if (s.ok) {
-            ++pictures;
-            EXPECT_GT(s.picture.width, 0) << name;
-            EXPECT_GT(s.picture.height, 0) << name;
-        } else {
-            ++sentences;
-            EXPECT_FALSE(s.why.empty()) << name;
-            EXPECT_EQ(s.why.find('\n'), std::string::npos) << name;
+    for (const char* damage : {"", "--at-records "}) {
+        const auto dir = std::filesystem::temp_directory_path() / ("gauge-still-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        constexpr int kCopies = 1500;
+        const std::string command = std::string(DAMAGE_LIBRARY) + " " + damage + "20261218 " + std::to_string(kCopies) +
+                                    " " + dir.string() + " " + kThrottle + " " + kMixture + " " + kSelector + " " +
+                                    fixture("still_other_kinds") + " > " + (dir / "list.txt").string();
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const auto start = std::chrono::steady_clock::now();
+        int pictures = 0, sentences = 0;
+        for (int i = 1; i <= kCopies; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "damaged_%04d.gau", i);
+            const Still s = stillOf((dir / name).string());
+            if (s.ok) {
+                ++pictures;
+                EXPECT_GT(s.picture.width, 0) << damage << name;
+                EXPECT_GT(s.picture.height, 0) << damage << name;
+            } else {
+                ++sentences;
+                EXPECT_FALSE(s.why.empty()) << damage << name;
+                EXPECT_EQ(s.why.find('\n'), std::string::npos) << damage << name;
+            }
         }
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 30.0);
+        std::cout << "damaged copies " << damage << ": " << pictures << " pictures, " << sentences << " sentences, "
+                  << seconds << " s\n";
+        EXPECT_GT(pictures, 0);
+        EXPECT_GT(sentences, 0);
+        std::filesystem::remove_all(dir);
     }
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 30.0);
-    std::cout << "damaged copies: " << pictures << " pictures, " << sentences << " sentences, " << seconds << " s\n";
-    EXPECT_GT(pictures, 0);
-    EXPECT_GT(sentences, 0);
-    std::filesystem::remove_all(dir);
 }
 
 // Each allocation failing in turn: the sentence, and no picture.

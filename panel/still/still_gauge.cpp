@@ -109,8 +109,12 @@ private:
         if (e.kind == L::element::kindSlider) {
             double scale = 0;
             __builtin_memcpy(&scale, r + L::slider::verticalScale, sizeof scale);
-            if (!(scale == scale) || !(scale - scale == 0))
-                return failAt("the slider at ", e.address, " has a scale that is not a finite number");
+            // A scale that is not a finite number gives no row to round, so
+            // no host can place the slider: it is left out, the rest drawn.
+            if (!(scale == scale) || !(scale - scale == 0)) {
+                e.unplaced = true;
+                return true;
+            }
             // With its variable at 0 every host draws it at sliderRow(y, 0,
             // scale), which is y itself for any finite scale; y is taken as it
             // is, since the rounding of an extreme y would overflow an int.
@@ -276,6 +280,7 @@ void describeStillElement(const StillElement& e, Text& line) {
     line.str(", bitmap ").udec(e.resourceId).str(" (").hex(e.resourceId).str("), at (");
     line.dec(e.x).str(", ").dec(e.y).ch(')');
     if (e.drawn) line.str(", ").dec(e.bitmap.width).str(" x ").dec(e.bitmap.height);
+    if (e.unplaced) line.str(", left out: its scale is not a finite number");
     if (e.kind == L::element::kindIcon) {
         if (e.drawn)
             line.str(", the first of ").udec(e.pictureCount).str(" pictures");

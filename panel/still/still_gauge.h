@@ -52,6 +52,7 @@ struct StillElement {
     int depth = 0;              // 0: the root
     bool known = false;         // a static picture, slider or icon; others are left out
     bool drawn = false;         // it paints `bitmap`
+    bool unplaced = false;      // a slider whose scale is not a finite number: not drawn
     uint32_t pictureCount = 0;  // an icon's
     StillBitmap bitmap;
 };
