@@ -273,6 +273,7 @@ TEST(Memory, APanelsPicturesRunningOutAreNotDrawn) {
     failEachAllocation("panel pictures", stage, run);
     EXPECT_TRUE(sentences.count("panel.cfg: there is no memory to draw the panel")) << "the canvas";
     EXPECT_TRUE(sentences.count("panel_background.bmp: there is no memory to read its pixels")) << "the background";
+}
 
 // The panel drawn still, every library read from its bytes: a still picture
 // without memory ends the panel with the sentence and status 2, never a box
