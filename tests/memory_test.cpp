@@ -165,8 +165,9 @@ TEST(Memory, TheWindowsSaveRunningOutCopiesAndWritesNothing) {
     EXPECT_GT(failEachAllocation("window save", stage, run), 0u);
 }
 
-// Tools > Fix panel's edit saved: the window's save applies check's mend
-// again, and each of its allocations, and the save's, fails in turn.
+// Tools > Fix panel's edit and its save: each allocation of check's mend, of
+// the edited text kept and of the save fails in turn; a fix refused so keeps
+// no edit.
 TEST(Memory, TheWindowsFixRunningOutWritesNothing) {
     struct Staged {
         std::string log;
@@ -184,13 +185,16 @@ TEST(Memory, TheWindowsFixRunningOutWritesNothing) {
         auto s = std::make_shared<Staged>();
         EXPECT_TRUE(s->panel->open(cfg.string().c_str(), nullptr, text.data(), text.size()));
         EXPECT_EQ(s->panel->show(0), 0) << s->panel->error();
-        panel::Text why;
-        EXPECT_TRUE(s->panel->fix(why)) << why.c_str();
         return s;
     };
     const auto run = [](const std::shared_ptr<Staged>& s, std::string& error) {
         Collect out;
         panel::Text why;
+        if (!s->panel->unsaved() && !s->panel->fix(why)) {
+            EXPECT_FALSE(s->panel->canUndo()) << why.c_str();
+            error = why.c_str();
+            return 2;
+        }
         const int status = s->panel->save(out, why);
         error = why.c_str();
         return status;
