@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path freshRoot(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("gauge-edited-" + std::to_string(getpid())) / name;
+    const fs::path dir = temporary("gauge-edited") / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path freshRoot(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("gauge-memory-" + std::to_string(getpid())) / name;
+    const fs::path dir = temporary("gauge-memory") / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

@@ -233,7 +233,7 @@ TEST(StillPicture, DefectsOfARealLibraryAreNamed) {
 // Seeded damaged copies from the damage tool: each gives a picture or one
 // sentence, and all of them together take a few seconds at most.
 TEST(StillPicture, DamagedCopiesGiveAPictureOrASentence) {
-    const auto dir = std::filesystem::temp_directory_path() / ("gauge-still-" + std::to_string(getpid()));
+    const auto dir = temporary("gauge-still");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     constexpr int kCopies = 1500;
