@@ -202,6 +202,44 @@ TEST(Memory, TheWindowsFixRunningOutWritesNothing) {
     EXPECT_GT(failEachAllocation("window fix", stage, run), 0u);
 }
 
+// A move in layout mode after an earlier edit, then its undo and redo: each
+// allocation fails in turn; a move refused so keeps no edit and the text as it was.
+TEST(Memory, TheWindowsMoveRunningOutKeepsNoEdit) {
+    struct Staged {
+        std::string log;
+        std::unique_ptr<bench::PanelHost> host = std::make_unique<bench::PanelHost>(&log);
+        std::unique_ptr<bench::EditedPanel> panel = std::make_unique<bench::EditedPanel>(*host);
+    };
+    const auto stage = [](const fs::path& root) {
+        const fs::path cfg = stageExample(root);
+        auto s = std::make_shared<Staged>();
+        const std::string text = readFile(cfg);
+        EXPECT_TRUE(s->panel->open(cfg.string().c_str(), nullptr, text.data(), text.size()));
+        EXPECT_EQ(s->panel->show(0), 0) << s->panel->error();
+        panel::Text why;
+        EXPECT_TRUE(s->panel->retitle("Before the move", why)) << why.c_str();
+        s->panel->layout().pick(0);
+        return s;
+    };
+    const auto run = [](const std::shared_ptr<Staged>& s, std::string& error) {
+        const panel::PanelRequest before = s->panel->asShown();
+        const std::string text(before.text, before.length);
+        panel::Text why;
+        s->panel->layout().pick(0);
+        if (!s->panel->nudge(1, 0, why)) {
+            const panel::PanelRequest after = s->panel->asShown();
+            EXPECT_EQ(std::string(after.text, after.length), text) << why.c_str();
+            EXPECT_FALSE(s->panel->canRedo());
+            error = why.c_str();
+            return 2;
+        }
+        const bool back = s->panel->undo(why) && s->panel->redo(why) && s->panel->undo(why);
+        error = why.c_str();
+        return back ? 0 : 2;
+    };
+    EXPECT_GT(failEachAllocation("window move", stage, run), 0u);
+}
+
 // The panel command: its configuration, its runner and a gauge for each library.
 TEST(Memory, APanelRunningOutIsNotShown) {
     const auto stage = [](const fs::path& root) { return stageExample(root).string(); };
