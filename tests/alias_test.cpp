@@ -21,7 +21,7 @@ const std::string kTheirs = "[Window Titles]\r\nWindow00=Main\r\n\r\n[Window00]\
 struct Aircraft {
     fs::path root, mine, other;
     explicit Aircraft(const std::string& name, const std::string& alias = kAlias) {
-        root = fs::temp_directory_path() / ("gauge-alias-" + std::to_string(getpid())) / name;
+        root = temporary("gauge-alias") / name;
         fs::remove_all(root);
         mine = root / "Aircraft/Mine/panel";
         other = root / "Aircraft/Other/panel";

@@ -134,6 +134,51 @@ void ExamplePanelSave(benchmark::State& state) {
 }
 BENCHMARK(ExamplePanelSave)->Unit(benchmark::kMillisecond);
 
+// One move in layout mode on the panel of many windows, after the number of
+// earlier edits less one that the argument gives (a Fix among them): what a
+// gesture costs late in a long session against its cost at the start. Each
+// round's move is undone outside the timing, so every round finds as many.
+void EditedPanelGesture(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() / ("gauge-gesture-speed-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "panel.cfg").string();
+    // A gap in the radio stack's gauge numbers, for Fix to close.
+    std::ifstream in(MANY_WINDOWS_PANEL, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    text.replace(text.find("gauge02=Bendix_King_Radio!KT76C"), 8, "gauge03=");
+    std::ofstream(path, std::ios::binary) << text;
+    for (const char* name : {"panel_background.bmp", "radio_stack.bmp", "quadrant.bmp", "mini.bmp"})
+        std::filesystem::copy_file(std::string(EXAMPLE_DIR) + "/panel_background.bmp", dir / name);
+    std::string lines;
+    bench::PanelHost host(&lines);
+    auto edited = std::make_unique<bench::EditedPanel>(host);
+    panel::Text why;
+    const auto fail = [&](const char* what) {
+        state.SkipWithError((std::string(what) + ": " + why.c_str() + edited->error()).c_str());
+        std::filesystem::remove_all(dir);
+    };
+    if (!edited->open(path.c_str(), GAUGE_DIR, text.data(), text.size()) || edited->show(0) != 0) return fail("open");
+    for (int64_t i = 1; i < state.range(0); ++i) {
+        edited->layout().pick(1);
+        const bool made = i == state.range(0) / 2 ? edited->fix(why) : edited->nudge(i % 2 ? 1 : -1, 0, why);
+        if (!made) return fail("an earlier edit");
+    }
+    const panel::PanelRect r = edited->runner().rectOf(0);
+    const int32_t x = r.x + r.width / 2, y = r.y + r.height / 2;
+    for (auto _ : state) {
+        edited->press(x, y);
+        edited->drag(x + 6, y + 4);
+        edited->drag(x + 12, y + 8);
+        if (!edited->release(why)) return fail("the move");
+        state.PauseTiming();
+        if (!edited->undo(why)) return fail("the undo");
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(EditedPanelGesture)->Arg(1)->Arg(256)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

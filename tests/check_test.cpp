@@ -22,7 +22,7 @@ struct Checked {
 };
 
 fs::path freshFolder(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("gauge-check-" + std::to_string(getpid())) / name;
+    const fs::path dir = temporary("gauge-check") / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

@@ -65,7 +65,7 @@ TEST(Command, TraceShowsTheLifeCycleInOrder) {
 }
 
 TEST(Command, RenderAndSweepWritePngs) {
-    const auto dir = std::filesystem::temp_directory_path() / ("gauge-cli-" + std::to_string(getpid()));
+    const auto dir = temporary("gauge-cli");
     std::filesystem::create_directories(dir);
     const auto single = (dir / "one.png").string(), strip = (dir / "strip.png").string();
     EXPECT_EQ(runBench("render " + kMixture + " --set 0x82=8192 --zoom 2 -o " + single).status, 0);

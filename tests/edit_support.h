@@ -49,9 +49,11 @@ struct Edited {
     bool changed = false;
 };
 
-// The edits applied to a text as the edit command applies them, nothing written.
-inline Edited applied(const std::string& text, const std::vector<panel::PanelEdit>& edits) {
+// The edits applied to a text as the edit command applies them, nothing
+// written; a fix among them made with `mend` (check's mendText).
+inline Edited applied(const std::string& text, const std::vector<panel::PanelEdit>& edits, panel::Mend mend = nullptr) {
     panel::EditRequest r;
+    r.mend = mend;
     r.path = "panel.cfg";
     r.text = text.data();
     r.length = text.size();

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path freshRoot(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("gauge-edited-" + std::to_string(getpid())) / name;
+    const fs::path dir = temporary("gauge-edited") / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -459,4 +459,102 @@ TEST(EditedPanel, FixIsOneEditOfWhatCheckFixWrites) {
     EXPECT_NE(std::string(clean.why.c_str()).find("check finds nothing it can mend"), std::string::npos) << clean.why.c_str();
     EXPECT_FALSE(clean.panel->unsaved());
     EXPECT_FALSE(clean.panel->canUndo());
+}
+
+// Each edit applied once to the text before it, Undo and Redo stepping to a
+// text kept: at every step of a long random session (Fix among its edits,
+// saves among its steps) the text shown is the edits in effect applied at
+// once to the file as last read or saved, and a save lists and writes what
+// the edit command lists and writes for them.
+TEST(EditedPanel, ARandomSessionShowsAndSavesTheEditsAppliedAtOnce) {
+    const fs::path cfg = stageOdd(freshRoot("random"));
+    Editing e(cfg, (cfg.parent_path() / "gauges").string());
+    auto& p = *e.panel;
+    using K = panel::EditKind;
+    struct Made {
+        K kind;
+        int window;
+        std::string argument;
+    };
+    std::vector<Made> done, undone;
+    std::string original = readFile(cfg);
+    const auto inEffect = [&] {
+        std::vector<panel::PanelEdit> edits;
+        for (const Made& m : done) edits.push_back(edit(m.kind, m.argument.c_str(), m.window));
+        return applied(original, edits, panel::mendText);
+    };
+    std::mt19937 random(7);
+    int fixes = 0, saves = 0;
+    for (int step = 0; step < 300; ++step) {
+        const int window = p.window();
+        Made m{K::Move, window, ""};
+        bool ok = false, edits = true;
+        e.why.clear();
+        switch (random() % 11) {
+            case 0:
+            case 1: {
+                const int k = p.runner().placementCount() ? int(random() % unsigned(p.runner().placementCount())) : -1;
+                p.layout().pick(k);
+                const int32_t x = k < 0 ? 0 : p.runner().unitX(k), y = k < 0 ? 0 : p.runner().unitY(k);
+                ok = p.nudge(random() % 2 ? 1 : -1, random() % 2 ? 1 : -1, e.why);
+                edits = k >= 0 && (p.runner().unitX(k) != x || p.runner().unitY(k) != y);
+                if (edits) m.argument = panel::moveArgument(p.runner(), k).c_str();
+                break;
+            }
+            case 2:
+                m = {K::Set, window, random() % 2 ? "visible=0" : "size_mm=150," + std::to_string(step)};
+                ok = p.setProperty(m.argument.substr(0, m.argument.find('=')).c_str(),
+                                   m.argument.substr(m.argument.find('=') + 1).c_str(), e.why);
+                break;
+            case 3: m = {K::Unset, window, "visible"}, ok = p.unsetProperty("visible", e.why); break;
+            case 4: m = {K::Title, window, "Title " + std::to_string(step)}, ok = p.retitle(m.argument.c_str(), e.why); break;
+            case 5: m = {K::Fix, window, ""}, ok = p.fix(e.why), fixes += ok; break;
+            case 6:
+                if (p.runner().windowCount() > 6) continue;
+                m = {K::AddWindow, window, "Added " + std::to_string(step)}, ok = p.addWindow(m.argument.c_str(), e.why);
+                break;
+            case 7: m = {K::RemoveWindow, window, ""}, ok = p.removeWindow(e.why); break;
+            case 8:
+                edits = false, ok = p.canUndo();
+                ASSERT_TRUE(p.undo(e.why)) << e.why.c_str();
+                if (ok) undone.push_back(done.back()), done.pop_back();
+                break;
+            case 9:
+                edits = false, ok = p.canRedo();
+                ASSERT_TRUE(p.redo(e.why)) << e.why.c_str();
+                if (ok) done.push_back(undone.back()), undone.pop_back();
+                break;
+            default: {
+                edits = false;
+                if (random() % 3) {
+                    ASSERT_EQ(p.show(int(random() % unsigned(p.runner().windowCount()))), 0) << p.error();
+                    break;
+                }
+                const Edited expected = inEffect();
+                e.out.text.clear();
+                ASSERT_EQ(e.save(), 0) << e.why.c_str();
+                if (expected.changed) {
+                    EXPECT_EQ(e.out.text.substr(0, expected.changes.size()), expected.changes) << "step " << step;
+                    EXPECT_EQ(readFile(cfg), expected.bytes) << "step " << step;
+                    fs::remove(cfg.string() + ".bak1");
+                    ++saves;
+                }
+                original = readFile(cfg);
+                done.clear(), undone.clear();
+            }
+        }
+        // A refused edit keeps nothing, and nothing can be redone after it, as after any edit.
+        if (edits) {
+            if (ok) done.push_back(m);
+            undone.clear();
+        }
+        const Edited expected = inEffect();
+        ASSERT_TRUE(expected.ok) << "step " << step << ": " << expected.error;
+        const panel::PanelRequest shown = p.asShown();
+        ASSERT_EQ(std::string(shown.text, shown.length), expected.bytes) << "step " << step << ", " << done.size() << " edits";
+        ASSERT_EQ(p.canUndo(), !done.empty()) << "step " << step;
+        ASSERT_EQ(p.canRedo(), !undone.empty()) << "step " << step;
+    }
+    EXPECT_GT(fixes, 0);
+    EXPECT_GT(saves, 0);
 }

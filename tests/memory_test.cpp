@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path freshRoot(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("gauge-memory-" + std::to_string(getpid())) / name;
+    const fs::path dir = temporary("gauge-memory") / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -201,8 +201,9 @@ TEST(Memory, TheWindowsSaveRunningOutCopiesAndWritesNothing) {
     EXPECT_GT(failEachAllocation("window save", stage, run), 0u);
 }
 
-// Tools > Fix panel's edit saved: the window's save applies check's mend
-// again, and each of its allocations, and the save's, fails in turn.
+// Tools > Fix panel's edit and its save: each allocation of check's mend, of
+// the edited text kept and of the save fails in turn; a fix refused so keeps
+// no edit.
 TEST(Memory, TheWindowsFixRunningOutWritesNothing) {
     struct Staged {
         std::string log;
@@ -220,18 +221,59 @@ TEST(Memory, TheWindowsFixRunningOutWritesNothing) {
         auto s = std::make_shared<Staged>();
         EXPECT_TRUE(s->panel->open(cfg.string().c_str(), nullptr, text.data(), text.size()));
         EXPECT_EQ(s->panel->show(0), 0) << s->panel->error();
-        panel::Text why;
-        EXPECT_TRUE(s->panel->fix(why)) << why.c_str();
         return s;
     };
     const auto run = [](const std::shared_ptr<Staged>& s, std::string& error) {
         Collect out;
         panel::Text why;
+        if (!s->panel->unsaved() && !s->panel->fix(why)) {
+            EXPECT_FALSE(s->panel->canUndo()) << why.c_str();
+            error = why.c_str();
+            return 2;
+        }
         const int status = s->panel->save(out, why);
         error = why.c_str();
         return status;
     };
     EXPECT_GT(failEachAllocation("window fix", stage, run), 0u);
+}
+
+// A move in layout mode after an earlier edit, then its undo and redo: each
+// allocation fails in turn; a move refused so keeps no edit and the text as it was.
+TEST(Memory, TheWindowsMoveRunningOutKeepsNoEdit) {
+    struct Staged {
+        std::string log;
+        std::unique_ptr<bench::PanelHost> host = std::make_unique<bench::PanelHost>(&log);
+        std::unique_ptr<bench::EditedPanel> panel = std::make_unique<bench::EditedPanel>(*host);
+    };
+    const auto stage = [](const fs::path& root) {
+        const fs::path cfg = stageExample(root);
+        auto s = std::make_shared<Staged>();
+        const std::string text = readFile(cfg);
+        EXPECT_TRUE(s->panel->open(cfg.string().c_str(), nullptr, text.data(), text.size()));
+        EXPECT_EQ(s->panel->show(0), 0) << s->panel->error();
+        panel::Text why;
+        EXPECT_TRUE(s->panel->retitle("Before the move", why)) << why.c_str();
+        s->panel->layout().pick(0);
+        return s;
+    };
+    const auto run = [](const std::shared_ptr<Staged>& s, std::string& error) {
+        const panel::PanelRequest before = s->panel->asShown();
+        const std::string text(before.text, before.length);
+        panel::Text why;
+        s->panel->layout().pick(0);
+        if (!s->panel->nudge(1, 0, why)) {
+            const panel::PanelRequest after = s->panel->asShown();
+            EXPECT_EQ(std::string(after.text, after.length), text) << why.c_str();
+            EXPECT_FALSE(s->panel->canRedo());
+            error = why.c_str();
+            return 2;
+        }
+        const bool back = s->panel->undo(why) && s->panel->redo(why) && s->panel->undo(why);
+        error = why.c_str();
+        return back ? 0 : 2;
+    };
+    EXPECT_GT(failEachAllocation("window move", stage, run), 0u);
 }
 
 // The panel command: its configuration, its runner and a gauge for each library.

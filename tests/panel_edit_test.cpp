@@ -217,7 +217,7 @@ TEST(EditHistory, UndoneAndRedoneEditsGiveTheEditCommandsBytes) {
         EXPECT_TRUE(e.ok) << e.error;
         return e.bytes;
     };
-    const fs::path dir = fs::temp_directory_path() / ("gauge-history-" + std::to_string(getpid()));
+    const fs::path dir = temporary("gauge-history");
     fs::create_directories(dir);
     const auto byCommand = [&](const std::string& args) {
         const std::string path = (dir / "panel.cfg").string();
@@ -260,7 +260,7 @@ TEST(EditHistory, UndoneAndRedoneEditsGiveTheEditCommandsBytes) {
 // ---- Saving ---------------------------------------------------------------------
 
 fs::path freshFolder(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("gauge-edit-test-" + std::to_string(getpid())) / name;
+    const fs::path dir = temporary("gauge-edit-test") / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

@@ -429,7 +429,7 @@ void writeBackground(const fs::path& path, int width, int height, bench::Rgb col
 
 // A panel folder with its configuration and background, the gauges beside it.
 fs::path makePanel(const std::string& name, const std::string& config, int width = 400, int height = 240) {
-    const fs::path dir = fs::temp_directory_path() / ("gauge-panel-test-" + std::to_string(getpid())) / name;
+    const fs::path dir = temporary("gauge-panel-test") / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     writeBackground(dir / "back.bmp", width, height, {20, 40, 60});
@@ -667,7 +667,7 @@ TEST(Panel, ABackgroundIsFoundCaseAsideAndInAFolderUnderThePanel) {
 }
 
 TEST(Panel, FindsGaugesInTheSimulatorsGaugesFolderThenThePanelFolder) {
-    const fs::path sim = fs::temp_directory_path() / ("gauge-panel-sim-" + std::to_string(getpid()));
+    const fs::path sim = temporary("gauge-panel-sim");
     fs::remove_all(sim);
     const fs::path panelDir = sim / "Aircraft" / "Lark" / "panel";
     fs::create_directories(panelDir);

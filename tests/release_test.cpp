@@ -132,7 +132,7 @@ TEST_F(Release, ReadmeShowsTheExamplePanelsGaugeLines) {
 }
 
 TEST_F(Release, TwoBuildsGiveTheSameBytes) {
-    const auto dir = std::filesystem::temp_directory_path() / ("gauge-release-" + std::to_string(getpid()));
+    const auto dir = temporary("gauge-release");
     for (const char* again : {"first", "second"}) {
         const auto out = dir / again;
         const std::string command = std::string(MAKE_RELEASE) + " " + kDist + " " + out.string() + " > /dev/null";

@@ -421,7 +421,7 @@ TEST(StillPicture, DefectsOfARealLibraryAreNamed) {
 // one sentence, and all of them together take a few seconds at most.
 TEST(StillPicture, DamagedCopiesGiveAPictureOrASentence) {
     for (const char* damage : {"", "--at-records "}) {
-        const auto dir = std::filesystem::temp_directory_path() / ("gauge-still-" + std::to_string(getpid()));
+        const auto dir = temporary("gauge-still");
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         constexpr int kCopies = 1500;

@@ -1,5 +1,11 @@
 // Shared helpers of the gauge tests: where the built libraries are, the
-// second load base, and byte-level copies of a library for bad-file cases.
+// second load base, byte-level copies of a library for bad-file cases, and
+// the files a test makes.
+//
+// Every file and folder a test program makes goes in the temporary folder
+// under a name temporary() gives (STEM-PID), and all of them are removed when
+// the program ends, its tests passed or failed. GAUGE_TESTS_KEEP=1 keeps them
+// for a look at a failure; the program then says where they are.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,8 +17,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,8 +59,45 @@ inline std::string readFile(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// What this program made in the temporary folder, removed as it ends.
+class TemporaryFiles {
+public:
+    static TemporaryFiles& made() {
+        static TemporaryFiles files;
+        return files;
+    }
+    std::filesystem::path add(const std::string& stem, const std::string& extension) {
+        const auto path = std::filesystem::temp_directory_path() / (stem + "-" + std::to_string(getpid()) + extension);
+        paths_.insert(path);
+        return path;
+    }
+    ~TemporaryFiles() {
+        if (getpid() != owner_) return;  // a forked child leaves its parent's files alone
+        const char* keep = std::getenv("GAUGE_TESTS_KEEP");
+        for (const auto& p : paths_) {
+            std::error_code ignored;
+            if (!std::filesystem::exists(p, ignored)) continue;
+            if (keep && std::string(keep) == "1")
+                std::cerr << "GAUGE_TESTS_KEEP=1: kept " << p.string() << "\n";
+            else
+                std::filesystem::remove_all(p, ignored);
+        }
+    }
+
+private:
+    TemporaryFiles() = default;
+    const pid_t owner_ = getpid();
+    std::set<std::filesystem::path> paths_;
+};
+
+// The temporary folder's STEM-PID (a folder, or a file with `extension`),
+// removed when the program ends.
+inline std::filesystem::path temporary(const std::string& stem, const std::string& extension = "") {
+    return TemporaryFiles::made().add(stem, extension);
+}
+
 inline std::string writeTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const auto dir = std::filesystem::temp_directory_path() / ("gauge-tests-" + std::to_string(getpid()));
+    const auto dir = temporary("gauge-tests");
     std::filesystem::create_directories(dir);
     const auto path = (dir / name).string();
     std::ofstream(path, std::ios::binary)
@@ -82,8 +127,7 @@ struct CommandResult {
     std::string output;
 };
 inline CommandResult runBench(const std::string& args) {
-    const auto out =
-        (std::filesystem::temp_directory_path() / ("gauge-bench-" + std::to_string(getpid()) + ".txt")).string();
+    const auto out = temporary("gauge-bench", ".txt").string();
     const int raw = std::system((std::string(GAUGEBENCH) + " " + args + " > " + out + " 2>&1").c_str());
     std::ifstream in(out);
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(std::istreambuf_iterator<char>(in), {})};

@@ -259,7 +259,7 @@ TEST(WindowEdits, RandomEditsOnDamagedFilesNeverLeadItOutsideTheText) {
 }
 
 fs::path freshFolder(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("gauge-window-edit-test-" + std::to_string(getpid())) / name;
+    const fs::path dir = temporary("gauge-window-edit-test") / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

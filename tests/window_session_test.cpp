@@ -20,7 +20,7 @@ using Session = panel::WindowSession<bench::PanelHost, bench::BatchHost, bench::
 struct Folder {
     fs::path root;
     explicit Folder(const std::string& name)
-        : root(fs::temp_directory_path() / ("gauge-session-" + std::to_string(getpid())) / name) {
+        : root(temporary("gauge-session") / name) {
         fs::remove_all(root);
         fs::create_directories(root);
     }

@@ -69,7 +69,7 @@ std::vector<std::string> loadBases(const std::string& native) {
 // a gauges folder of its own.
 std::string stagePanels() {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("gauge-panels-" + std::to_string(getpid()));
+    const fs::path root = temporary("gauge-panels");
     const fs::path example = root / "sim/Aircraft/Example/panel", odd = root / "odd";
     fs::create_directories(example);
     fs::create_directories(root / "sim/Gauges");
@@ -386,7 +386,7 @@ TEST_F(WindowsHost, PanelsAnswerAndDrawAsTheBench) {
 // save, and the edited example panel shown alike.
 TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("gauge-edits-" + std::to_string(getpid()));
+    const fs::path root = temporary("gauge-edits");
     fs::remove_all(root);
     const fs::path edit = root / "out/edit", example = edit / "sim/Aircraft/Example/panel";
     for (const fs::path& dir :

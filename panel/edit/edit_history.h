@@ -1,8 +1,9 @@
 // The edits a builder has made to a panel since it was opened or saved, in
-// every window, in order: undone and redone one at a time, and applied
-// together to the file's bytes by the shared editor (panel_edit.h) when the
-// window shows the panel as it now reads or saves it. A new edit after an
-// undo drops the edits that could have been redone.
+// every window, in order: undone and redone one at a time; the text each
+// leaves is kept beside them (edited_texts.h), so that the edits in effect
+// applied together to the file's bytes by the shared editor (panel_edit.h)
+// are never needed again. A new edit after an undo drops the edits that
+// could have been redone.
 #pragma once
 
 #include "panel/edit/panel_edit.h"

@@ -7,7 +7,9 @@
 //
 // After each edit the shown window is read again from the edited text, its
 // gauges loaded afresh and the simulation kept: the picture, the labels, the
-// places the mouse reaches are the edited file's, never a guess of it.
+// places the mouse reaches are the edited file's, never a guess of it. Each
+// edit is applied once, to the text before it, and that text kept
+// (edited_texts.h): a gesture late in a long session costs what one early does.
 //
 // The host is an EditingHost (host_contracts.h): the panel runner's, with
 // the file calls of panel_save.h and readAll, its buffer freed with
@@ -17,6 +19,7 @@
 #include "panel/check/check_fixes.h"
 #include "panel/edit/edit_command.h"
 #include "panel/edit/edit_history.h"
+#include "panel/edit/edited_texts.h"
 #include "panel/check/finding_line.h"
 #include "panel/basics/host_contracts.h"
 #include "panel/edit/install_command.h"
@@ -35,11 +38,7 @@ public:
     using Runner = PanelRunner<Host, Gauge>;
 
     explicit EditedPanel(Host& host) : host_(host) {}
-    ~EditedPanel() {
-        runner_.close();
-        releaseMemory(original_);
-        releaseMemory(current_);
-    }
+    ~EditedPanel() { runner_.close(); }
     EditedPanel(const EditedPanel&) = delete;
     EditedPanel& operator=(const EditedPanel&) = delete;
 
@@ -49,11 +48,7 @@ public:
         copyText(path_, sizeof path_, path);
         copyText(gauges_, sizeof gauges_, gaugesFolder ? gaugesFolder : "");
         hasGauges_ = gaugesFolder != nullptr;
-        original_ = copyOf(text, length);
-        originalLength_ = length;
-        current_ = copyOf(text, length);
-        currentLength_ = length;
-        return original_ && current_;
+        return texts_.start(text, length);
     }
 
     // Shows a window of the panel as it now reads: 0, or 2 with the sentence
@@ -219,12 +214,12 @@ public:
         if (!history_.canUndo()) return true;
         const int window = history_.edits()[history_.count() - 1].window;
         history_.undo();
-        return reread(window, -1, why);
+        return reshow(window, -1, why);
     }
     bool redo(Text& why) {
         const int before = shown_ ? runner_.windowCount() : 0;
         if (!history_.redo()) return true;
-        return reread(shownAfter(history_.edits()[history_.count() - 1], before), -1, why);
+        return reshow(shownAfter(history_.edits()[history_.count() - 1], before), -1, why);
     }
 
     bool unsaved() const { return history_.unsaved(); }
@@ -243,7 +238,8 @@ public:
         }
         // Before any library is copied: the file must still be the one edited.
         bool equal = false;
-        if (!host_.same(path_, original_, originalLength_, equal, why)) {
+        const EditedText& read = texts_.at(0);
+        if (!host_.same(path_, read.text, read.length, equal, why)) {
             error.str(path_).str(": cannot be read (").str(why.c_str()).str("); nothing written");
             return kUnusableFile;
         }
@@ -251,30 +247,18 @@ public:
             error.str(path_).str(" changed on disk since it was read; nothing written");
             return kUnusableFile;
         }
-        // All the memory the save needs, and the edits applied, before any
-        // library is copied: running out then leaves every file as it was.
-        const EditRequest r = inEffect();
-        OwnedEditRoom room(r);
-        EditResult result;
-        if (!room.apply(result, error)) return kUnusableFile;
-        char* saved = copyOf(current_, currentLength_);  // the file's bytes once saved
-        if (!saved) {
-            error.str(path_).str(": there is no memory to save it in; nothing written");
+        // The text at hand is what the file becomes: no edit is applied again.
+        if (!copyStagedLibraries(host_, out, path_, hasGauges_ ? gauges_ : nullptr, staged_, history_, error))
             return kUnusableFile;
-        }
-        if (!copyStagedLibraries(host_, out, path_, hasGauges_ ? gauges_ : nullptr, staged_, history_, error)) {
-            releaseMemory(saved);
-            return kUnusableFile;
-        }
+        EditRequest r;
+        r.path = path_;
+        r.text = read.text;
+        r.length = read.length;
+        const EditResult result = texts_.result(history_.count());
         listChanges(r.text, r.length, result, out);
         const int status = saveEdited(host_, out, r, result, error);
-        if (status != 0) {
-            releaseMemory(saved);
-            return status;
-        }
-        releaseMemory(original_);
-        original_ = saved;
-        originalLength_ = currentLength_;
+        if (status != 0) return status;
+        texts_.saved(history_.count());
         history_.saved();
         staged_.count = 0;
         return kDone;
@@ -283,23 +267,12 @@ public:
 private:
     static constexpr int kNewest = -2;  // pick the window's last line after the edit
 
-    // The file as read and the edits in effect, as the edit command takes them.
-    EditRequest inEffect() const {
-        EditRequest r;
-        r.path = path_;
-        r.text = original_;
-        r.length = originalLength_;
-        r.edits = history_.edits();
-        r.count = history_.count();
-        r.mend = mendText;  // Tools > Fix panel: check --fix's mend, as one edit
-        return r;
-    }
-
     PanelRequest request(int window) const {
         PanelRequest r;
         r.configPath = path_;
-        r.text = current_;
-        r.length = currentLength_;
+        const EditedText& now = texts_.at(history_.count());
+        r.text = now.text;
+        r.length = now.length;
         r.gaugesFolder = hasGauges_ ? gauges_ : nullptr;
         r.window = window;
         r.staged = &staged_;
@@ -307,14 +280,8 @@ private:
         return r;
     }
 
-    static char* copyOf(const char* text, size_t length) {
-        char* c = makeArray<char>(length + 1);
-        if (!c) return nullptr;
-        for (size_t i = 0; i < length; ++i) c[i] = text[i];
-        c[length] = 0;
-        return c;
-    }
-
+    // The edit taken into the history and the window read again; an edit
+    // the editor refuses goes again, with its sentence.
     // The window an edit leaves shown: an added window, the one before a
     // removed window, else the edit's own. `windows` is the count before it.
     static int shownAfter(const PanelEdit& e, int windows) {
@@ -334,31 +301,23 @@ private:
         if (!history_.push(e)) {
             why.str(baseNameOf(path_)).str(": the window keeps at most ").dec(EditHistory::kMaxEdits)
                 .str(" edits; save them to go on");
-            reread(window_, layout_.selected(), why);
+            reshow(window_, layout_.selected(), why);
             return false;
         }
-        if (reread(show, pick, why)) return true;
+        const int step = history_.count();
+        if (texts_.make(step, history_.edits()[step - 1], path_, mendText, why) && reshow(show, pick, why)) return true;
         history_.forgetLast();
         Text again;
-        reread(from, -1, again);
+        reshow(from, -1, again);
+        texts_.dropFrom(step);  // the runner's lines point into the text before it again
         return false;
     }
 
-    // The edits in effect applied to the file as read, and the window shown from them.
-    bool reread(int window, int pick, Text& why) {
-        const EditRequest r = inEffect();
-        OwnedEditRoom room(r);
-        EditResult result;
-        if (!room.apply(result, why)) return false;
-        char* text = copyOf(result.text, result.length);
-        if (!text) return noMemoryToEdit(path_, why);
-        char* old = current_;
-        current_ = text;
-        currentLength_ = result.length;
+    // The window shown from the text of the edits in effect.
+    bool reshow(int window, int pick, Text& why) {
         // The window shown, read again with its libraries still loaded;
         // another window is shown afresh, as a switch shows it.
         const int status = shown_ && window == window_ ? runner_.reread(request(window)) : show(window);
-        releaseMemory(old);  // the runner's lines point into the new text now
         if (status != 0) {
             shown_ = false;
             why.str(runner_.error());
@@ -378,10 +337,7 @@ private:
     char path_[kJoinedPathChars] = {}, gauges_[kJoinedPathChars] = {};
     bool hasGauges_ = false, shown_ = false, everShown_ = false, still_ = false;
     int window_ = 0;
-    char* original_ = nullptr;
-    size_t originalLength_ = 0;
-    char* current_ = nullptr;
-    size_t currentLength_ = 0;
+    EditedTexts texts_;
     Variables kept_;
 };
 
