@@ -10,7 +10,7 @@ if [ $# -ne 3 ]; then
     echo "usage: $0 SOURCE NORMAL_BUILD SANITIZED_BUILD" >&2
     exit 2
 fi
-source=$1 normal=$2 tree=$3
+source=$(cd "$1" && pwd) normal=$(cd "$2" && pwd) tree=$3
 jobs=${SANITIZED_JOBS:-$(nproc)}
 mkdir -p "$tree"
 log=$tree/build.log
