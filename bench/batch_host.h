@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/gauge_host.h"
-#include "panel/batch_runner.h"
+#include "panel/run/batch_runner.h"
 
 namespace bench {
 

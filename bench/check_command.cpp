@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "bench/panel_host.h"
-#include "panel/check_command.h"
+#include "panel/check/check_command.h"
 
 namespace bench {
 

@@ -1,5 +1,5 @@
 // gaugebench's check command: the command line read with CLI11; the
-// findings, the fixes and the statuses are the shared ones (panel/check_command.h).
+// findings, the fixes and the statuses are the shared ones (panel/check/check_command.h).
 #pragma once
 
 #include <CLI/CLI.hpp>

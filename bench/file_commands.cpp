@@ -6,7 +6,7 @@
 #include "bench/errors.h"
 #include "bench/panel_files.h"
 #include "bench/panel_host.h"
-#include "panel/edit_command.h"
+#include "panel/edit/edit_command.h"
 
 namespace bench {
 

@@ -1,15 +1,15 @@
 // gaugebench's edit and install commands: their command lines read with
 // CLI11; the edits, the saving rules, the words and the statuses are the
-// shared ones (panel/edit_command.h, panel/install_command.h).
+// shared ones (panel/edit/edit_command.h, panel/edit/install_command.h).
 #pragma once
 
 #include <CLI/CLI.hpp>
 #include <string>
 #include <vector>
 
-#include "panel/edit_options.h"
-#include "panel/install_command.h"
-#include "panel/panel_edit.h"
+#include "panel/edit/edit_options.h"
+#include "panel/edit/install_command.h"
+#include "panel/edit/panel_edit.h"
 
 namespace bench {
 

@@ -5,8 +5,8 @@
 
 #include "bench/errors.h"
 #include "frame/record_layout.h"
-#include "panel/panel_rules.h"
-#include "panel/services.h"
+#include "panel/basics/panel_rules.h"
+#include "panel/run/services.h"
 
 namespace bench {
 

@@ -16,8 +16,8 @@
 #include "bench/machine.h"
 #include "bench/pe_file.h"
 #include "bench/picture.h"
-#include "panel/panel_rules.h"
-#include "panel/services.h"
+#include "panel/basics/panel_rules.h"
+#include "panel/run/services.h"
 
 namespace bench {
 

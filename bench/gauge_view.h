@@ -10,7 +10,7 @@
 #include "bench/loader.h"
 #include "bench/machine.h"
 #include "bench/picture.h"
-#include "panel/panel_rules.h"
+#include "panel/basics/panel_rules.h"
 
 namespace bench {
 

@@ -18,8 +18,8 @@
 #include "bench/panel_files.h"
 #include "bench/panel_host.h"
 #include "frame/record_layout.h"
-#include "panel/statuses.h"
-#include "panel/still_listing.h"
+#include "panel/basics/statuses.h"
+#include "panel/still/still_listing.h"
 
 using namespace bench;
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "panel/memory.h"
-#include "panel/text.h"
+#include "panel/basics/memory.h"
+#include "panel/basics/text.h"
 
 namespace bench {
 

@@ -7,7 +7,7 @@
 
 #include "bench/bytes.h"
 #include "bench/errors.h"
-#include "panel/gauge_lookup.h"
+#include "panel/config/gauge_lookup.h"
 
 namespace bench {
 

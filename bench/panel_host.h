@@ -12,8 +12,8 @@
 #include "bench/batch_host.h"
 #include "bench/panel_files.h"
 #include "bench/picture.h"
-#include "panel/edited_panel.h"
-#include "panel/panel_command.h"
+#include "panel/session/edited_panel.h"
+#include "panel/run/panel_command.h"
 
 namespace bench {
 

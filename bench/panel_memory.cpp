@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "panel/memory.h"
+#include "panel/basics/memory.h"
 
 namespace bench {
 

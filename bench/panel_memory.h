@@ -1,4 +1,4 @@
-// The shared code's memory in the bench (panel/memory.h): the C library's
+// The shared code's memory in the bench (panel/basics/memory.h): the C library's
 // heap, and a hook for the tests to make one allocation fail, as it would
 // on a machine out of memory, so that every way of running out is tried.
 #pragma once

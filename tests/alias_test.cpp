@@ -2,7 +2,7 @@
 // aliased panel and says so first, edit and install refuse the alias file
 // with one sentence naming the file to change, and write nothing.
 #include "bench/panel_host.h"
-#include "panel/panel_alias.h"
+#include "panel/config/panel_alias.h"
 #include "test_support.h"
 
 using namespace testing_support;

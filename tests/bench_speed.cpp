@@ -11,7 +11,7 @@
 #include "bench/panel_files.h"
 #include "bench/panel_host.h"
 #include "frame/record_layout.h"
-#include "panel/edit_command.h"
+#include "panel/edit/edit_command.h"
 
 namespace {
 

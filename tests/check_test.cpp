@@ -6,7 +6,7 @@
 #include <random>
 
 #include "bench/panel_host.h"
-#include "panel/check_command.h"
+#include "panel/check/check_command.h"
 #include "edit_support.h"
 #include "test_support.h"
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "panel/batch_cases.h"
+#include "panel/run/batch_cases.h"
 #include "test_support.h"
 
 using namespace testing_support;

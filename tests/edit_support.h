@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "panel/edit_command.h"
-#include "panel/panel_config.h"
-#include "panel/panel_edit.h"
+#include "panel/edit/edit_command.h"
+#include "panel/config/panel_config.h"
+#include "panel/edit/panel_edit.h"
 
 namespace testing_support {
 

@@ -4,7 +4,7 @@
 // the same edits, and the picture after the save the saved file's own.
 #include "bench/panel_host.h"
 #include "edit_support.h"
-#include "panel/check_edited.h"
+#include "panel/session/check_edited.h"
 #include "test_support.h"
 
 using namespace testing_support;

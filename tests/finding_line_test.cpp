@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "panel/finding_line.h"
+#include "panel/check/finding_line.h"
 
 namespace {
 

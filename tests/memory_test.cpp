@@ -8,10 +8,11 @@
 
 #include "bench/panel_memory.h"
 #include "bench/panel_host.h"
-#include "panel/check_command.h"
-#include "panel/edit_command.h"
-#include "panel/install_command.h"
-#include "panel/panel_command.h"
+#include "panel/check/check_command.h"
+#include "panel/edit/edit_command.h"
+#include "panel/edit/install_command.h"
+#include "panel/run/panel_command.h"
+#include "panel/session/window_session.h"
 #include "edit_support.h"
 #include "test_support.h"
 
@@ -240,4 +241,76 @@ TEST(Memory, ACheckRunningOutMendsAndWritesNothing) {
         return status;
     };
     EXPECT_GT(failEachAllocation("check", stage, run), 0u);
+}
+
+// The panel window's session, as gaugehost's window drives it: opening a
+// panel, a layout gesture, a window edit, Tools > Check panel and Fix. Each
+// of their allocations failing in turn ends the operation with the one
+// sentence (in the log too) and writes nothing.
+namespace {
+
+using Session = panel::WindowSession<bench::PanelHost, bench::BatchHost, bench::PanelHost>;
+
+struct OpenWindow {
+    std::string log;
+    std::unique_ptr<bench::PanelHost> host = std::make_unique<bench::PanelHost>(&log);
+    std::unique_ptr<Session> session = std::make_unique<Session>(*host, *host);
+    std::string cfg, text;
+};
+
+std::shared_ptr<OpenWindow> openWindow(const fs::path& root) {
+    auto w = std::make_shared<OpenWindow>();
+    w->cfg = stageExample(root).string();
+    // A gap in the gauge numbers, which Fix renumbers.
+    w->text = readFile(w->cfg);
+    w->text.replace(w->text.find("gauge02="), 8, "gauge04=");
+    std::ofstream(w->cfg, std::ios::binary | std::ios::trunc) << w->text;
+    EXPECT_TRUE(w->session->open(w->cfg.c_str(), nullptr, w->text.data(), w->text.size())) << w->session->failure();
+    return w;
+}
+
+// The session's answer as a command's: 0, or 2 with its sentence, which the log has too.
+int answered(OpenWindow& w, bool ok, std::string& error) {
+    if (ok) return 0;
+    error = w.session->failure();
+    EXPECT_NE(w.log.find("error: " + error), std::string::npos) << "not in the log: " << error;
+    return 2;
+}
+
+}  // namespace
+
+TEST(Memory, TheWindowSessionRunningOutSaysSoAndWritesNothing) {
+    struct Operation {
+        const char* name;
+        bool (*run)(Session&);
+    };
+    const Operation operations[] = {
+        {"window gesture",
+         [](Session& s) {
+             s.setLayoutMode(true);
+             s.pointer(150, 80, panel::kPressBits);
+             s.pointer(160, 84, panel::kDragBits);
+             return s.release();
+         }},
+        {"window edit", [](Session& s) { return s.setProperty("size_mm", "400"); }},
+        {"window check", [](Session& s) { return s.check(); }},
+        {"window fix panel", [](Session& s) { return s.fix(); }},
+    };
+    for (const Operation& o : operations) {
+        SCOPED_TRACE(o.name);
+        const auto run = [&o](const std::shared_ptr<OpenWindow>& w, std::string& error) {
+            return answered(*w, o.run(*w->session), error);
+        };
+        EXPECT_GT(failEachAllocation(o.name, openWindow, run), 0u);
+    }
+}
+
+TEST(Memory, TheWindowSessionsOpeningRunningOutSaysSo) {
+    const auto stage = [](const fs::path& root) { return stageExample(root).string(); };
+    const auto run = [](const std::string& cfg, std::string& error) {
+        OpenWindow w;
+        const std::string text = readFile(cfg);
+        return answered(w, w.session->open(cfg.c_str(), nullptr, text.data(), text.size()), error);
+    };
+    EXPECT_GT(failEachAllocation("window opening", stage, run), 0u);
 }

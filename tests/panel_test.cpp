@@ -5,10 +5,10 @@
 #include <map>
 #include <random>
 
-#include "panel/panel_config.h"
-#include "panel/edited_panel.h"
-#include "panel/panel_layout.h"
-#include "panel/still_picture.h"
+#include "panel/config/panel_config.h"
+#include "panel/session/edited_panel.h"
+#include "panel/run/panel_layout.h"
+#include "panel/still/still_picture.h"
 #include "test_support.h"
 
 using namespace testing_support;

@@ -2,7 +2,7 @@
 // gauges' stills against their running pictures with every variable at 0,
 // the fixtures' trees (kinds not ours, a cycle, pointers off the file, a
 // gauge no host can run), damaged copies, and memory running out.
-#include "panel/still_picture.h"
+#include "panel/still/still_picture.h"
 
 #include <sys/wait.h>
 
@@ -13,7 +13,7 @@
 
 #include "bench/panel_memory.h"
 #include "bench/picture.h"
-#include "panel/still_gauge.h"
+#include "panel/still/still_gauge.h"
 #include "test_support.h"
 
 using namespace testing_support;

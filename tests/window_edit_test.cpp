@@ -5,9 +5,9 @@
 #include <random>
 
 #include "bench/panel_files.h"
-#include "panel/edit_command.h"
-#include "panel/edit_options.h"
-#include "panel/panel_edit.h"
+#include "panel/edit/edit_command.h"
+#include "panel/edit/edit_options.h"
+#include "panel/edit/panel_edit.h"
 #include "edit_support.h"
 #include "test_support.h"
 

@@ -13,9 +13,7 @@
 
 #include "bench/batch_host.h"
 #include "bench/panel_host.h"
-#include "panel/check_edited.h"
-#include "panel/finding_line.h"
-#include "panel/panel_layout.h"
+#include "panel/session/window_session.h"
 #include "test_support.h"
 
 using namespace bench;
@@ -629,24 +627,21 @@ TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
 }
 
 // The panel window's steps, as the driver noted them under Wine, replayed
-// on the bench's edited panel: the same runner, layout editor, editor and
-// saving rules the window runs. Each capture of the picture's part of the
-// screen must equal the bench's panel picture pixel for pixel, the log must
-// hold the bench's lines, the status bar the picked gauge's line, the
-// clipboard the exact line, and the caption the file's name and its star.
+// on the bench's window session: the same session, runner, layout editor,
+// editor and saving rules the window runs, so that only what Windows itself
+// does is tried here. Each capture of the picture's part of the screen must
+// equal the bench's picture pixel for pixel, the log must hold the bench's
+// lines, the status bar the picked gauge's line, the clipboard the exact
+// line, and the caption the file's name and its star.
 struct WindowReplay {
+    using Session = panel::WindowSession<PanelHost, BatchHost, PanelHost>;
     std::string root;  // the bench's copies of the staged files
     std::string benchLog, refused;
     std::unique_ptr<PanelHost> host;
-    std::unique_ptr<bench::EditedPanel> panel;
-    bool layoutMode = false, opened = false;
+    std::unique_ptr<Session> session;
+    bool opened = false;
     int zoom = 1, captures = 0, logs = 0, statuses = 0, sessions = 0, saves = 0, scrollX = 0, scrollY = 0;
     std::vector<std::string> copied, titles;
-
-    struct Log {
-        std::string* text;
-        void line(const panel::Text& t) { *text += std::string(t.c_str()) + "\n"; }
-    };
 
     static std::string withoutCr(std::string t) {
         t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
@@ -656,51 +651,37 @@ struct WindowReplay {
     static std::string withoutFolders(const std::string& t) {
         return std::regex_replace(t, std::regex("[^\\s\"]*[\\\\/]"), "");
     }
-    // The properties dialog's fields as the window fills them from the shown window.
-    std::string dialogFields() {
-        panel::Text title, v;
-        const panel::PanelWindowConfig& w = runner().windowAt(panel->window());
-        if (w.title.empty())
-            title.str("Window ").twoDigits(w.number);
-        else
-            title.str(w.title.p, w.title.n);
-        auto text = [&](const char* key) {
-            v.clear();
-            return panel->property(key, v) ? std::string(v.c_str()) : std::string();
-        };
-        auto number = [&](const char* key, int highest) {
-            panel::Text t;
-            int64_t n = 0;
-            return panel->property(key, t) && panel::parseNumber(t.c_str(), n) && n >= 0 && n <= highest ? int(n) : -1;
-        };
-        return "title=" + std::string(title.c_str()) + "|file=" + text("file") + "|size_mm=" + text("size_mm") +
-               "|position=" + std::to_string(number("position", 8)) + "|visible=" + std::to_string(number("visible", 1)) +
-               "|ident=" + text("ident");
+    // The properties dialog's fields as the driver notes them.
+    static std::string dialogFields(const panel::WindowProperties& p) {
+        return "title=" + std::string(p.title.c_str()) + "|file=" + p.file.c_str() + "|size_mm=" + p.size.c_str() +
+               "|position=" + std::to_string(p.position) + "|visible=" + std::to_string(p.visible) +
+               "|ident=" + p.ident.c_str();
     }
-    // OK in the properties dialog: each changed field one edit, in the
-    // dialog's order; an emptied one unset; the first refusal ends them.
+    std::string shownFields() {
+        panel::WindowProperties p;
+        session->properties(p);
+        return dialogFields(p);
+    }
+    // OK in the properties dialog with the fields as the driver left them.
     void applyDialog(const std::string& left) {
-        std::map<std::string, std::string> was, now;
-        for (auto [fields, into] : {std::pair{dialogFields(), &was}, std::pair{left, &now}}) {
-            std::istringstream in(fields);
-            for (std::string f; std::getline(in, f, '|');) (*into)[f.substr(0, f.find('='))] = f.substr(f.find('=') + 1);
-        }
-        panel::Text why;
-        if (was["title"] != now["title"] && !panel->retitle(now["title"].c_str(), why)) return edited(false, why);
-        for (const char* key : {"file", "size_mm", "position", "visible", "ident"}) {
-            std::string value = now[key];
-            if (value == was[key]) continue;
-            if (value == "-1") value.clear();
-            const bool ok = value.empty() ? panel->unsetProperty(key, why) : panel->setProperty(key, value.c_str(), why);
-            if (!ok) return edited(false, why);
-        }
+        std::map<std::string, std::string> f;
+        std::istringstream in(left);
+        for (std::string field; std::getline(in, field, '|');) f[field.substr(0, field.find('='))] = field.substr(field.find('=') + 1);
+        panel::WindowProperties was, now;
+        session->properties(was);
+        now.title.str(f["title"].c_str());
+        now.file.str(f["file"].c_str());
+        now.size.str(f["size_mm"].c_str());
+        now.ident.str(f["ident"].c_str());
+        now.position = std::stoi(f["position"]);
+        now.visible = std::stoi(f["visible"]);
+        session->applyProperties(was, now);
     }
-    bench::PanelRunner& runner() { return panel->runner(); }
 
     // A session as the program was started, "[window] PANEL [--gauges DIR]":
-    // the bench's edited panel on the same files, its first window shown.
-    // Returns its status.
-    int startSession(const std::string& arguments) {
+    // the bench's window session on the same files. True when its first
+    // window is shown.
+    bool startSession(const std::string& arguments) {
         std::istringstream words(arguments);
         std::string word, path, gauges;
         while (words >> word) {
@@ -709,22 +690,17 @@ struct WindowReplay {
             else if (word != "window")
                 path = word;
         }
-        panel.reset();
+        session.reset();
         benchLog.clear();
         host = std::make_unique<PanelHost>(&benchLog);
-        panel = std::make_unique<bench::EditedPanel>(*host);
+        session = std::make_unique<Session>(*host, *host);
         const PanelFile file(root + "/" + path, gauges.empty() ? "" : root + "/" + gauges);
         zoom = 1;
-        layoutMode = false;
-        opened = file.refusal.empty() &&
-                 panel->open(file.path.c_str(), file.gauges.empty() ? nullptr : file.gauges.c_str(), file.text.data(),
-                             file.text.size());
-        if (!opened) refused = file.refusal;
-        return opened ? panel->show(0) : -1;
-    }
-    // A refusal of an edit or a save, logged as the window logs it.
-    void edited(bool ok, const panel::Text& why) {
-        if (!ok) benchLog += "error: " + std::string(why.c_str()) + "\n";
+        const bool shown = file.refusal.empty() && session->open(file.path.c_str(), file.gauges.empty() ? nullptr : file.gauges.c_str(),
+                                                                 file.text.data(), file.text.size());
+        opened = file.refusal.empty() && session->windowCount() > 0;
+        if (!file.refusal.empty()) refused = file.refusal;
+        return shown;
     }
     static int second(const std::string& step) { return std::stoi(step.substr(step.rfind(' ') + 1)); }
 
@@ -735,108 +711,87 @@ struct WindowReplay {
         in >> verb >> arg;
         const std::string rest = step.size() > verb.size() ? step.substr(verb.size() + 1) : "";
         SCOPED_TRACE(step);
-        panel::Text why;
+        Session* s = session.get();
         if (verb == "panel") {
-            ASSERT_EQ(startSession(rest), 0) << (opened ? panel->error() : refused);
+            ASSERT_TRUE(startSession(rest)) << (opened ? session->failure() : refused);
             ++sessions;
         } else if (verb == "track") {
             uint32_t tokens[8];
-            const int n = runner().followedVariables(tokens, 8);
-            const int index = std::stoi(arg), value = second(step);
+            const int n = s->variables(tokens, 8);
+            const int index = std::stoi(arg);
             ASSERT_LT(index, n);
-            benchLog += panel::Text().str("set ").hex(tokens[index]).str(" to ").dec(value).c_str() + std::string("\n");
-            runner().set(tokens[index], value);
+            s->setVariable(tokens[index], second(step));
         } else if (verb == "press" || verb == "drag") {
-            const int x = std::stoi(arg), y = second(step);
-            if (!layoutMode)
-                runner().pointer(x, y, verb == "drag" ? panel::kDragBits : panel::kPressBits);
-            else if (verb == "drag")
-                panel->drag(x, y);
-            else
-                panel->press(x, y);
+            s->pointer(std::stoi(arg), second(step), verb == "drag" ? panel::kDragBits : panel::kPressBits);
         } else if (verb == "release") {
-            if (layoutMode) edited(panel->release(why), why);
+            if (s->layoutMode()) s->release();
         } else if (verb == "zoom") {
             zoom = std::stoi(arg);
         } else if (verb == "window") {
             // Another window: its gauges afresh, the simulation as the last
             // window shown left it (none shown yet: as the gauges begin it).
-            ASSERT_EQ(panel->show(std::stoi(arg)), 0) << panel->error();
+            ASSERT_TRUE(s->showWindow(std::stoi(arg))) << s->failure();
         } else if (verb == "layout") {
-            layoutMode = arg == "on";
-            panel->release(why);
+            s->setLayoutMode(arg == "on");
         } else if (verb == "still") {
-            ASSERT_EQ(panel->showStill(arg == "on"), 0) << panel->error();
+            ASSERT_TRUE(s->setStillPictures(arg == "on")) << s->failure();
         } else if (verb == "nudge") {
-            edited(panel->nudge(std::stoi(arg), second(step), why), why);
+            if (s->layoutMode()) s->nudge(std::stoi(arg), second(step));
         } else if (verb == "remove") {
-            edited(panel->removePicked(why), why);
+            if (s->layoutMode()) s->removePicked();
         } else if (verb == "drop") {
             std::istringstream d(rest);
             std::string library;
             int x = 0, y = 0;
             d >> library >> x >> y;
-            edited(panel->add((root + "/" + library).c_str(), x, y, why), why);
+            s->add((root + "/" + library).c_str(), x, y);
         } else if (verb == "new-window") {
-            edited(panel->addWindow(rest.c_str(), why), why);
+            s->addWindow(rest.c_str());
         } else if (verb == "dialog-shows") {
-            EXPECT_EQ(rest, dialogFields());
+            EXPECT_EQ(rest, shownFields());
         } else if (verb == "properties") {
             applyDialog(rest);
         } else if (verb == "remove-window") {
-            edited(panel->removeWindow(why), why);
+            s->removeWindow();
         } else if (verb == "fix") {  // "fix", or "fix refused" once its message box is answered
-            const bool ok = panel->fix(why);
-            EXPECT_EQ(ok, arg != "refused") << why.c_str();
-            edited(ok, why);
+            EXPECT_EQ(s->fix(), arg != "refused") << s->failure();
         } else if (verb == "check") {
-            Log out{&benchLog};
-            const int status = panel::checkEdited(*panel, *host, out, why);
-            edited(status != panel::kUnusableFile, why);
+            s->check();
         } else if (verb == "dblclick") {
-            // The window's double-click: the finding's window shown, a gauge
-            // picked in layout mode, which it turns on as View > Layout does.
-            panel::LineTarget target;
-            ASSERT_TRUE(panel->selectLine(panel::findingLine(rest.c_str(), panel::baseNameOf(panel->path())), target))
-                << panel->error();
-            EXPECT_NE(target.kind, panel::LineTarget::Kind::Nothing);
-            if (target.kind == panel::LineTarget::Kind::Gauge && !layoutMode) {
-                layoutMode = true;
-                panel->release(why);
-            }
+            panel::LineTarget::Kind found = panel::LineTarget::Kind::Nothing;
+            ASSERT_TRUE(s->showFinding(rest.c_str(), found)) << s->failure();
+            EXPECT_NE(found, panel::LineTarget::Kind::Nothing);
         } else if (verb == "undo" || verb == "redo") {
-            edited(verb == "undo" ? panel->undo(why) : panel->redo(why), why);
+            verb == "undo" ? s->undo() : s->redo();
         } else if (verb == "save") {  // "save", or "save refused" once its message box is answered
-            Log out{&benchLog};
-            const int status = panel->save(out, why);
-            edited(status == 0, why);
+            s->save();
             ++saves;
         } else if (verb == "modify") {
             std::ofstream(root + "/" + arg, std::ios::binary | std::ios::app) << "; changed by someone else\r\n";
         } else if (verb == "title") {
-            std::string caption = "gaugehost - " + std::string(panel::baseNameOf(panel->path()));
-            if (panel->unsaved()) caption += "*";
-            EXPECT_EQ(rest, caption);
+            panel::Text caption;
+            s->caption(caption);
+            EXPECT_EQ(rest, "gaugehost - " + std::string(caption.c_str()));
             titles.push_back(rest);
         } else if (verb == "status") {
             panel::Text t;
-            if (layoutMode && panel->layout().line(t))
+            if (s->pickedLine(t)) {
                 EXPECT_EQ(rest, t.c_str());
-            else
+            } else {
                 EXPECT_EQ(rest.rfind("gauge", 0), std::string::npos) << "a gauge line with no gauge picked";
+            }
             ++statuses;
         } else if (verb == "copy") {
             panel::Text t;
-            ASSERT_TRUE(panel->layout().line(t)) << "nothing picked to copy";
+            ASSERT_TRUE(s->pickedLine(t)) << "nothing picked to copy";
             copied.push_back(t.c_str());
-            benchLog += "copied " + copied.back() + "\n";
+            s->copied(t);
         } else if (verb == "clipboard") {
             ASSERT_FALSE(copied.empty());
             EXPECT_EQ(rest, copied.back());
         } else if (verb == "capture") {
-            panel::Canvas c = runner().draw();
-            if (layoutMode) panel->layout().overlay(c);
-            const Image windows = readBmp(kResults + "/" + arg), bench = zoomed(PanelHost::image(c), zoom);
+            s->redraw();
+            const Image windows = readBmp(kResults + "/" + arg), bench = zoomed(PanelHost::image(s->picture()), zoom);
             ASSERT_EQ(windows.width, bench.width) << arg;
             ASSERT_EQ(windows.height, bench.height) << arg;
             const int differing = differingPixels(windows, bench);
@@ -849,7 +804,8 @@ struct WindowReplay {
             EXPECT_GT(scrollY, 0) << "a picture larger than the screen did not scroll";
         } else if (verb == "capture-part") {
             // The part the window shows, scrolled: that part of the bench's picture.
-            const Image windows = readBmp(kResults + "/" + arg), bench = zoomed(PanelHost::image(runner().draw()), zoom);
+            s->redraw();
+            const Image windows = readBmp(kResults + "/" + arg), bench = zoomed(PanelHost::image(s->picture()), zoom);
             ASSERT_LE(scrollX + windows.width, bench.width) << arg;
             ASSERT_LE(scrollY + windows.height, bench.height) << arg;
             ASSERT_LT(windows.width, bench.width) << "the whole picture fits: nothing scrolled";
@@ -859,27 +815,25 @@ struct WindowReplay {
         } else if (verb == "refuse") {
             refused = arg;
             opened = false;
+            // A panel whose first window cannot be shown: the window stays with the others.
             if (std::filesystem::exists(root + "/" + arg)) {
-                // A panel whose first window cannot be shown: the window stays with the others.
-                ASSERT_EQ(startSession(rest), 2);
-                benchLog += "error: " + std::string(panel->error()) + "\n";
+                ASSERT_FALSE(startSession(rest));
             }
         } else if (verb == "message" && rest.rfind("Remove window ", 0) == 0) {
             panel::Text t;
-            const panel::PanelWindowConfig& w = runner().windowAt(panel->window());
-            t.str("Remove window ").twoDigits(w.number).str(" (").str(w.title.p, w.title.n).str(") and its gauges from ")
-                .str(panel::baseNameOf(panel->path())).str("? The windows after it move down one number.");
+            s->removeQuestion(t);
             EXPECT_EQ(rest, t.c_str());
         } else if (verb == "message" && rest.find(": check --fix: ") != std::string::npos) {
-            EXPECT_EQ(rest, std::string(panel::baseNameOf(panel->path())) +
-                                ": check --fix: check finds nothing it can mend; nothing written");
+            EXPECT_EQ(rest, std::string(s->fileName()) + ": check --fix: check finds nothing it can mend; nothing written");
         } else if (verb == "message" && rest.rfind("Save the changes to ", 0) == 0) {
-            EXPECT_EQ(rest, "Save the changes to " + std::string(panel::baseNameOf(panel->path())) + "?");
-        } else if (verb == "message" && opened && panel->unsaved() && saves > 0) {
+            panel::Text t;
+            s->saveQuestion(t);
+            EXPECT_EQ(rest, t.c_str());
+        } else if (verb == "message" && opened && s->unsaved() && saves > 0) {
             // The refused save's sentence, the host's own path before the file's name.
             EXPECT_NE(rest.find(" changed on disk since it was read; nothing written"), std::string::npos);
         } else if (verb == "message" && opened) {
-            EXPECT_NE(step.find(panel->error()), std::string::npos);
+            EXPECT_NE(step.find(s->failure()), std::string::npos);
         } else if (verb == "message") {
             EXPECT_NE(step.find(refused + ": there is no such file"), std::string::npos);
         } else if (verb == "log" && !opened) {

@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "panel/text.h"
+#include "panel/basics/text.h"
 
 struct CallFrame {
     // Set by the caller.

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "panel/text.h"
+#include "panel/basics/text.h"
 #include "winhost/runtime.h"
 
 inline BITMAPINFO topDown32(int width, int height) {

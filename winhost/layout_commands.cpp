@@ -16,17 +16,11 @@ using panel::Text;
 namespace preview {
 namespace {
 
-// The panel when the window is in layout mode; null otherwise.
-PanelEditing* inLayout(PreviewWindow& w) {
-    PanelEditing* p = w.panel();
-    return w.layoutMode && p && p->canLayout() ? p : nullptr;
-}
-
 // After an edit, whatever it did: the window shows the panel as it now reads,
 // and a refusal or a failure is said in a message box.
-void edited(PreviewWindow& w, bool ok) {
+void edited(PreviewWindow& w, PanelSession& p, bool ok) {
     rebuild(w);
-    if (!ok) report(w, w.doc->failure());
+    if (!ok) report(w, p.failure());
 }
 
 // Remove and Add outside layout mode: only what to do instead.
@@ -35,10 +29,17 @@ void notInLayout(PreviewWindow& w) {
     SetWindowTextA(w.status, "Gauges are added and removed in layout mode (View > Layout)");
 }
 
-bool save(PreviewWindow& w, PanelEditing& p) {
+bool save(PreviewWindow& w, PanelSession& p) {
     const bool saved = p.save();
-    edited(w, saved);
+    edited(w, p, saved);
     return saved;
+}
+
+// A library's gauge at a picture pixel, by the library's full path.
+void add(PreviewWindow& w, PanelSession& p, const char* library, int32_t x, int32_t y) {
+    char full[MAX_PATH] = {};
+    fullPath(library, full, sizeof full);
+    edited(w, p, p.add(full, x, y));
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ bool save(PreviewWindow& w, PanelEditing& p) {
 // Edit > Copy gauge line: the picked gauge's line, as text on the clipboard.
 void copyLine(PreviewWindow& w) {
     Text t;
-    PanelEditing* p = inLayout(w);
+    PanelSession* p = w.inLayout();
     if (!p || !p->pickedLine(t)) {
         MessageBeep(MB_OK);
         SetWindowTextA(w.status, "Pick a gauge in layout mode (View > Layout) to copy its line");
@@ -65,94 +66,91 @@ void copyLine(PreviewWindow& w) {
         report(w, "Windows did not take the gauge line onto the clipboard");
         return;
     }
-    Text l;
-    w.line(l.str("copied ").str(t.c_str()));
+    p->copied(t);
 }
 
 void removeGauge(PreviewWindow& w) {
-    PanelEditing* p = inLayout(w);
+    PanelSession* p = w.inLayout();
     if (p)
-        edited(w, p->removePicked());
+        edited(w, *p, p->removePicked());
     else
         notInLayout(w);
 }
 
 // Edit > Add gauge...: the library's gauge at the view's top-left corner.
 void addByDialog(PreviewWindow& w) {
-    PanelEditing* p = inLayout(w);
+    PanelSession* p = w.inLayout();
     if (!p) return notInLayout(w);
     char path[MAX_PATH];
     if (!askForFile(w.main, path, sizeof path, "Gauge libraries (*.gau)\0*.gau\0All files (*.*)\0*.*\0",
                     "Add a gauge to the panel"))
         return;
-    edited(w, p->addGauge(path, toPicture(w.scrollX, w.zoom), toPicture(w.scrollY, w.zoom)));
+    add(w, *p, path, toPicture(w.scrollX, w.zoom), toPicture(w.scrollY, w.zoom));
 }
 
-// With a gauge (whose items are grayed) there is nothing to undo or redo: the
-// window is only shown anew.
 // Every gauge drawn from its records, none of its code run, or running again:
 // the window is read afresh and the log lists it.
 void toggleStill(PreviewWindow& w) {
-    PanelEditing* p = w.panel();
+    PanelSession* p = w.panel();
     if (!p || !p->canLayout()) {
         MessageBeep(MB_OK);
         return;
     }
-    edited(w, p->setStillPictures(!p->stillPictures()));
+    edited(w, *p, p->setStillPictures(!p->stillPictures()));
     checkMenus(w);
 }
 
+// With a gauge (whose items are grayed) there is nothing to undo or redo: the
+// window is only shown anew.
 void undoEdit(PreviewWindow& w) {
-    if (w.doc) edited(w, !w.panel() || w.panel()->undo());
+    if (PanelSession* p = w.panel())
+        edited(w, *p, p->undo());
+    else if (w.doc)
+        rebuild(w);
 }
 void redoEdit(PreviewWindow& w) {
-    if (w.doc) edited(w, !w.panel() || w.panel()->redo());
+    if (PanelSession* p = w.panel())
+        edited(w, *p, p->redo());
+    else if (w.doc)
+        rebuild(w);
 }
 
 // The findings go to the log, in check's words; a panel with none says so there too.
 void checkPanel(PreviewWindow& w) {
-    PanelEditing* p = w.panel();
-    if (p && !p->checkPanel()) report(w, w.doc->failure());
+    PanelSession* p = w.panel();
+    if (p && !p->check()) report(w, p->failure());
 }
 
 // check's safe fixes as one edit, undone with Ctrl+Z; with nothing to mend the box says so.
 void fixPanel(PreviewWindow& w) {
-    PanelEditing* p = w.panel();
+    PanelSession* p = w.panel();
     if (!p || !p->canLayout()) return (void)MessageBeep(MB_OK);
-    edited(w, p->fixPanel());
+    edited(w, *p, p->fix());
 }
 
 void saveEdits(PreviewWindow& w) {
-    PanelEditing* p = w.panel();
+    PanelSession* p = w.panel();
     if (p && p->unsaved()) save(w, *p);
 }
 
 bool dropInLayout(PreviewWindow& w, const char* path, POINT at) {
-    PanelEditing* p = inLayout(w);
+    PanelSession* p = w.inLayout();
     if (!p || !panel::endsWithFolded(path, ".gau")) return false;
     MapWindowPoints(w.main, w.view, &at, 1);
-    edited(w, p->addGauge(path, toPicture(at.x, w.zoom), toPicture(at.y, w.zoom)));
+    add(w, *p, path, toPicture(at.x, w.zoom), toPicture(at.y, w.zoom));
     return true;
 }
 
 bool mayLeave(PreviewWindow& w) {
-    PanelEditing* p = w.panel();
+    PanelSession* p = w.panel();
     if (!p || !p->unsaved()) return true;
     Text question;
-    question.str("Save the changes to ").str(p->fileName()).str("?");
+    p->saveQuestion(question);
     switch (MessageBoxA(w.main, question.c_str(), "gaugehost", MB_YESNOCANCEL | MB_ICONQUESTION)) {
         case IDYES: return save(w, *p);
         case IDNO: return true;
         default: return false;
     }
-}
-
-void showLayoutStatus(PreviewWindow& w) {
-    Text t;
-    PanelEditing* p = w.panel();
-    if (!p || !p->pickedLine(t))
-        t.str("Layout: drag a gauge to move it, its corner handle to size it; Del removes it; drop a .gau to add one");
-    SetWindowTextA(w.status, t.c_str());
 }
 
 }  // namespace preview

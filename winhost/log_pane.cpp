@@ -42,7 +42,7 @@ bool caretLine(HWND log, Text& line) {
 // layout mode on, as View > Layout turns it on, and the gauge picked with
 // the keys on the picture, as a click there leaves them.
 void showFinding(PreviewWindow& w, const char* line) {
-    PanelEditing* p = w.panel();
+    PanelSession* p = w.panel();
     panel::LineTarget::Kind found = panel::LineTarget::Kind::Nothing;
     const bool shown = p && p->showFinding(line, found);
     if (found == panel::LineTarget::Kind::Nothing) {
@@ -50,10 +50,8 @@ void showFinding(PreviewWindow& w, const char* line) {
         return;
     }
     rebuild(w);
-    if (!shown) return report(w, w.doc->failure());
-    if (found != panel::LineTarget::Kind::Gauge) return;
-    if (!w.layoutMode) toggleLayout(w);
-    SetFocus(w.view);
+    if (!shown) return report(w, p->failure());
+    if (found == panel::LineTarget::Kind::Gauge) SetFocus(w.view);
 }
 
 LRESULT CALLBACK logProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {

@@ -2,9 +2,9 @@
 // real Windows loader, drives it as the panel system would, checks every call
 // natively and draws it with GDI. Its answers use the bench's words, so the
 // two hosts compare by plain diff.
-#include "panel/batch_runner.h"
-#include "panel/statuses.h"
-#include "panel/still_listing.h"
+#include "panel/run/batch_runner.h"
+#include "panel/basics/statuses.h"
+#include "panel/still/still_listing.h"
 #include "winhost/file_commands.h"
 #include "winhost/native_host.h"
 #include "winhost/native_panel.h"

@@ -1,6 +1,6 @@
 #include "winhost/native_host.h"
 
-#include "panel/services.h"
+#include "panel/run/services.h"
 #include "winhost/dib.h"
 #include "winhost/native_memory.h"
 #include "winhost/runtime.h"

@@ -1,6 +1,6 @@
 #include "winhost/native_files.h"
 
-#include "panel/memory.h"
+#include "panel/basics/memory.h"
 #include "winhost/runtime.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include "panel/text.h"
+#include "panel/basics/text.h"
 
 class NativeFiles {
 public:

@@ -7,8 +7,8 @@
 
 #include <windows.h>
 
-#include "panel/batch_runner.h"
-#include "panel/services.h"
+#include "panel/run/batch_runner.h"
+#include "panel/run/services.h"
 #include "winhost/checked_call.h"
 
 class NativeHost {

@@ -1,6 +1,6 @@
 #include "winhost/native_panel.h"
 
-#include "panel/gauge_lookup.h"
+#include "panel/config/gauge_lookup.h"
 #include "winhost/dib.h"
 
 void fullPath(const char* path, char* out, size_t capacity) {

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "panel/panel_command.h"
+#include "panel/run/panel_command.h"
 #include "winhost/native_files.h"
 #include "winhost/native_host.h"
 #include "winhost/runtime.h"

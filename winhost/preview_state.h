@@ -26,13 +26,17 @@ struct PreviewWindow final : WindowLog {
     int variables = 0;
     int zoom = 1;
     bool pressed = false;  // the left button went down in the view and is not up yet
-    bool layoutMode = false;
     HFONT font = nullptr;
     HMENU windowMenu = nullptr;
     char gauges[MAX_PATH] = {};  // where a panel's gauges are, when given
 
     // The panel's windows, layout mode and edits; null with a gauge or nothing open.
-    PanelEditing* panel() const { return doc ? doc->panel() : nullptr; }
+    PanelSession* panel() const { return doc ? doc->panel() : nullptr; }
+    // The panel in layout mode, where the pointer picks, moves and sizes gauges; null otherwise.
+    PanelSession* inLayout() const {
+        PanelSession* p = panel();
+        return p && p->layoutMode() ? p : nullptr;
+    }
 
     // Every line of the documents goes to the log pane.
     void line(const panel::Text& t) override {
@@ -98,8 +102,6 @@ bool dropInLayout(PreviewWindow& w, const char* path, POINT at);
 // Before the window closes or another file is opened: unsaved edits are
 // saved, dropped or kept as the builder answers. False: stay as it is.
 bool mayLeave(PreviewWindow& w);
-// The status bar in layout mode: the picked gauge's line, or what to do.
-void showLayoutStatus(PreviewWindow& w);
 
 // log_pane.cpp: a finding double-clicked in the log shows what it is about.
 void watchLog(PreviewWindow& w);

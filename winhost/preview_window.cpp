@@ -70,10 +70,9 @@ void makeVariableControls(PreviewWindow& w) {
 // After any change: the picture, the variables' controls and the status bar.
 void refresh(PreviewWindow& w) {
     showVariables(w);
-    if (w.layoutMode)
-        showLayoutStatus(w);
-    else
-        SetWindowTextA(w.status, "");
+    Text status;
+    if (w.panel()) w.panel()->status(status);
+    SetWindowTextA(w.status, status.c_str());
     InvalidateRect(w.view, nullptr, FALSE);
     UpdateWindow(w.view);
 }
@@ -83,7 +82,6 @@ void rebuild(PreviewWindow& w) {
     title.str("gaugehost");
     if (w.doc) title.str(" - ").str(w.doc->caption());
     SetWindowTextA(w.main, title.c_str());
-    w.layoutMode = w.layoutMode && w.panel() && w.panel()->canLayout();
     makeVariableControls(w);
     fillWindowMenu(w);
     checkMenus(w);
@@ -99,7 +97,6 @@ void openPath(PreviewWindow& w, const char* path) {
     // and its gauge must not be installed twice at once.
     delete w.doc;
     w.doc = nullptr;
-    w.layoutMode = false;
     Text why;
     w.doc = isPanelFile(path) ? openPanelDocument(path, w.gauges[0] ? w.gauges : nullptr, w, why)
                               : openGaugeDocument(path, w, why);
@@ -108,12 +105,11 @@ void openPath(PreviewWindow& w, const char* path) {
 }
 
 void showPanelWindow(PreviewWindow& w, int i) {
-    PanelEditing* p = w.panel();
+    PanelSession* p = w.panel();
     if (!p || i >= p->windowCount()) return;
     const bool shown = p->showWindow(i);
-    p->setLayoutMode(w.layoutMode);
     rebuild(w);
-    if (!shown) report(w, w.doc->failure());
+    if (!shown) report(w, p->failure());
 }
 
 void setZoom(PreviewWindow& w, int zoom) {
@@ -124,13 +120,12 @@ void setZoom(PreviewWindow& w, int zoom) {
 }
 
 void toggleLayout(PreviewWindow& w) {
-    PanelEditing* p = w.panel();
+    PanelSession* p = w.panel();
     if (!p || !p->canLayout()) {
         MessageBeep(MB_OK);
         return;
     }
-    w.layoutMode = !w.layoutMode;
-    p->setLayoutMode(w.layoutMode);
+    p->setLayoutMode(!p->layoutMode());
     checkMenus(w);
     refresh(w);
 }
@@ -176,13 +171,13 @@ void mouse(PreviewWindow& w, LPARAM lp, uint32_t bits) {
 
 // An arrow key in layout mode moves the picked gauge a unit; each move is an edit.
 bool arrowKey(PreviewWindow& w, WPARAM key) {
-    PanelEditing* p = w.panel();
-    if (!w.layoutMode || !p || !p->canLayout()) return false;
+    PanelSession* p = w.inLayout();
+    if (!p) return false;
     const int32_t dx = key == VK_LEFT ? -1 : key == VK_RIGHT ? 1 : 0, dy = key == VK_UP ? -1 : key == VK_DOWN ? 1 : 0;
     if (!dx && !dy) return false;
     const bool ok = p->nudge(dx, dy);
     rebuild(w);
-    if (!ok) report(w, w.doc->failure());
+    if (!ok) report(w, p->failure());
     return true;
 }
 
@@ -221,11 +216,11 @@ LRESULT CALLBACK viewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             const bool ended = w.pressed;
             w.pressed = false;
             if (msg == WM_LBUTTONUP && GetCapture() == h) ReleaseCapture();
-            PanelEditing* p = w.panel();
-            if (!ended || !p || !w.layoutMode) return 0;
+            PanelSession* p = w.inLayout();
+            if (!ended || !p) return 0;
             const bool edited = p->release();
             rebuild(w);
-            if (!edited) report(w, w.doc->failure());
+            if (!edited) report(w, p->failure());
             return 0;
         }
         case WM_GETDLGCODE:

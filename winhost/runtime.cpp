@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "panel/batch_runner.h"
-#include "panel/memory.h"
+#include "panel/run/batch_runner.h"
+#include "panel/basics/memory.h"
 #include "winhost/checked_call.h"
 
 // The compiler may emit calls to these for copies and clears; there is no C
@@ -171,7 +171,7 @@ extern "C" void __cdecl gaugehostStart() {
 // Without a C++ runtime: the heap is the process heap, and a pure virtual
 // call (which only a bug could make) ends the program.
 void* operator new(size_t bytes) { return rt::allocate(bytes); }
-// The shared code's memory (panel/memory.h): the same heap, and null said
+// The shared code's memory (panel/basics/memory.h): the same heap, and null said
 // aloud when it runs out.
 void* panel::allocateOrNull(size_t bytes) { return rt::allocate(bytes); }
 void panel::releaseMemory(void* p) { rt::release(p); }

@@ -1,13 +1,13 @@
 // The little the Windows host needs instead of a C runtime: console output,
 // reading and writing a file, memory. It imports nothing but kernel32, so it
 // runs on every Windows from 95 and NT 4.0 on. The text helpers are
-// panel/text.h's, the same the bench uses.
+// panel/basics/text.h's, the same the bench uses.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include "panel/text.h"
+#include "panel/basics/text.h"
 
 namespace rt {
 

@@ -64,25 +64,30 @@ private:
     int at_ = 0, count_ = 0;
 };
 
-// What the properties dialog shows and what the builder leaves in it: the
-// texts as the file writes them ("" for a key it lacks), the position 0 to
-// 8 or -1, visible 0, 1 or -1 (not written).
+// The dialog's fields as the edit controls hold them: the session's fields
+// (panel::WindowProperties) in and out.
 struct Properties {
     char title[256] = {}, file[256] = {}, size[64] = {}, ident[64] = {};
     int position = -1, visible = -1;
     const char* panelPath = "";
-};
 
-void fetch(PanelEditing& p, const char* key, char* into, size_t capacity) {
-    Text v;
-    into[0] = 0;
-    if (p.windowProperty(key, v)) panel::copyText(into, capacity, v.c_str());
-}
-int fetchNumber(PanelEditing& p, const char* key, int highest) {
-    Text v;
-    int64_t n = 0;
-    return p.windowProperty(key, v) && panel::parseNumber(v.c_str(), n) && n >= 0 && n <= highest ? int(n) : -1;
-}
+    void from(const panel::WindowProperties& p) {
+        panel::copyText(title, sizeof title, p.title.c_str());
+        panel::copyText(file, sizeof file, p.file.c_str());
+        panel::copyText(size, sizeof size, p.size.c_str());
+        panel::copyText(ident, sizeof ident, p.ident.c_str());
+        position = p.position;
+        visible = p.visible;
+    }
+    void to(panel::WindowProperties& p) const {
+        p.title.str(title);
+        p.file.str(file);
+        p.size.str(size);
+        p.ident.str(ident);
+        p.position = position;
+        p.visible = visible;
+    }
+};
 
 // Browse: a .bmp beside panel.cfg, where the simulator looks for it; its
 // file name is what file= holds.
@@ -160,27 +165,15 @@ INT_PTR CALLBACK titleProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
     return TRUE;
 }
 
-void afterEdit(PreviewWindow& w, bool ok) {
+void afterEdit(PreviewWindow& w, PanelSession& p, bool ok) {
     rebuild(w);
-    if (!ok) report(w, w.doc->failure());
-}
-
-// One field's change as an edit: nothing when it is as it was; an emptied
-// field removes the key's line. False when the editor refused it.
-bool change(PanelEditing& p, const char* key, const char* was, const char* now) {
-    return panel::sameText(was, now) || p.setWindowProperty(key, now);
-}
-bool change(PanelEditing& p, const char* key, int was, int now) {
-    if (was == now) return true;
-    Text v;
-    if (now >= 0) v.dec(now);
-    return p.setWindowProperty(key, v.c_str());
+    if (!ok) report(w, p.failure());
 }
 
 }  // namespace
 
 void newWindow(PreviewWindow& w) {
-    PanelEditing* p = w.panel();
+    PanelSession* p = w.panel();
     if (!p || !p->canLayout()) return (void)MessageBeep(MB_OK);
     Template t(kNewWindowCaption, 252, 62);
     t.label(7, 7, 238, "Title: its name in the simulator's Views menu ([Window Titles]).");
@@ -188,25 +181,19 @@ void newWindow(PreviewWindow& w) {
     t.okCancel(41);
     char title[256] = {};
     if (DialogBoxIndirectParamA(GetModuleHandleA(nullptr), t.get(), w.main, titleProc, LPARAM(title)) != IDOK) return;
-    afterEdit(w, p->addWindow(title));
+    afterEdit(w, *p, p->addWindow(title));
 }
 
-// Several changes made at once are several edits, one a field, in the
-// dialog's order, each undone on its own; the first the editor refuses is
-// said and not kept, and the fields after it are left as the file has them.
+// Several changes made at once are several edits, as the session makes them
+// from the fields as they were and as the builder left them.
 void windowProperties(PreviewWindow& w) {
-    PanelEditing* p = w.panel();
+    PanelSession* p = w.panel();
     if (!p || !p->canLayout()) return (void)MessageBeep(MB_OK);
-    Properties was;
-    was.panelPath = p->path();
-    Text title;
-    p->windowTitle(p->shownWindow(), title);
-    panel::copyText(was.title, sizeof was.title, title.c_str());
-    fetch(*p, "file", was.file, sizeof was.file);
-    fetch(*p, "size_mm", was.size, sizeof was.size);
-    fetch(*p, "ident", was.ident, sizeof was.ident);
-    was.position = fetchNumber(*p, "position", 8);
-    was.visible = fetchNumber(*p, "visible", 1);
+    panel::WindowProperties was, now;
+    p->properties(was);
+    Properties fields;
+    fields.from(was);
+    fields.panelPath = p->path();
 
     Template t(kPropertiesCaption, 252, 236);
     t.label(7, 5, 60, "Title");
@@ -231,26 +218,20 @@ void windowProperties(PreviewWindow& w) {
     t.label(70, 165, 175, "ident=: the number or name gauges and keys open it by; one a window.");
     t.label(7, 185, 238, "Each change is an edit of the file: undo it with Ctrl+Z, save with Ctrl+S.");
     t.okCancel(212);
-    Properties now = was;
-    if (DialogBoxIndirectParamA(GetModuleHandleA(nullptr), t.get(), w.main, propertiesProc, LPARAM(&now)) != IDOK) return;
-    const bool ok = (panel::sameText(was.title, now.title) || p->retitleWindow(now.title)) &&
-                    change(*p, "file", was.file, now.file) && change(*p, "size_mm", was.size, now.size) &&
-                    change(*p, "position", was.position, now.position) && change(*p, "visible", was.visible, now.visible) &&
-                    change(*p, "ident", was.ident, now.ident);
-    afterEdit(w, ok);
+    if (DialogBoxIndirectParamA(GetModuleHandleA(nullptr), t.get(), w.main, propertiesProc, LPARAM(&fields)) != IDOK) return;
+    fields.to(now);
+    afterEdit(w, *p, p->applyProperties(was, now));
 }
 
 // Never window 00 (its item is grayed; the editor says why all the same),
 // and only once the builder says yes: the window's gauges go with it.
 void removeShownWindow(PreviewWindow& w) {
-    PanelEditing* p = w.panel();
+    PanelSession* p = w.panel();
     if (!p || !p->canLayout()) return (void)MessageBeep(MB_OK);
-    Text title, question;
-    p->windowTitle(p->shownWindow(), title);
-    question.str("Remove window ").twoDigits(p->shownWindow()).str(" (").str(title.c_str()).str(") and its gauges from ")
-        .str(p->fileName()).str("? The windows after it move down one number.");
+    Text question;
+    p->removeQuestion(question);
     if (p->shownWindow() > 0 && MessageBoxA(w.main, question.c_str(), "gaugehost", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    afterEdit(w, p->removeWindow());
+    afterEdit(w, *p, p->removeWindow());
 }
 
 }  // namespace preview

@@ -42,8 +42,8 @@ constexpr Action separator(Popup popup) { return {0, popup, nullptr, nullptr, nu
 
 bool isPanel(PreviewWindow& w) { return w.panel() != nullptr; }
 bool canLayout(PreviewWindow& w) { return w.panel() && w.panel()->canLayout(); }
-bool inLayout(PreviewWindow& w) { return canLayout(w) && w.layoutMode; }
-bool layoutShown(PreviewWindow& w) { return w.layoutMode; }
+bool inLayout(PreviewWindow& w) { return w.inLayout() != nullptr; }
+bool layoutShown(PreviewWindow& w) { return w.inLayout() != nullptr; }
 bool stillShown(PreviewWindow& w) { return w.panel() && w.panel()->stillPictures(); }
 bool unsaved(PreviewWindow& w) { return w.panel() && w.panel()->unsaved(); }
 bool canUndo(PreviewWindow& w) { return w.panel() && w.panel()->canUndo(); }
@@ -146,13 +146,12 @@ void menuCommand(PreviewWindow& w, int id) {
 // checked, and a star after each with edits not yet saved.
 void fillWindowMenu(PreviewWindow& w) {
     while (GetMenuItemCount(w.windowMenu) > 0) DeleteMenu(w.windowMenu, 0, MF_BYPOSITION);
-    PanelEditing* p = w.panel();
+    PanelSession* p = w.panel();
     const int count = p ? p->windowCount() : 0;
     if (count == 0) AppendMenuA(w.windowMenu, MF_STRING | MF_GRAYED, kMenuWindowFirst, "No panel open");
     for (int i = 0; i < count; ++i) {
         Text t;
-        p->windowTitle(i, t);
-        if (p->windowEdited(i)) t.str(" *");
+        p->windowItem(i, t);
         AppendMenuA(w.windowMenu, MF_STRING | (i == p->shownWindow() ? MF_CHECKED : MF_UNCHECKED),
                     UINT_PTR(kMenuWindowFirst + i), t.c_str());
     }

@@ -1,0 +1,200 @@
+// The check command of both hosts, in the same words and statuses: every
+// fault of a panel.cfg the simulator is silent about, one a line in file
+// order ("panel.cfg:LINE: what is wrong; what the simulator does with it",
+// and "; --fix: what it changes" where a fix is safe), then a count. With
+// --fix every safe fix is made in one save by the editor's rules (only the
+// bytes it must, a backup, nothing written when nothing changes); --dry-run
+// lists the changed lines and writes nothing.
+//
+// A panel.cfg that is an alias ([fltsim] alias=AIRCRAFT\panel) is a note,
+// and the aliased file, where the simulator takes the panel from, is checked
+// after it; --fix mends only the file named.
+//
+// Status 0 nothing left to mend (notes aside), kFindings findings remain, 2
+// a file that cannot be read at all or no memory, with one sentence and
+// nothing written. The host's files are CheckFiles, the output Lines
+// (host_contracts.h).
+#pragma once
+
+#include "panel/check/check_fixes.h"
+#include "panel/edit/edit_command.h"
+#include "panel/config/gauge_lookup.h"
+#include "panel/basics/host_contracts.h"
+#include "panel/edit/install_command.h"
+#include "panel/check/panel_check.h"
+#include "panel/check/panel_check_disk.h"
+#include "panel/basics/statuses.h"
+
+namespace panel {
+
+// The most a host reads for check: more than a panel (1 MiB), so that an
+// oversized one is named as such, and little enough to hold in memory.
+constexpr size_t kMaxCheckedBytes = 8u << 20;
+
+struct CheckRequest {
+    const char* path = "";  // absolute: the folders searched and the backgrounds are found from it
+    const char* text = "";  // its bytes, as read
+    size_t length = 0;
+    const char* gaugesFolder = nullptr;  // absolute, or null
+    bool fix = false, dryRun = false;
+};
+
+namespace detail {
+
+struct CheckTally {
+    int faults = 0, fixable = 0, notes = 0, leftOut = 0;
+    void add(const Findings& f) {
+        faults += f.counted(FindingKind::Fault);
+        fixable += f.counted(FindingKind::Fixable);
+        notes += f.counted(FindingKind::Note);
+        leftOut += f.leftOut;
+    }
+};
+
+template <Lines Out>
+void printFindings(Out& out, const char* shownName, const Findings& found) {
+    for (int i = 0; i < found.count; ++i) {
+        const Finding& f = found.at[i];
+        Text t;
+        t.str(shownName).ch(':').dec(f.line).str(": ").str(f.kind == FindingKind::Note ? "note: " : "").str(f.text);
+        out.line(t);
+    }
+}
+
+// One file's findings into room.found; false with the sentence when there is no memory or a file cannot be read.
+template <FindingFiles Files>
+bool checkOneFile(Files& files, const char* path, const char* text, size_t length, const char* gaugesFolder,
+                  CheckRoom& room, char* decoded, char* renumbered, size_t& decodedLength, size_t& renumberedLength,
+                  Text& error) {
+    room.reset();
+    decodedLength = decodePanelText(text, length, decoded, room.facts, room.found);
+    renumberedLength = renumberWindows(decoded, decodedLength, renumbered, room.facts, room.found);
+    Text why;
+    // An alias's own windows are not shown, so not checked: the aliased file's are.
+    if (room.facts.aliasLine) {
+    } else if (readPanelConfig(renumbered, renumberedLength, baseNameOf(path), room.config, why)) {
+        checkRecord(room.config, room.facts, room.found, room.renumber);
+        if (!checkOnDisk(files, path, gaugesFolder, room, error)) return false;
+    } else if (room.facts.encoding != TextFacts::Encoding::Utf16 || room.facts.decodedWhole) {
+        why.clear();
+        room.found.add(1, FindingKind::Fault,
+                       why.str("there is no [WindowNN] section: this is not a panel, and the simulator shows none "
+                               "from it"));
+    }
+    if (room.facts.aliasLine) {
+        char target[kJoinedPathChars] = {};
+        AliasFollower::target(files, path, room.facts.alias, target, sizeof target);
+        why.clear();
+        room.found.add(room.facts.aliasLine, FindingKind::Note,
+                       why.str("this panel is an alias of ").str(target).str(
+                           ": the simulator shows that panel, not this file's windows; it is checked below"));
+    }
+    if (length > PanelConfig::kMaxFileBytes) {
+        why.clear();
+        room.found.add(1, FindingKind::Fault,
+                       why.str("the file is ").udec(length).str(" bytes, over the 1 MiB our hosts read; they refuse "
+                                                              "it, and what the simulator does with it is not known to us"));
+    }
+    room.found.sortByLine();
+    return true;
+}
+
+// The file with every safe fix: listed as edit lists its changes, saved or not; 0 or 2.
+template <SaveFiles Files, Lines Out>
+int applyFixes(Files& files, Out& out, const CheckRequest& r, CheckRoom& room, const char* decoded,
+               size_t decodedLength, const char* renumbered, size_t renumberedLength, bool& saved, Text& error) {
+    MendedText mended;
+    if (!mendFromCheck(baseNameOf(r.path), r.text, r.length, room, decoded, decodedLength, renumbered,
+                       renumberedLength, mended, error))
+        return kUnusableFile;
+    EditResult done;
+    done.text = mended.text;
+    done.length = mended.length;
+    done.origin = mended.origin;
+    done.lines = mended.lines;
+    done.changed = mended.changed;
+    const bool utf16 = room.facts.encoding == TextFacts::Encoding::Utf16;
+    listChanges(utf16 ? decoded : r.text, utf16 ? decodedLength : r.length, done, out);
+    // Saved as edit saves, in its words.
+    EditRequest save;
+    save.path = r.path;
+    save.text = r.text;
+    save.length = r.length;
+    save.dryRun = r.dryRun;
+    const int status = saveEdited(files, out, save, done, error);
+    saved = status == kDone && done.changed && !r.dryRun;
+    return status;
+}
+
+}  // namespace detail
+
+template <CheckFiles Files, Lines Out>
+int runCheck(Files& files, Out& out, const CheckRequest& r, Text& error) {
+    auto noMemory = [&] {
+        error.str(baseNameOf(r.path)).str(": there is no memory to check it; nothing written");
+        return kUnusableFile;
+    };
+    Owned<CheckRoom> room(make<CheckRoom>());
+    OwnedArray<char> decoded(makeArray<char>(r.length + 1)), renumbered(makeArray<char>(r.length + 1));
+    if (!room || !decoded || !renumbered) return noMemory();
+    size_t decodedLength = 0, renumberedLength = 0;
+    if (!detail::checkOneFile(files, r.path, r.text, r.length, r.gaugesFolder, *room, decoded.get(), renumbered.get(),
+                              decodedLength, renumberedLength, error))
+        return kUnusableFile;
+    detail::CheckTally tally;
+    tally.add(room->found);
+    detail::printFindings(out, baseNameOf(r.path), room->found);
+    const int fixableHere = tally.fixable;
+
+    // An aliased file is checked after the file named, in a room of its own;
+    // the fixes are the named file's only.
+    Owned<CheckRoom> aliased(room->facts.aliasLine ? make<CheckRoom>() : nullptr);
+    if (room->facts.aliasLine && !aliased) return noMemory();
+    AliasFollower alias[2];
+    const char* fromPath = r.path;
+    const char* fromName = baseNameOf(r.path);
+    const CheckRoom* from = room.get();
+    for (int depth = 0; from->facts.aliasLine && depth < AliasFollower::kMaxDepth; ++depth) {
+        AliasFollower& next = alias[depth % 2];
+        Text said;
+        if (!next.follow(files, fromPath, from->facts, said)) {
+            Text t;
+            out.line(t.str(fromName).ch(':').dec(from->facts.aliasLine).str(": ").str(said.c_str()));
+            ++tally.faults;
+            break;
+        }
+        OwnedArray<char> aliasDecoded(makeArray<char>(next.length + 1)), aliasRenumbered(makeArray<char>(next.length + 1));
+        if (!aliasDecoded || !aliasRenumbered) return noMemory();
+        size_t ignored = 0, ignoredToo = 0;
+        if (!detail::checkOneFile(files, next.path, next.text, next.length, r.gaugesFolder, *aliased,
+                                  aliasDecoded.get(), aliasRenumbered.get(), ignored, ignoredToo, error))
+            return kUnusableFile;
+        tally.add(aliased->found);
+        detail::printFindings(out, next.shownName, aliased->found);
+        fromPath = next.path;
+        fromName = next.shownName;
+        from = aliased.get();
+    }
+
+    Text t;
+    const int findings = tally.faults + tally.fixable;
+    if (!findings && !tally.notes) {
+        t.str("nothing found");
+    } else {
+        t.dec(findings).str(findings == 1 ? " finding" : " findings");
+        if (tally.fixable) t.str(" (").dec(tally.fixable).str(" with a fix)");
+        if (tally.notes) t.str(", ").dec(tally.notes).str(tally.notes == 1 ? " note" : " notes");
+        if (tally.leftOut) t.str(", and ").dec(tally.leftOut).str(" more not listed");
+    }
+    out.line(t);
+    bool saved = false;
+    if ((r.fix || r.dryRun) && fixableHere) {
+        const int status = detail::applyFixes(files, out, r, *room, decoded.get(), decodedLength, renumbered.get(),
+                                              renumberedLength, saved, error);
+        if (status != kDone) return status;
+    }
+    const int remaining = tally.faults + tally.fixable - (saved ? fixableHere : 0) + tally.leftOut;
+    return remaining ? kFindings : kDone;
+}
+
+}  // namespace panel

@@ -1,0 +1,300 @@
+// The check command's findings that need the disk, alike in both hosts: each
+// window's background (there, a picture the hosts read, 8 bits a pixel), each
+// gauge line's library (found where the panel command looks, holding the
+// gauge the line names, placed once in the whole panel, inside its window),
+// and the file an alias names. Read from the files' bytes; no gauge's code runs.
+#pragma once
+
+#include "panel/config/gauge_lookup.h"
+#include "panel/basics/host_contracts.h"
+#include "panel/edit/install_command.h"
+#include "panel/basics/memory.h"
+#include "panel/config/panel_alias.h"
+#include "panel/check/panel_check.h"
+
+namespace panel {
+
+// What one file's check works in: a megabyte and more, so on the heap.
+struct CheckRoom {
+    static constexpr int kMaxPlaced = PanelConfig::kMaxWindows * PanelWindowConfig::kMaxGauges;
+    struct Placed {
+        uint64_t path = 0;  // the library's path, case folded, and its gauge's place in it, as a fingerprint
+        int line = 0;
+    };
+    PanelConfig config;
+    TextFacts facts;
+    Findings found;
+    bool renumber[PanelConfig::kMaxWindows] = {};  // the windows whose gauges --fix renumbers
+    Placed placed[kMaxPlaced];
+    int placedCount = 0;
+    void reset() {
+        facts = TextFacts{};
+        found.count = found.leftOut = 0;
+        for (bool& b : renumber) b = false;
+        placedCount = 0;
+    }
+};
+
+namespace detail {
+
+inline uint32_t littleWord(const uint8_t* b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// Why the hosts cannot show a BMP file as a background ("" when they can), as
+// both read one: uncompressed, 8 or 24 bits a pixel, bottom-up or top-down.
+inline const char* unreadableBitmap(const uint8_t* b, size_t size, int32_t& width, int32_t& height, int& bits) {
+    if (size < 54 || b[0] != 'B' || b[1] != 'M' || littleWord(b, 14) < 40) return "is not a BMP picture";
+    const int32_t w = int32_t(littleWord(b, 18)), h = int32_t(littleWord(b, 22));
+    bits = int(b[28] | b[29] << 8);
+    if (w <= 0 || h == 0 || h == INT32_MIN) return "has an unusable size";
+    width = w;
+    height = h < 0 ? -h : h;
+    if ((bits != 8 && bits != 24) || littleWord(b, 30) != 0) return "is not an uncompressed 8-bit or 24-bit BMP picture";
+    const uint64_t stride = (uint64_t(width) * uint64_t(bits) / 8 + 3) & ~uint64_t(3);
+    const uint32_t offBits = littleWord(b, 10), used = littleWord(b, 46);
+    const uint64_t colours = bits == 8 ? (used ? used : 256) : 0, paletteAt = 14 + uint64_t(littleWord(b, 14));
+    if (colours > 256 || paletteAt + 4 * colours > size || offBits > size || size - offBits < stride * uint64_t(height))
+        return "is truncated";
+    return "";
+}
+
+// A library's gauge, by its path (case folded) and its place in the library's list.
+inline uint64_t foldedPrint(const char* path, int index) {
+    Fnv1a f;
+    for (; *path; ++path) f.add(uint8_t(foldCase(*path)));
+    f.add('!');
+    f.add(uint8_t(index));
+    return f.value;
+}
+
+// The window's background: its findings, and its size in the window's units when the hosts read it.
+template <FindingFiles Files>
+bool checkBackground(Files& files, const SearchFolders& folders, const PanelWindowConfig& w, Findings& found,
+                     int32_t& unitsW, int32_t& unitsH, Text& error) {
+    unitsW = unitsH = 0;
+    if (w.file.empty()) return true;
+    int line = w.line;
+    for (int k = 0; k < w.keyCount; ++k)
+        if (sameFolded(w.keys[k].key, "file")) line = w.keys[k].line;
+    Text t, why;
+    t.str(w.file.p, w.file.n);
+    char wanted[kMaxPathChars] = {}, path[kJoinedPathChars] = {};
+    copyText(wanted, sizeof wanted, t.c_str());
+    t.clear();
+    if (!backgroundPath(files, folders.panel, w.file, path, sizeof path)) {
+        found.add(line, FindingKind::Fault,
+                  t.str("file=").str(wanted).str(": there is no such file in ").str(folders.panel).str(
+                      "; the simulator shows the window without a background"));
+        return true;
+    }
+    size_t size = 0;
+    OwnedArray<char> bytes(files.readAll(path, size, why));
+    if (!bytes) {
+        error.str(path).str(": cannot be read (").str(why.c_str()).str("); nothing written");
+        return false;
+    }
+    int32_t width = 0, height = 0;
+    int bits = 0;
+    const char* unreadable = unreadableBitmap(reinterpret_cast<const uint8_t*>(bytes.get()), size, width, height, bits);
+    if (*unreadable) {
+        found.add(line, FindingKind::Fault,
+                  t.str("file=").str(wanted).str(": ").str(path).ch(' ').str(unreadable).str(
+                      "; the hosts show the window without a background, and what the simulator shows is not known "
+                      "to us"));
+        return true;
+    }
+    if (bits != 8)
+        found.add(line, FindingKind::Note,
+                  t.str("file=").str(wanted).str(" is ").dec(bits).str(
+                      " bits a pixel, not 8; our hosts show it, and our reading of the format says nothing of what "
+                      "the simulator of this era does with it"));
+    unitsW = w.hasSize ? w.sizeW : width;
+    unitsH = w.hasSize ? (w.hasSizeHeight ? w.sizeH : int32_t(int64_t(height) * w.sizeW / width)) : height;
+    return true;
+}
+
+// A library of the folders one letter off the name wanted (case aside), or "".
+template <FindingFiles Files>
+void nearestName(Files& files, const SearchFolders& folders, const char* want, char* out, size_t capacity,
+                 const char*& folder) {
+    out[0] = 0;
+    char stem[kMaxPathChars] = {};
+    copyText(stem, sizeof stem, want);
+    if (endsWithFolded(stem, ".gau")) stem[lengthOf(stem) - 4] = 0;
+    for (int i = 0; i < folders.count && !out[0]; ++i) {
+        files.forEachFile(folders.at[i].path, [&](const char* name) {
+            if (!endsWithFolded(name, ".gau")) return;
+            char other[kMaxPathChars] = {};
+            copyText(other, sizeof other, name);
+            other[lengthOf(other) - 4] = 0;
+            if (oneLetterOff(stem, other) && (!out[0] || beforeFolded(name, out))) copyText(out, capacity, name);
+        });
+        if (out[0]) folder = folders.at[i].path;
+    }
+}
+
+// A found line's gauge: placed once in the whole panel, inside its window.
+inline void placedOnceInside(const GaugeLine& g, const char* path, const char* fileName, int index, CheckRoom& room,
+                             int32_t unitsW, int32_t unitsH) {
+    Text t;
+    t.str(g.key.p, g.key.n).str(": ");
+    const uint64_t print = foldedPrint(path, index);
+    int first = 0;
+    for (int i = 0; i < room.placedCount && !first; ++i)
+        if (room.placed[i].path == print) first = room.placed[i].line;
+    if (first) {
+        room.found.add(g.line, FindingKind::Fault,
+                       t.str(fileName).str(" is placed again (first on line ").dec(first).str(
+                           "); a library's gauge records are single, so the simulator shows it at one place only; "
+                           "to place it twice, builders copy the file under another name and place the copy with "
+                           "a FILE!GAUGE line"));
+    } else if (room.placedCount < CheckRoom::kMaxPlaced) {
+        room.placed[room.placedCount++] = {print, g.line};
+    }
+    const bool outside = unitsW > 0 && (g.x >= unitsW || g.y >= unitsH || (g.hasW && g.x + int64_t(g.w) <= 0) ||
+                                        (g.hasH && g.y + int64_t(g.h) <= 0));
+    if (outside) {
+        t.clear();
+        room.found.add(g.line, FindingKind::Fault,
+                       t.str(g.key.p, g.key.n).str(" at ").dec(g.x).ch(',').dec(g.y).str(
+                           " lies wholly outside its window (").dec(unitsW).str(" by ").dec(unitsH).str(
+                           " units); the simulator draws none of it"));
+    }
+}
+
+// The gauges a library holds, as a finding names them: the gauge "A", the gauges "A" and "B".
+inline Text& gaugeList(Text& t, const GaugeNames& names) {
+    t.str(names.count == 1 && !names.more ? "the gauge " : "the gauges ");
+    for (int i = 0; i < names.count; ++i) {
+        const bool last = i + 1 == names.count && !names.more;
+        t.str(i == 0 ? "" : last ? " and " : ", ").ch('"').str(names.at[i]).ch('"');
+    }
+    return names.more ? t.str(" and more") : t;
+}
+
+inline const char* ordinalWord(int index) {
+    static const char* const words[GaugeNames::kMax] = {"first", "second", "third",   "fourth",
+                                                        "fifth", "sixth",  "seventh", "eighth"};
+    return words[index];
+}
+
+// A gauge line's library, found as the panel command finds it. A FILE!GAUGE
+// line naming a later gauge of FILE is no fault: the simulator takes any
+// gauge of the library by its name. Our hosts run the first gauge only
+// (gauge_lookup.h), so check says, in a note, what they do with the line.
+template <FindingFiles Files>
+void checkGauge(Files& files, const SearchFolders& folders, const GaugeLine& g, CheckRoom& room, int32_t unitsW,
+                int32_t unitsH) {
+    Text t;
+    t.str(g.key.p, g.key.n).str(": ");
+    const Resolution found = resolveGauge(files, folders.at, folders.count, g);
+    if (found.found) {
+        placedOnceInside(g, found.path, found.fileName, 0, room, unitsW, unitsH);
+        return;
+    }
+    char want[kMaxPathChars] = {}, gauge[kGaugeNameChars] = {};
+    Text piece;
+    const Slice stem = g.file.empty() ? g.gauge : g.file;
+    copyText(want, sizeof want - 4, piece.str(stem.p, stem.n).c_str());
+    if (!endsWithFolded(want, ".gau")) copyText(want + lengthOf(want), 5, ".gau");
+    piece.clear();
+    copyText(gauge, sizeof gauge, piece.str(g.gauge.p, g.gauge.n).c_str());
+    for (int i = 0; i < folders.count && !g.file.empty(); ++i) {
+        char name[kMaxPathChars] = {}, path[kJoinedPathChars] = {};
+        if (!detail::fileNamed(files, folders.at[i].path, want, name, sizeof name)) continue;
+        files.join(folders.at[i].path, name, path, sizeof path);
+        GaugeNames names;
+        if (!files.gaugeNames(path, names)) {
+            t.str(path).str(" is not a gauge library the hosts can read a gauge name from; the simulator leaves the "
+                            "gauge out");
+            room.found.add(g.line, FindingKind::Fault, t);
+            return;
+        }
+        int index = -1;
+        for (int k = 0; k < names.count && index < 0; ++k)
+            if (sameFolded(names.at[k], gauge)) index = k;
+        if (index < 0) {
+            gaugeList(t.str(path).str(" holds "), names).str(", not \"").str(gauge).str(
+                "\"; the simulator leaves the gauge out");
+            room.found.add(g.line, FindingKind::Fault, t);
+            return;
+        }
+        placedOnceInside(g, path, name, index, room, unitsW, unitsH);
+        if (index > 0)
+            room.found.add(g.line, FindingKind::Note,
+                           t.str(path).str(" holds \"").str(names.at[index]).str("\" as its ").str(ordinalWord(index)).str(
+                               " gauge, which the simulator shows; our hosts run a library's first gauge only (\"").str(
+                               names.at[0]).str("\"), so they list this line as not found and show a box in its place"));
+        return;
+    }
+    t.str("there is no ").str(want);
+    if (g.file.empty()) t.str(", nor a library whose gauge is named \"").str(gauge).str("\",");
+    t.str(" in ");
+    for (int i = 0; i < folders.count; ++i) t.str(i == 0 ? "" : i + 1 == folders.count ? " or " : ", ").str(folders.at[i].path);
+    t.str("; the simulator leaves the gauge out");
+    // Not `near`: that is a macro wherever windows.h was included first.
+    char nearest[kMaxPathChars] = {};
+    const char* in = "";
+    nearestName(files, folders, want, nearest, sizeof nearest, in);
+    if (nearest[0]) t.str("; the nearest name there is ").str(nearest).str(" (in ").str(in).ch(')');
+    room.found.add(g.line, FindingKind::Fault, t);
+}
+
+}  // namespace detail
+
+// The findings of the backgrounds and the gauges' libraries; false with the
+// sentence when a file there cannot be read at all.
+template <FindingFiles Files>
+bool checkOnDisk(Files& files, const char* path, const char* gaugesFolder, CheckRoom& room, Text& error) {
+    SearchFolders folders;
+    chooseFolders(files, path, gaugesFolder, folders);
+    for (int i = 0; i < room.config.windowCount; ++i) {
+        const PanelWindowConfig& w = room.config.windows[i];
+        int32_t unitsW = 0, unitsH = 0;
+        if (!detail::checkBackground(files, folders, w, room.found, unitsW, unitsH, error)) return false;
+        for (int k = 0; k < w.gaugeCount; ++k)
+            if (!w.gauges[k].skipped) detail::checkGauge(files, folders, w.gauges[k], room, unitsW, unitsH);
+    }
+    return true;
+}
+
+// The file an alias names, read for check.
+class AliasFollower {
+public:
+    static constexpr int kMaxDepth = 4;  // an alias of an alias is followed, a loop is not
+    AliasFollower() = default;
+    ~AliasFollower() { releaseMemory(text); }
+    AliasFollower(const AliasFollower&) = delete;
+    AliasFollower& operator=(const AliasFollower&) = delete;
+
+    // The path an alias names from the file at `from`: the one rule, panel_alias.h's.
+    template <JoinPaths Files>
+    static void target(Files& files, const char* from, Slice alias, char* out, size_t capacity) {
+        aliasTarget(files, from, alias, out, capacity);
+    }
+
+    // Reads the file `facts`' alias names; false with the finding's sentence in `said` when it cannot be read.
+    template <AliasFiles Files>
+    bool follow(Files& files, const char* from, const TextFacts& facts, Text& said) {
+        char next[kJoinedPathChars] = {};
+        target(files, from, facts.alias, next, sizeof next);
+        Text shown;
+        shown.str(facts.alias.p, facts.alias.n).str("\\panel.cfg");
+        releaseMemory(text);
+        text = nullptr;
+        copyText(path, sizeof path, next);
+        copyText(shownName, sizeof shownName, shown.c_str());
+        Text why;
+        text = files.readAll(path, length, why);
+        if (!text) said.str(path).str(" cannot be read (").str(why.c_str()).str("); the simulator finds no panel there");
+        return text != nullptr;
+    }
+
+    char path[kJoinedPathChars] = {};
+    char shownName[kMaxPathChars] = {};
+    char* text = nullptr;
+    size_t length = 0;
+};
+
+}  // namespace panel

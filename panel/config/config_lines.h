@@ -1,0 +1,106 @@
+// The grammar of panel.cfg's lines, one for the reader and the editor alike:
+// a line the reader takes for a key the editor must patch as that key, and a
+// line the reader passes over the editor must leave alone, so both walk the
+// text through these lines and never split or classify it on their own.
+//
+// A line ends at LF; a CR before the LF belongs to the ending, and a last
+// line may have none. Lines are numbered from 1. Each is, once blanks, tabs
+// and CRs are trimmed off its ends:
+//   blank      nothing left
+//   comment    ; or // first
+//   section    [ first: the name up to ']', or to the line's end when ']' is missing
+//   key=value  an '=' in it: key and value, each trimmed
+//   other      none of these (no '=')
+//
+// Freestanding like the rest of panel/: positions are byte offsets into the
+// text, which the caller keeps.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "panel/basics/text.h"
+
+namespace panel {
+
+// A piece of the configuration text.
+struct Slice {
+    const char* p = "";
+    size_t n = 0;
+    bool empty() const { return n == 0; }
+};
+
+inline bool sameFolded(Slice a, Slice b) {
+    if (a.n != b.n) return false;
+    for (size_t i = 0; i < a.n; ++i)
+        if (foldCase(a.p[i]) != foldCase(b.p[i])) return false;
+    return true;
+}
+inline bool sameFolded(Slice a, const char* b) {
+    size_t n = 0;
+    while (b[n]) ++n;
+    return sameFolded(a, Slice{b, n});
+}
+inline bool sameFolded(const char* a, const char* b) {
+    size_t n = 0;
+    while (a[n]) ++n;
+    return sameFolded(Slice{a, n}, b);
+}
+
+// A whole decimal number, optionally signed, filling the slice.
+bool parseWhole(Slice s, int32_t& out);
+
+// A name followed by decimal digits only ("gauge07"): its number, or -1.
+int numberedName(Slice s, const char* name);
+
+// Blanks and tabs off both ends, CRs off the end.
+Slice trim(Slice s);
+
+// Where text is found in a slice, or s.n.
+size_t find(Slice s, const char* what);
+
+// The comma-separated fields of a value (a gauge line's, size_mm's), trimmed.
+struct Fields {
+    static constexpr int kMax = 8;
+    Slice at[kMax];
+    const char* start[kMax] = {};
+    int count = 0;
+    explicit Fields(Slice s);
+    // Everything from field i to the end of the value.
+    Slice from(int i, Slice whole) const { return trim(Slice{start[i], size_t(whole.p + whole.n - start[i])}); }
+};
+
+// Bytes [from, to) of the text.
+struct Span {
+    size_t from = 0, to = 0;
+    size_t size() const { return to - from; }
+};
+
+// One line, split and classified.
+struct ConfigLine {
+    enum class Kind { Blank, Comment, Section, KeyValue, Other };
+    int number = 0;                          // from 1
+    size_t start = 0, textEnd = 0, end = 0;  // [start, textEnd) its text, [textEnd, end) its CR LF, LF or nothing
+    Kind kind = Kind::Blank;
+    Span text;           // trimmed
+    Span name;           // a section's name, trimmed
+    bool closed = true;  // a section line has its ']'
+    Span key, value;     // a key=value line's, each trimmed
+    size_t endingLength() const { return end - textEnd; }
+};
+
+// The lines of a text in order: for (ConfigLine l; lines.next(l);) ...
+class ConfigLines {
+public:
+    ConfigLines(const char* text, size_t length) : text_(text), length_(length) {}
+    bool next(ConfigLine& line);
+    Slice slice(Span s) const { return Slice{text_ + s.from, s.size()}; }
+
+private:
+    const char* text_;
+    size_t length_;
+    size_t at_ = 0;
+    int number_ = 0;
+};
+
+}  // namespace panel

@@ -1,0 +1,223 @@
+// Which library a panel's gauge line means, decided alike by both hosts.
+//
+// FILE!GAUGE is the library FILE.gau and, in it, the gauge whose header name
+// is GAUGE. A plain NAME is the library NAME.gau (NAME itself when it ends in
+// .gau), or else the library whose gauge is named NAME. File and gauge names
+// match without regard to case, as on Windows. The folders are searched in
+// order; where several libraries in one folder hold a gauge of that name, the
+// first file name in folded-case order wins, so the answer never depends on
+// the order in which a file system lists a folder.
+//
+// A gauge's name is read from the file's bytes (the Linkage export, its first
+// gauge header, the header's name), without running any of its code. Only a
+// library's first gauge counts here: it is the one both hosts load and run
+// (and draw still), so a FILE!GAUGE line naming a later gauge of FILE is not
+// found, and check says so beside its own reading (panel_check_disk.h).
+// Freestanding: the host lists folders and reads files, as LookupFiles
+// (host_contracts.h) lists.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "panel/basics/host_contracts.h"
+#include "panel/still/gauge_name.h"
+#include "panel/config/panel_config.h"
+#include "panel/basics/text.h"
+
+namespace panel {
+
+// A folder to search, and the words the listing uses for it.
+struct GaugeFolder {
+    const char* path = "";
+    const char* label = "";
+};
+
+struct Resolution {
+    bool found = false;
+    char path[kJoinedPathChars] = {};      // of the library, to load
+    char fileName[kMaxPathChars] = {};  // as the folder holds it
+    char gaugeName[kGaugeNameChars] = {};
+    const char* folder = "";  // the folder's label
+    char why[kSentenceChars] = {};       // when not found: one sentence
+};
+
+namespace detail {
+
+// Folded-case order of file names; names alike but for case (two files where
+// the host's file system tells case apart) in byte order, so that the order
+// never depends on how a folder is listed.
+inline bool beforeFolded(const char* a, const char* b) {
+    const char *x = a, *y = b;
+    for (; *x && foldCase(*x) == foldCase(*y); ++x, ++y) {
+    }
+    if (foldCase(*x) != foldCase(*y)) return uint8_t(foldCase(*x)) < uint8_t(foldCase(*y));
+    for (; *a && *a == *b; ++a, ++b) {
+    }
+    return uint8_t(*a) < uint8_t(*b);
+}
+
+// The file of that name in a folder, case aside (of two alike but for case,
+// the first in byte order, as the lookup takes it); false when there is none.
+template <FolderFiles Files>
+bool fileNamed(Files& files, const char* folder, const char* fileName, char* out, size_t capacity) {
+    out[0] = 0;
+    files.forEachFile(folder, [&](const char* name) {
+        if (sameFolded(name, fileName) && (!out[0] || beforeFolded(name, out))) copyText(out, capacity, name);
+    });
+    return out[0] != 0;
+}
+
+}  // namespace detail
+
+// A window's file= picture, found as Windows finds it: beside panel.cfg, or
+// in a folder under it when the value names one ('\\' or '/'), the file's
+// name case aside. False, with `path` the plain joined path, when there is none.
+template <FolderFiles Files>
+bool backgroundPath(Files& files, const char* panelFolder, Slice value, char* path, size_t capacity) {
+    char wanted[kMaxPathChars] = {}, folder[kJoinedPathChars] = {}, name[kMaxPathChars] = {};
+    Text t;
+    copyText(wanted, sizeof wanted, t.str(value.p, value.n).c_str());
+    size_t cut = 0;
+    for (size_t i = 0; wanted[i]; ++i)
+        if (wanted[i] == '\\' || wanted[i] == '/') cut = i + 1;
+    const char* leaf = wanted + cut;
+    if (cut) {
+        wanted[cut - 1] = 0;
+        files.join(panelFolder, wanted, folder, sizeof folder);
+    } else {
+        copyText(folder, sizeof folder, panelFolder);
+    }
+    const bool found = *leaf && detail::fileNamed(files, folder, leaf, name, sizeof name);
+    files.join(folder, found ? name : leaf, path, capacity);
+    return found;
+}
+
+// The folders a panel's gauges are looked for in, in order: the folder
+// given, or else the simulator's Gauges folder (an aircraft's panel folder is
+// SIMULATOR/Aircraft/AIRCRAFT/panel) when there is one, then the panel folder.
+struct SearchFolders {
+    char panel[kJoinedPathChars] = {}, gauges[kJoinedPathChars] = {};
+    GaugeFolder at[2];
+    int count = 0;
+};
+
+// The folder of a path; steps folders up as often as asked ("" past the top).
+inline void parentFolder(const char* path, char* out, size_t capacity, int up = 1) {
+    copyText(out, capacity, path);
+    for (int i = 0; i < up; ++i) {
+        char* cut = nullptr;
+        for (char* p = out; *p; ++p)
+            if (*p == '/' || *p == '\\') cut = p;
+        if (!cut) {
+            out[0] = 0;
+            return;
+        }
+        *cut = 0;
+        if (!out[0]) {  // the root of a Unix path
+            out[0] = '/';
+            out[1] = 0;
+        }
+    }
+}
+
+// `configPath` absolute; `gaugesFolder` absolute or null.
+template <FolderFiles Files>
+void chooseFolders(Files& files, const char* configPath, const char* gaugesFolder, SearchFolders& s) {
+    s.count = 0;
+    parentFolder(configPath, s.panel, sizeof s.panel);
+    if (gaugesFolder) {
+        copyText(s.gauges, sizeof s.gauges, gaugesFolder);
+        s.at[s.count++] = {s.gauges, "the gauges folder given"};
+        return;
+    }
+    char simulator[kJoinedPathChars] = {};
+    parentFolder(s.panel, simulator, sizeof simulator, 3);
+    if (simulator[0]) {
+        files.join(simulator, "Gauges", s.gauges, sizeof s.gauges);
+        if (files.isFolder(s.gauges)) s.at[s.count++] = {s.gauges, "the simulator's Gauges folder"};
+    }
+    s.at[s.count++] = {s.panel, "the panel folder"};
+}
+
+template <LookupFiles Files>
+Resolution resolveGauge(Files& files, const GaugeFolder* folders, int folderCount, const GaugeLine& g) {
+    Resolution r;
+    // The library's file name: FILE of FILE!GAUGE, or the plain name.
+    const Slice stem = g.file.empty() ? g.gauge : g.file;
+    char want[kMaxPathChars] = {}, gauge[kGaugeNameChars] = {};
+    Text t;
+    t.str(stem.p, stem.n);
+    copyText(want, sizeof want - 4, t.c_str());
+    if (!endsWithFolded(want, ".gau")) copyText(want + t.size(), 5, ".gau");
+    t.clear();
+    copyText(gauge, sizeof gauge, t.str(g.gauge.p, g.gauge.n).c_str());
+
+    auto foldersText = [&](Text& out) -> Text& {
+        for (int i = 0; i < folderCount; ++i) out.str(i == 0 ? "" : i + 1 == folderCount ? " or " : ", ").str(folders[i].label);
+        return out;
+    };
+    auto take = [&](const GaugeFolder& f, const char* name, const char* gaugeName) {
+        r.found = true;
+        copyText(r.fileName, sizeof r.fileName, name);
+        copyText(r.gaugeName, sizeof r.gaugeName, gaugeName);
+        files.join(f.path, name, r.path, sizeof r.path);
+        r.folder = f.label;
+    };
+    for (int i = 0; i < folderCount && !r.found; ++i) {
+        char match[kMaxPathChars] = {};
+        files.forEachFile(folders[i].path, [&](const char* name) {
+            if (sameFolded(name, want) && (!match[0] || detail::beforeFolded(name, match)))
+                copyText(match, sizeof match, name);
+        });
+        if (!match[0]) continue;
+        char path[kJoinedPathChars] = {};
+        files.join(folders[i].path, match, path, sizeof path);
+        GaugeNames names;
+        const bool named = files.gaugeNames(path, names);
+        const char* name = names.at[0];
+        if (!g.file.empty() && (!named || !sameFolded(name, gauge))) {
+            t.clear();
+            t.str(match).str(" in ").str(folders[i].label);
+            if (named)
+                t.str(" holds the gauge \"").str(name).str("\", not \"").str(gauge).str("\"");
+            else
+                t.str(" is not a gauge library the host can read a gauge name from");
+            copyText(r.why, sizeof r.why, t.c_str());
+            return r;
+        }
+        take(folders[i], match, named ? name : "");
+    }
+    if (r.found) return r;
+    if (!g.file.empty()) {
+        t.clear();
+        foldersText(t.str("there is no ").str(want).str(" in "));
+        copyText(r.why, sizeof r.why, t.c_str());
+        return r;
+    }
+    // A plain name that is no file name: the library whose gauge has that name.
+    for (int i = 0; i < folderCount && !r.found; ++i) {
+        char match[kMaxPathChars] = {}, matchName[kGaugeNameChars] = {};
+        files.forEachFile(folders[i].path, [&](const char* name) {
+            if (!endsWithFolded(name, ".gau") || (match[0] && !detail::beforeFolded(name, match))) return;
+            char path[kJoinedPathChars] = {};
+            files.join(folders[i].path, name, path, sizeof path);
+            GaugeNames names;
+            const char* inside = names.at[0];
+            if (files.gaugeNames(path, names) && sameFolded(inside, gauge)) {
+                copyText(match, sizeof match, name);
+                copyText(matchName, sizeof matchName, inside);
+            }
+        });
+        if (match[0]) take(folders[i], match, matchName);
+    }
+    if (!r.found) {
+        t.clear();
+        foldersText(t.str("there is no ").str(want).str(", and no library whose gauge is named \"").str(gauge).str(
+            "\", in "));
+        copyText(r.why, sizeof r.why, t.c_str());
+    }
+    return r;
+}
+
+}  // namespace panel

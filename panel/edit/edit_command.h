@@ -1,0 +1,139 @@
+// The edit command of both hosts, in the same words and statuses: the edits
+// applied in the order given, each changed line listed as a diff lists it,
+// then the save (or, for a dry run, nothing written).
+//
+// Status 0 saved, or nothing to change; 2 refused, with one sentence and
+// nothing written (an alias file among them: its windows are not the ones
+// the simulator shows, so the sentence names the file that holds those). The host's files are EditFiles, the output Lines
+// (host_contracts.h).
+#pragma once
+
+#include "panel/basics/host_contracts.h"
+#include "panel/config/gauge_lookup.h"
+#include "panel/basics/memory.h"
+#include "panel/config/panel_alias.h"
+#include "panel/config/panel_config.h"
+#include "panel/edit/panel_edit.h"
+#include "panel/edit/panel_save.h"
+#include "panel/basics/statuses.h"
+#include "panel/basics/text.h"
+
+namespace panel {
+
+struct EditRequest {
+    const char* path = "";  // the configuration, as the command line names it
+    const char* fullPath = nullptr;  // absolute, where an alias's panel is found from (null: path)
+    const char* text = "";  // its bytes, as read
+    size_t length = 0;
+    const PanelEdit* edits = nullptr;
+    int count = 0;
+    bool dryRun = false;
+    Mend mend = nullptr;  // what a fix among the edits is made with (check's mendText, check_fixes.h)
+};
+
+// The editor's room, on the heap: a configuration is about a megabyte, more
+// than a stack should hold.
+class OwnedEditRoom {
+public:
+    explicit OwnedEditRoom(const EditRequest& r)
+        : textCapacity_(EditRoom::textNeeded(r.length, r.edits, r.count)),
+          lineCapacity_(EditRoom::linesNeeded(r.text, r.length, r.edits, r.count)),
+          text_(makeArray<char>(2 * textCapacity_)),
+          origin_(makeArray<int32_t>(2 * lineCapacity_)),
+          config_(make<PanelConfig>()) {
+        room.text[0] = text_;
+        room.text[1] = text_ + textCapacity_;
+        room.textCapacity = textCapacity_;
+        room.origin[0] = origin_;
+        room.origin[1] = origin_ + lineCapacity_;
+        room.lineCapacity = lineCapacity_;
+        room.mend = r.mend;
+    }
+    ~OwnedEditRoom() {
+        releaseMemory(text_);
+        releaseMemory(origin_);
+        unmake(config_);
+    }
+    OwnedEditRoom(const OwnedEditRoom&) = delete;
+    OwnedEditRoom& operator=(const OwnedEditRoom&) = delete;
+    bool ready() const { return text_ && origin_ && config_; }
+    PanelConfig& config() { return *config_; }
+
+    EditRoom room;
+
+private:
+    size_t textCapacity_, lineCapacity_;
+    char* text_;
+    int32_t* origin_;
+    PanelConfig* config_;
+};
+
+// The edits applied and the changes listed; false with the sentence when one cannot apply.
+template <Lines Out>
+bool editedBytes(Out& out, const EditRequest& r, OwnedEditRoom& room, EditResult& result, Text& error) {
+    if (!room.ready()) {
+        error.str(r.path).str(": there is no memory to edit it in; nothing written");
+        return false;
+    }
+    if (!applyEdits(r.text, r.length, baseNameOf(r.path), r.edits, r.count, room.config(), room.room, result, error))
+        return false;
+    listChanges(r.text, r.length, result, out);
+    return true;
+}
+
+// The edited file saved (a dry run saves nothing); 0 or 2, as the command ends.
+template <SaveFiles Files, Lines Out>
+int saveEdited(Files& files, Out& out, const EditRequest& r, const EditResult& result, Text& error) {
+    Text t;
+    if (!result.changed) {
+        out.line(t.str("nothing to change; nothing written"));
+        return kDone;
+    }
+    if (r.dryRun) {
+        out.line(t.str("dry run; nothing written"));
+        return kDone;
+    }
+    SaveName backup;
+    if (!saveReplacing(files, r.path, r.text, r.length, result.text, result.length, backup, error)) return kUnusableFile;
+    out.line(t.str("saved ").str(baseNameOf(r.path)).str("; the file as it was is ").str(backup.name()));
+    return kDone;
+}
+
+// A background the builder may not have copied yet is written as given (the
+// simulator looks for it beside the panel when it shows the window), with a
+// warning so that a mistyped name is heard of.
+template <SaveFiles Files, Lines Out>
+void warnOfMissingBackgrounds(Files& files, Out& out, const EditRequest& r) {
+    for (int i = 0; i < r.count; ++i) {
+        const PanelEdit& e = r.edits[i];
+        if (e.kind != EditKind::Set) continue;
+        const Slice all = trim(Slice{e.argument, lengthOf(e.argument)});
+        const size_t eq = find(all, "=");
+        if (eq == all.n || !sameFolded(trim(Slice{all.p, eq}), "file")) continue;
+        const Slice name = trim(Slice{all.p + eq + 1, all.n - eq - 1});
+        const char* base = baseNameOf(r.path);
+        Text path, t;
+        path.str(r.path, size_t(base - r.path)).str(name.p, name.n);
+        if (files.exists(path.c_str())) continue;
+        t.str("warning: ").str(base).str(": --set ").str(all.p, all.n);
+        if (e.window == PanelEdit::kAddedWindow)
+            t.str(" in the new window");
+        else if (e.window)
+            t.str(" in window ").twoDigits(e.window);
+        t.str(": there is no ").str(name.p, name.n).str(" beside ").str(base).str("; the line is written all the same");
+        out.line(t);
+    }
+}
+
+template <EditFiles Files, Lines Out>
+int runEdit(Files& files, Out& out, const EditRequest& r, Text& error) {
+    if (refuseAlias(files, r.fullPath ? r.fullPath : r.path, r.path, r.text, r.length, "nothing written", error))
+        return kUnusableFile;
+    OwnedEditRoom room(r);
+    EditResult result;
+    if (!editedBytes(out, r, room, result, error)) return kUnusableFile;
+    warnOfMissingBackgrounds(files, out, r);
+    return saveEdited(files, out, r, result, error);
+}
+
+}  // namespace panel

@@ -1,0 +1,183 @@
+// The install command of both hosts, in the same words and statuses: a gauge
+// library copied into the folder the panel command searches first for it, and
+// its gauge line added to a window, so that the panel shows it at once.
+//
+// The library's gauge name is read from its bytes as the panel command reads
+// it; a file the host cannot read one from is refused before anything is
+// copied. An identical file already in the folder is left alone; a different
+// one of the same name is refused unless `replace`, which keeps it as
+// NAME.gau.bakN. The line takes the reference form most of the window's gauge
+// lines use (FILE!GAUGE or the gauge name alone; the name alone when none do
+// or it is a tie), and FILE!GAUGE whenever the name alone would not find this
+// library first.
+//
+// The host's files are InstallFiles (host_contracts.h).
+#pragma once
+
+#include "panel/basics/host_contracts.h"
+#include "panel/edit/edit_command.h"
+#include "panel/config/gauge_lookup.h"
+#include "panel/basics/statuses.h"
+
+namespace panel {
+
+struct InstallRequest {
+    const char* library = "";     // as the command line names it
+    const char* configPath = "";  // absolute
+    const char* text = "";        // the configuration's bytes, as read
+    size_t length = 0;
+    const char* gaugesFolder = nullptr;  // absolute; null: where the panel command looks first
+    int window = 0;
+    const char* place = "";  // X,Y
+    const char* size = "";   // W or W,H, or ""
+    bool replace = false, dryRun = false;
+};
+
+namespace detail {
+
+// The reference the new line takes.
+inline void referenceFor(const PanelWindowConfig& w, const char* fileName, const char* gaugeName, Text& ref) {
+    int withFile = 0, alone = 0;
+    for (int i = 0; i < w.gaugeCount; ++i) {
+        if (w.gauges[i].gauge.empty()) continue;
+        (w.gauges[i].file.empty() ? alone : withFile) += 1;
+    }
+    Text stem;
+    stem.str(fileName);
+    size_t stemLength = stem.size();
+    if (endsWithFolded(fileName, ".gau")) stemLength -= 4;
+    // The name alone finds NAME.gau (or NAME itself when it ends in .gau) first.
+    Text named;
+    named.str(gaugeName);
+    if (!endsWithFolded(gaugeName, ".gau")) named.str(".gau");
+    const bool aloneFindsIt = sameFolded(named.c_str(), fileName);
+    if (withFile <= alone && aloneFindsIt)
+        ref.str(gaugeName);
+    else
+        ref.str(fileName, stemLength).ch('!').str(gaugeName);
+}
+
+}  // namespace detail
+
+// A library's bytes into the folder the panel searches first, under its own
+// file name: an identical file there is left alone, a different one refused
+// unless `replace` (the old one kept as NAME.gau.bakN). False with the sentence.
+template <InstallFiles Files, Lines Out>
+bool copyLibrary(Files& files, Out& out, const GaugeFolder& into, const char* fileName, const char* library,
+                 size_t size, bool replace, bool dryRun, Text& error) {
+    Text t, why;
+    char existing[kMaxPathChars] = {};
+    detail::fileNamed(files, into.path, fileName, existing, sizeof existing);
+    char target[kSuffixedPathChars] = {};
+    files.join(into.path, existing[0] ? existing : fileName, target, sizeof target);
+    bool equal = false;
+    if (existing[0] && !files.same(target, library, size, equal, why)) {
+        error.str(target).str(": cannot be read (").str(why.c_str()).str("); nothing copied");
+        return false;
+    }
+    if (existing[0] && equal) {
+        out.line(t.str(existing).str(" is already in ").str(into.label).str(", the same file"));
+    } else if (existing[0] && !replace) {
+        error.str(target).str(" is a different library of the same name; give --replace to replace it (the old one is "
+                              "kept beside it); nothing copied");
+        return false;
+    } else if (dryRun) {
+        out.line(t.str(existing[0] ? "would replace " : "would copy ").str(fileName).str(" into ").str(into.label));
+    } else if (existing[0]) {
+        SaveName backup;
+        if (!saveReplacing(files, target, nullptr, 0, library, size, backup, error)) return false;
+        out.line(t.str("replaced ").str(existing).str(" in ").str(into.label).str("; the old one is ").str(backup.name()));
+    } else {
+        if (!saveNew(files, target, library, size, error)) return false;
+        out.line(t.str("copied ").str(fileName).str(" into ").str(into.label));
+    }
+    return true;
+}
+
+template <InstallFiles Files, Lines Out>
+int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
+    Text t, why;
+    // An alias file's windows are not shown: the gauge would go where no one sees it.
+    if (refuseAlias(files, r.configPath, r.configPath, r.text, r.length, "nothing copied", error)) return kUnusableFile;
+    // The library, and its gauge's name.
+    size_t size = 0;
+    char* library = files.readAll(r.library, size, why);
+    if (!library) {
+        error.str(r.library).str(": cannot be read (").str(why.c_str()).str("); nothing copied");
+        return kUnusableFile;
+    }
+    char gauge[kGaugeNameChars] = {};
+    if (!gaugeNameInFile(reinterpret_cast<const uint8_t*>(library), size, gauge, sizeof gauge)) {
+        releaseMemory(library);
+        error.str(r.library).str(": is not a gauge library the host can read a gauge name from; nothing copied");
+        return kUnusableFile;
+    }
+    const char* fileName = baseNameOf(r.library);
+    SearchFolders folders;
+    chooseFolders(files, r.configPath, r.gaugesFolder, folders);
+    const GaugeFolder& into = folders.at[0];
+
+    // The line, planned before anything is copied: a panel it cannot go into refuses the install.
+    PanelEdit add;
+    add.kind = EditKind::Add;
+    add.window = r.window;
+    Text argument;
+    {
+        auto config = make<PanelConfig>();
+        if (!config) {
+            releaseMemory(library);
+            error.str(r.configPath).str(": there is no memory to read it; nothing copied");
+            return kUnusableFile;
+        }
+        if (!readPanelConfig(r.text, r.length, baseNameOf(r.configPath), *config, why)) {
+            unmake(config);
+            releaseMemory(library);
+            error.str(why.c_str()).str("; nothing copied");
+            return kUnusableFile;
+        }
+        if (r.window >= 0 && r.window < config->windowCount)
+            detail::referenceFor(config->windows[r.window], fileName, gauge, argument);
+        else
+            argument.str(gauge);
+        unmake(config);
+    }
+    argument.ch('=').str(r.place);
+    if (*r.size) argument.ch(',').str(r.size);
+    add.argument = argument.c_str();
+    EditRequest edit;
+    edit.path = r.configPath;
+    edit.text = r.text;
+    edit.length = r.length;
+    edit.edits = &add;
+    edit.count = 1;
+    edit.dryRun = r.dryRun;
+    OwnedEditRoom room(edit);
+    EditResult result;
+    struct Held {
+        Text lines[8];
+        int count = 0;
+        void line(const Text& l) {
+            if (count < 8) lines[count++].str(l.c_str());
+        }
+    };
+    auto held = make<Held>();
+    auto finish = [&](int status) {
+        unmake(held);
+        releaseMemory(library);
+        return status;
+    };
+    if (!held) {
+        error.str(r.configPath).str(": there is no memory to edit it in; nothing written; nothing copied");
+        return finish(2);
+    }
+    if (!editedBytes(*held, edit, room, result, error)) {
+        error.str("; nothing copied");
+        return finish(2);
+    }
+
+    if (!copyLibrary(files, out, into, fileName, library, size, r.replace, r.dryRun, error)) return finish(2);
+    for (int i = 0; i < held->count; ++i) out.line(held->lines[i]);
+    return finish(saveEdited(files, out, edit, result, error));
+}
+
+}  // namespace panel

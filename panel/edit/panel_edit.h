@@ -1,0 +1,151 @@
+// Editing a panel configuration in place, alike in both hosts: from the
+// file's bytes and a list of edits, the new bytes. A builder's panel.cfg is
+// precious, so an edit changes only the bytes it must: the digits of a place
+// or a size, one whole line added or removed, the digits of a key. Every other
+// byte stays: comments (a // comment after an edited line stays after it),
+// blank lines, unknown sections and keys, each line's own ending (CR LF or LF,
+// mixed files too), bytes above 127, a byte order mark, a last line without
+// an ending.
+//
+// The edits, each in a window (00 unless given), applied in the order given:
+//   move gaugeNN=X,Y            only the text of X and Y changes
+//   size gaugeNN=W[,H]          W alone replaces W (a line without one gets ", W" after Y);
+//                               W,H replaces or adds both; what follows stays
+//   add REF=X,Y[,W[,H]]         gaugeNN=REF, X, Y[, W[, H]], NN one above the window's highest
+//                               number, after the window's last gauge line
+//   remove gaugeNN              its line goes; the later numbers move down one, so no gap opens
+//   renumber                    every gap of the window's gauge numbers closed, in their order
+// and the window edits (window_edit.cpp):
+//   add-window TITLE            a window one above the highest: its title line after the last
+//                               title line, its section after the highest window's last keyed line
+//   set KEY=VALUE               a property of the window: the value's bytes replaced, or a new line
+//                               after its last property line (after its section line when none)
+//   unset KEY                   the property's line goes
+//   title TEXT                  the window's title replaced, or a title line added
+//   remove-window               the window's title lines and section go; the later windows move down one
+// and the check command's safe fixes, all at once, with the mend the caller
+// hands over in the room (mended_text.h):
+//   fix                         what check --fix changes of the text as edited so far
+// Each edit finds its lines as the reader reads them (the first of a key
+// given twice counts). One edit that cannot apply refuses the whole list with
+// one sentence naming it, and nothing written.
+//
+// Freestanding like the reader: the caller hands over the room to work in.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "panel/config/config_lines.h"
+#include "panel/basics/host_contracts.h"
+#include "panel/config/panel_config.h"
+#include "panel/basics/text.h"
+#include "panel/edit/mended_text.h"
+
+namespace panel {
+
+enum class EditKind { Move, Size, Add, Remove, Renumber, AddWindow, Set, Unset, Title, RemoveWindow, Fix };
+
+struct PanelEdit {
+    // The window the last add-window before the edit made: its number is the
+    // file's to say, not the command line's.
+    static constexpr int kAddedWindow = -1;
+
+    EditKind kind = EditKind::Move;
+    int window = 0;
+    const char* argument = "";  // as the command line gives it, without the option: "gauge03=10,20"
+};
+
+// The room the editor works in: the text as edited so far and each of its
+// lines' origin, twice (the edit reads one and writes the other).
+struct EditRoom {
+    char* text[2] = {};
+    size_t textCapacity = 0;
+    int32_t* origin[2] = {};  // per line: its line in the file as read (from 1), or 0 for a new line
+    size_t lineCapacity = 0;
+    Mend mend = nullptr;  // what a fix is made with (check's mendText); without it a fix is refused
+
+    // An edit never grows the text by more than one line of Text's capacity,
+    // nor by more lines than an add-window in a file without [Window Titles]
+    // adds (that section, its title line and a blank; a blank and the window's
+    // section line); a fix by no more than a title line a section.
+    static constexpr size_t kMostLinesAnEditAdds = 5;
+    static constexpr size_t kMostBytesAFixAdds = 4096, kMostLinesAFixAdds = 80;
+    static int fixesIn(const PanelEdit* edits, int count) {
+        int n = 0;
+        for (int i = 0; i < count; ++i) n += edits[i].kind == EditKind::Fix;
+        return n;
+    }
+    static size_t textNeeded(size_t length, const PanelEdit* edits, int count) {
+        return length + size_t(count) * (Text::kCapacity + 16) + size_t(fixesIn(edits, count)) * kMostBytesAFixAdds + 16;
+    }
+    static size_t linesNeeded(const char* text, size_t length, const PanelEdit* edits, int count) {
+        size_t lines = 1;
+        for (size_t i = 0; i < length; ++i) lines += text[i] == '\n';
+        return lines + size_t(count) * kMostLinesAnEditAdds + size_t(fixesIn(edits, count)) * kMostLinesAFixAdds + 1;
+    }
+};
+
+struct EditResult {
+    const char* text = "";
+    size_t length = 0;
+    const int32_t* origin = nullptr;  // per line of the new text
+    size_t lines = 0;
+    bool changed = false;  // the bytes differ from the file's
+};
+
+// Applies the edits in order. False, with one sentence naming the edit that
+// cannot apply, when any cannot; the result then is not to be written.
+// `scratch` is room for the reader, as large as a configuration is.
+bool applyEdits(const char* text, size_t length, const char* fileName, const PanelEdit* edits, int count,
+                PanelConfig& scratch, EditRoom& room, EditResult& result, Text& error);
+
+// The number of lines of a text, as the reader numbers them.
+int32_t lineCount(const char* text, size_t length);
+
+// The changed lines as a diff shows them: "-N: old line" for a line that went
+// or changed (N its line in the file as read), "+N: new line" for a line that
+// came or changed (N its line in the new file), in file order.
+template <Lines Out>
+void listChanges(const char* text, size_t length, const EditResult& r, Out& out) {
+    auto emit = [&](char sign, int32_t number, const char* base, const ConfigLine& l) {
+        Text t;
+        t.ch(sign).dec(number).str(": ").str(base + l.start, l.textEnd - l.start);
+        out.line(t);
+    };
+    // The old text's lines, walked alongside: edits never reorder lines.
+    ConfigLines oldLines(text, length);
+    ConfigLine old;
+    int32_t oldNumber = 0;
+    auto nextOld = [&] {
+        oldLines.next(old);
+        ++oldNumber;
+    };
+    const int32_t oldCount = lineCount(text, length);
+    int32_t newNumber = 0;
+    ConfigLines newLines(r.text, r.length);
+    for (ConfigLine l; newLines.next(l);) {
+        const int32_t from = r.origin[newNumber++];
+        if (from <= 0) {
+            emit('+', newNumber, r.text, l);
+            continue;
+        }
+        while (oldNumber + 1 < from) {
+            nextOld();
+            emit('-', oldNumber, text, old);
+        }
+        nextOld();
+        bool same = old.textEnd - old.start == l.textEnd - l.start;
+        for (size_t i = 0; same && i < l.textEnd - l.start; ++i) same = text[old.start + i] == r.text[l.start + i];
+        if (!same) {
+            emit('-', from, text, old);
+            emit('+', newNumber, r.text, l);
+        }
+    }
+    while (oldNumber < oldCount) {
+        nextOld();
+        emit('-', oldNumber, text, old);
+    }
+}
+
+}  // namespace panel

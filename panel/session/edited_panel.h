@@ -1,0 +1,401 @@
+// A panel being edited in the window, alike wherever it runs: the file as it
+// was read, the edits made since (in any window, undone and redone), the
+// libraries added but not yet copied, and one window shown as the file will
+// read once saved. Every edit goes through the shared editor (panel_edit.h),
+// so the window shows, and saves, exactly what `edit` and `install` make of
+// the same edits.
+//
+// After each edit the shown window is read again from the edited text, its
+// gauges loaded afresh and the simulation kept: the picture, the labels, the
+// places the mouse reaches are the edited file's, never a guess of it.
+//
+// The host is an EditingHost (host_contracts.h): the panel runner's, with
+// the file calls of panel_save.h and readAll, its buffer freed with
+// releaseMemory() (panel/basics/memory.h).
+#pragma once
+
+#include "panel/check/check_fixes.h"
+#include "panel/edit/edit_command.h"
+#include "panel/edit/edit_history.h"
+#include "panel/check/finding_line.h"
+#include "panel/basics/host_contracts.h"
+#include "panel/edit/install_command.h"
+#include "panel/edit/library_staging.h"
+#include "panel/run/panel_layout.h"
+#include "panel/run/panel_runner.h"
+#include "panel/edit/staged_libraries.h"
+#include "panel/basics/statuses.h"
+
+namespace panel {
+
+template <class Host, class Gauge>
+    requires EditingHost<Host, Gauge>
+class EditedPanel {
+public:
+    using Runner = PanelRunner<Host, Gauge>;
+
+    explicit EditedPanel(Host& host) : host_(host) {}
+    ~EditedPanel() {
+        runner_.close();
+        releaseMemory(original_);
+        releaseMemory(current_);
+    }
+    EditedPanel(const EditedPanel&) = delete;
+    EditedPanel& operator=(const EditedPanel&) = delete;
+
+    // `path` and `gaugesFolder` absolute (no folder: the panel runner's
+    // choice); the file's bytes are copied. False when there is no memory.
+    bool open(const char* path, const char* gaugesFolder, const char* text, size_t length) {
+        copyText(path_, sizeof path_, path);
+        copyText(gauges_, sizeof gauges_, gaugesFolder ? gaugesFolder : "");
+        hasGauges_ = gaugesFolder != nullptr;
+        original_ = copyOf(text, length);
+        originalLength_ = length;
+        current_ = copyOf(text, length);
+        currentLength_ = length;
+        return original_ && current_;
+    }
+
+    // Shows a window of the panel as it now reads: 0, or 2 with the sentence
+    // in error(). The simulation goes on as the last window shown left it.
+    int show(int window) {
+        if (shown_) kept_ = runner_.simulation();
+        shown_ = false;
+        window_ = window;
+        layout_.reset();
+        if (runner_.open(request(window)) != kDone) return kUnusableFile;
+        shown_ = true;
+        if (everShown_) runner_.restore(kept_);
+        everShown_ = true;
+        return kDone;
+    }
+    bool shown() const { return shown_; }
+    int window() const { return window_; }
+
+    // Still pictures: every gauge drawn from its library's records, none
+    // loaded and no code run, or the gauges running again. The shown window
+    // is read afresh either way; 0, or 2 with the sentence.
+    bool still() const { return still_; }
+    int showStill(bool on) {
+        still_ = on;
+        return show(window_);
+    }
+    const char* error() const { return runner_.error(); }
+    Runner& runner() { return runner_; }
+    LayoutEditor<Runner>& layout() { return layout_; }
+    const char* path() const { return path_; }
+    PanelRequest asShown() const { return request(window_); }  // the panel as the window now reads it
+
+    // What line `line` of the panel as it now reads is about, shown: its
+    // window (another one shown as a switch shows it), and on a gauge line
+    // that gauge picked. A line of nothing shown changes nothing. False, with
+    // the sentence in error(), when the window cannot be shown.
+    bool selectLine(int line, LineTarget& target) {
+        target = targetOfLine(config_, line);
+        if (target.kind == LineTarget::Kind::Nothing) return true;
+        if ((!shown_ || target.window != window_) && show(target.window) != kDone) return false;
+        if (target.kind == LineTarget::Kind::Gauge) layout_.pick(target.gauge);
+        return true;
+    }
+
+    // ---- Layout mode's edits: each true, or false with the sentence in `why` ----
+
+    void press(int32_t x, int32_t y) {
+        if (shown_) layout_.press(x, y);
+    }
+    void drag(int32_t x, int32_t y) {
+        if (shown_) layout_.drag(x, y);
+    }
+    // The button is up: a move or a sizing becomes an edit of the file.
+    bool release(Text& why) {
+        if (!shown_) return true;
+        const int k = layout_.selected();
+        switch (layout_.release()) {
+            case Gesture::Moved: return commit(EditKind::Move, moveArgument(runner_, k), k, why);
+            case Gesture::Sized: return commit(EditKind::Size, sizeArgument(runner_, k), k, why);
+            case Gesture::None: return true;
+        }
+        return true;
+    }
+    // An arrow key: the picked gauge a unit over, as an edit.
+    bool nudge(int32_t dx, int32_t dy, Text& why) {
+        const int k = layout_.selected();
+        if (!shown_ || k < 0) return true;
+        const int32_t x = runner_.unitX(k), y = runner_.unitY(k);
+        // At the edge of the units a key moves nothing: no edit.
+        if (!layout_.nudge(dx, dy) || (runner_.unitX(k) == x && runner_.unitY(k) == y)) return true;
+        return commit(EditKind::Move, moveArgument(runner_, k), k, why);
+    }
+    // The picked gauge's line goes; the later keys move down one.
+    bool removePicked(Text& why) {
+        const int k = layout_.selected();
+        if (!shown_ || k < 0) {
+            why.str("pick a gauge to remove it");
+            return false;
+        }
+        Text argument;
+        const GaugeLine& g = runner_.lineOf(k);
+        return commit(EditKind::Remove, argument.str(g.key.p, g.key.n), -1, why);
+    }
+    // A library's gauge placed with its top-left corner at panel point x, y,
+    // in the line install would write; the library is copied when the panel
+    // is saved, and meanwhile shown from where it is.
+    bool add(const char* library, int32_t x, int32_t y, Text& why) {
+        if (!shown_) {
+            why.str("show a window of the panel to add a gauge to it");
+            return false;
+        }
+        size_t size = 0;
+        Text reason;
+        char* bytes = host_.readAll(library, size, reason);
+        if (!bytes) {
+            why.str(library).str(": cannot be read (").str(reason.c_str()).str("); nothing added");
+            return false;
+        }
+        char gauge[kGaugeNameChars] = {};
+        const bool named = gaugeNameInFile(reinterpret_cast<const uint8_t*>(bytes), size, gauge, sizeof gauge);
+        const int before = staged_.count;
+        const int staged = named ? stageLibrary(host_, path_, hasGauges_ ? gauges_ : nullptr, staged_, library, bytes, size, why) : -2;
+        releaseMemory(bytes);
+        if (!named) why.str(library).str(": is not a gauge library the host can read a gauge name from; nothing added");
+        if (staged == -2) return false;
+        Text argument;
+        detail::referenceFor(runner_.windowAt(window_), baseNameOf(library), gauge, argument);
+        if (staged >= 0) copyText(staged_.at[staged].reference, sizeof staged_.at[staged].reference, argument.c_str());
+        const Scale s = runner_.scale();
+        argument.ch('=').dec(toUnits(x, s)).ch(',').dec(toUnits(y, s));
+        if (commit(EditKind::Add, argument, kNewest, why)) return true;
+        staged_.count = before;  // the add was refused: nothing new to copy
+        return false;
+    }
+
+    // ---- Window edits of the shown window: each true, or false with the editor's sentence ----
+
+    // A new window numbered one above the highest, shown once it is added.
+    bool addWindow(const char* title, Text& why) {
+        if (!shown_) return why.str("show a window of the panel to add another"), false;
+        const int added = runner_.windowCount();  // the file numbers the new window, one above the highest
+        return commit(EditKind::AddWindow, Text().str(title), -1, why, added);
+    }
+    // KEY=VALUE in the shown window's section, a key it lacks added; a
+    // background not beside the panel is warned of, as edit warns of it.
+    bool setProperty(const char* key, const char* value, Text& why) {
+        const Text argument = Text().str(key).ch('=').str(value);
+        if (!shown_ || !commit(EditKind::Set, argument, -1, why)) return false;
+        EditRequest r;
+        r.path = path_;
+        r.edits = &history_.edits()[history_.count() - 1];
+        r.count = 1;
+        warnOfMissingBackgrounds(host_, host_, r);
+        return true;
+    }
+    bool unsetProperty(const char* key, Text& why) { return shown_ && commit(EditKind::Unset, Text().str(key), -1, why); }
+    bool retitle(const char* title, Text& why) { return shown_ && commit(EditKind::Title, Text().str(title), -1, why); }
+    // The shown window goes (never 00: the editor says why); the one before it is shown.
+    bool removeWindow(Text& why) {
+        return shown_ && commit(EditKind::RemoveWindow, Text(), -1, why, window_ > 0 ? window_ - 1 : 0);
+    }
+    // Every fix check --fix would make of the panel as now edited, as one edit.
+    bool fix(Text& why) { return shown_ && commit(EditKind::Fix, Text(), -1, why); }
+    // A property of the shown window as the file writes it, a comment after it left out; false without one.
+    bool property(const char* key, Text& value) const {
+        if (!shown_) return false;
+        const PanelWindowConfig& w = runner_.windowAt(window_);
+        const Slice k{key, lengthOf(key)};
+        for (int i = 0; i < w.keyCount; ++i) {
+            if (!sameFolded(w.keys[i].key, k)) continue;
+            const Slice v = w.keys[i].value;
+            const Slice bare = trim(Slice{v.p, find(v, "//")});
+            value.str(bare.p, bare.n);
+            return true;
+        }
+        return false;
+    }
+
+    bool canUndo() const { return history_.canUndo(); }
+    bool canRedo() const { return history_.canRedo(); }
+    // Undoes the last edit in effect and shows its window.
+    bool undo(Text& why) {
+        if (!history_.canUndo()) return true;
+        const int window = history_.edits()[history_.count() - 1].window;
+        history_.undo();
+        return reread(window, -1, why);
+    }
+    bool redo(Text& why) {
+        const int before = shown_ ? runner_.windowCount() : 0;
+        if (!history_.redo()) return true;
+        return reread(shownAfter(history_.edits()[history_.count() - 1], before), -1, why);
+    }
+
+    bool unsaved() const { return history_.unsaved(); }
+    bool windowEdited(int window) const { return history_.windowEdited(window); }
+
+    // Every edit of every window in one save: the libraries added first, by
+    // install's rules, then the file by the saving rules (a backup kept,
+    // never over a change made on disk). 0 saved or nothing to save, 2
+    // refused with the sentence; a refused save leaves the edits as they were.
+    template <Lines Out>
+    int save(Out& out, Text& error) {
+        Text t, why;
+        if (!history_.unsaved()) {
+            out.line(t.str("nothing to change; nothing written"));
+            return kDone;
+        }
+        // Before any library is copied: the file must still be the one edited.
+        bool equal = false;
+        if (!host_.same(path_, original_, originalLength_, equal, why)) {
+            error.str(path_).str(": cannot be read (").str(why.c_str()).str("); nothing written");
+            return kUnusableFile;
+        }
+        if (!equal) {
+            error.str(path_).str(" changed on disk since it was read; nothing written");
+            return kUnusableFile;
+        }
+        // All the memory the save needs, and the edits applied, before any
+        // library is copied: running out then leaves every file as it was.
+        const EditRequest r = inEffect();
+        OwnedEditRoom room(r);
+        EditResult result;
+        if (!room.ready()) {
+            error.str(path_).str(": there is no memory to edit it in; nothing written");
+            return kUnusableFile;
+        }
+        if (!applyEdits(r.text, r.length, baseNameOf(path_), r.edits, r.count, room.config(), room.room, result, error))
+            return kUnusableFile;
+        char* saved = copyOf(current_, currentLength_);  // the file's bytes once saved
+        if (!saved) {
+            error.str(path_).str(": there is no memory to save it in; nothing written");
+            return kUnusableFile;
+        }
+        if (!copyStagedLibraries(host_, out, path_, hasGauges_ ? gauges_ : nullptr, staged_, history_, error)) {
+            releaseMemory(saved);
+            return kUnusableFile;
+        }
+        listChanges(r.text, r.length, result, out);
+        const int status = saveEdited(host_, out, r, result, error);
+        if (status != 0) {
+            releaseMemory(saved);
+            return status;
+        }
+        releaseMemory(original_);
+        original_ = saved;
+        originalLength_ = currentLength_;
+        history_.saved();
+        staged_.count = 0;
+        return kDone;
+    }
+
+private:
+    static constexpr int kNewest = -2;  // pick the window's last line after the edit
+
+    // The file as read and the edits in effect, as the edit command takes them.
+    EditRequest inEffect() const {
+        EditRequest r;
+        r.path = path_;
+        r.text = original_;
+        r.length = originalLength_;
+        r.edits = history_.edits();
+        r.count = history_.count();
+        r.mend = mendText;  // Tools > Fix panel: check --fix's mend, as one edit
+        return r;
+    }
+
+    PanelRequest request(int window) const {
+        PanelRequest r;
+        r.configPath = path_;
+        r.text = current_;
+        r.length = currentLength_;
+        r.gaugesFolder = hasGauges_ ? gauges_ : nullptr;
+        r.window = window;
+        r.staged = &staged_;
+        r.still = still_;
+        return r;
+    }
+
+    static char* copyOf(const char* text, size_t length) {
+        char* c = makeArray<char>(length + 1);
+        if (!c) return nullptr;
+        for (size_t i = 0; i < length; ++i) c[i] = text[i];
+        c[length] = 0;
+        return c;
+    }
+
+    // The edit taken into the history and the window read again; an edit
+    // the editor refuses goes again, with its sentence.
+    // The window an edit leaves shown: an added window, the one before a
+    // removed window, else the edit's own. `windows` is the count before it.
+    static int shownAfter(const PanelEdit& e, int windows) {
+        if (e.kind == EditKind::AddWindow) return windows;
+        if (e.kind == EditKind::RemoveWindow) return e.window > 0 ? e.window - 1 : 0;
+        return e.window;
+    }
+
+    bool commit(EditKind kind, const Text& argument, int pick, Text& why, int shownAfter = -1) {
+        const int show = shownAfter < 0 ? window_ : shownAfter, from = window_;
+        PanelEdit e;
+        e.kind = kind;
+        e.window = window_;
+        e.argument = argument.c_str();
+        if (!history_.push(e)) {
+            why.str(baseNameOf(path_)).str(": the window keeps at most ").dec(EditHistory::kMaxEdits)
+                .str(" edits; save them to go on");
+            reread(window_, layout_.selected(), why);
+            return false;
+        }
+        if (reread(show, pick, why)) return true;
+        history_.forgetLast();
+        Text again;
+        reread(from, -1, again);
+        return false;
+    }
+
+    // The edits in effect applied to the file as read, and the window shown from them.
+    bool reread(int window, int pick, Text& why) {
+        const EditRequest r = inEffect();
+        OwnedEditRoom room(r);
+        EditResult result;
+        if (!room.ready()) {
+            why.str(path_).str(": there is no memory to edit it in");
+            return false;
+        }
+        if (!applyEdits(r.text, r.length, baseNameOf(path_), r.edits, r.count, room.config(), room.room, result, why))
+            return false;
+        char* text = copyOf(result.text, result.length);
+        if (!text) {
+            why.str(path_).str(": there is no memory to edit it in");
+            return false;
+        }
+        char* old = current_;
+        current_ = text;
+        currentLength_ = result.length;
+        // The window shown, read again with its libraries still loaded;
+        // another window is shown afresh, as a switch shows it.
+        const int status = shown_ && window == window_ ? runner_.reread(request(window)) : show(window);
+        releaseMemory(old);  // the runner's lines point into the new text now
+        if (status != 0) {
+            shown_ = false;
+            why.str(runner_.error());
+            return false;
+        }
+        shown_ = true;
+        layout_.pick(pick == kNewest ? runner_.placementCount() - 1 : pick);
+        return true;
+    }
+
+    Host& host_;
+    PanelConfig config_;
+    Runner runner_{host_, config_};
+    LayoutEditor<Runner> layout_{runner_};
+    EditHistory history_;
+    StagedLibraries staged_;
+    char path_[kJoinedPathChars] = {}, gauges_[kJoinedPathChars] = {};
+    bool hasGauges_ = false, shown_ = false, everShown_ = false, still_ = false;
+    int window_ = 0;
+    char* original_ = nullptr;
+    size_t originalLength_ = 0;
+    char* current_ = nullptr;
+    size_t currentLength_ = 0;
+    Variables kept_;
+};
+
+}  // namespace panel

@@ -1,0 +1,293 @@
+// The panel window, as it decides, alike wherever it runs: the edited panel
+// (edited_panel.h) and what the window makes of it. Layout mode and where the
+// pointer goes, the shown window and the window titles, the caption and its
+// star, the status line, every line of the log (a variable set, an edit's
+// changes, a refusal, the check's findings, a line copied), a finding
+// double-clicked, the properties dialog's fields and the changes its OK
+// makes, and the questions asked before a window goes or edits are lost.
+//
+// gaugehost's panel document is a thin adapter from Windows messages to this
+// class; the bench drives the same class to replay what the window did under
+// Windows, and the native tests hold its decisions directly. What only
+// Windows has (the menus, the dialogs, the clipboard, the painting) stays in
+// the window.
+//
+// Every operation that can be refused or fail returns false with the
+// sentence in failure(), and the log has it already as "error: SENTENCE".
+// After every operation the picture is drawn again from the gauges, with
+// layout mode's marks over it.
+#pragma once
+
+#include "panel/session/check_edited.h"
+#include "panel/session/edited_panel.h"
+#include "panel/check/finding_line.h"
+#include "panel/config/panel_alias.h"
+
+namespace panel {
+
+// The properties dialog's fields, as the shown window's section writes them:
+// a text key it lacks is "", `position` 0 to 8 or -1, `visible` 0, 1 or -1
+// (not written, or not a value the dialog can show).
+struct WindowProperties {
+    Text title, file, size, ident;
+    int position = -1, visible = -1;
+};
+
+template <class Host, class Gauge, Lines Log>
+    requires EditingHost<Host, Gauge>
+class WindowSession {
+public:
+    using Edited = EditedPanel<Host, Gauge>;
+
+    WindowSession(Host& host, Log& log) : host_(host), log_(log), panel_(host) {}
+    WindowSession(const WindowSession&) = delete;
+    WindowSession& operator=(const WindowSession&) = delete;
+
+    // The panel file read (`path` and `gaugesFolder` absolute; no folder:
+    // the runner's choice) and its first window shown. An alias file is
+    // followed, as the panel command follows it: the window shows, edits and
+    // saves the panel the simulator shows. False with the sentence when it
+    // cannot be read, or its first window cannot be shown (windowCount()
+    // then says whether another one can).
+    bool open(const char* path, const char* gaugesFolder, const char* text, size_t length) {
+        FollowedAlias alias;
+        Text said, why;
+        if (!alias.follow(host_, path, text, length, said, why)) return fail(why.c_str());
+        const bool opened = alias.followed() ? panel_.open(alias.path(), gaugesFolder, alias.text(), alias.length())
+                                             : panel_.open(path, gaugesFolder, text, length);
+        if (alias.followed()) log_.line(said);
+        if (!opened) return fail(why.str(path).str(": there is no memory to open it in").c_str());
+        return showWindow(0);
+    }
+
+    // ---- The picture, the pointer and the variables ----
+
+    // The picture as last drawn; width 0 and no pixels while no window is shown.
+    const Canvas& picture() const { return canvas_; }
+    bool shown() const { return panel_.shown(); }
+    // In layout mode the gauges take no mouse: the pointer picks, moves and sizes them.
+    void pointer(int32_t x, int32_t y, uint32_t bits) {
+        if (!shown()) return;
+        if (!layoutMode())
+            panel_.runner().pointer(x, y, bits);
+        else if (bits == kDragBits)
+            panel_.drag(x, y);
+        else
+            panel_.press(x, y);
+        redraw();
+    }
+    int variables(uint32_t* tokens, int capacity) { return shown() ? panel_.runner().followedVariables(tokens, capacity) : 0; }
+    int32_t variable(uint32_t token) { return shown() ? panel_.runner().simulation().get(token) : 0; }
+    void setVariable(uint32_t token, int32_t value) {
+        if (!shown()) return;
+        Text t;
+        log_.line(t.str("set ").hex(token).str(" to ").dec(value));
+        panel_.runner().set(token, value);
+        redraw();
+    }
+    // Draws the picture again from the gauges.
+    void redraw() {
+        if (!shown()) {
+            canvas_ = Canvas();
+            return;
+        }
+        canvas_ = panel_.runner().draw();
+        if (layoutMode()) panel_.layout().overlay(canvas_);
+    }
+
+    // ---- What the window says around the picture ----
+
+    const char* fileName() const { return baseNameOf(panel_.path()); }
+    const char* path() const { return panel_.path(); }  // absolute: the panel's pictures are beside it
+    // The caption's part after the program's name: the file's name, and a
+    // star while it has edits not yet saved.
+    void caption(Text& t) const {
+        t.str(fileName());
+        if (unsaved()) t.ch('*');
+    }
+    // Every window the file has, even when the one asked for could not be
+    // shown: the builder can still go to another.
+    int windowCount() { return panel_.runner().windowCount(); }
+    // A window's title as the Views menu shows it, "Window NN" without one.
+    void windowTitle(int i, Text& t) {
+        const PanelWindowConfig& w = panel_.runner().windowAt(i);
+        if (w.title.empty())
+            t.str("Window ").twoDigits(w.number);
+        else
+            t.str(w.title.p, w.title.n);
+    }
+    // Its item in the Window menu: the title, and a star while it has edits not yet saved.
+    void windowItem(int i, Text& t) {
+        windowTitle(i, t);
+        if (panel_.windowEdited(i)) t.str(" *");
+    }
+    int shownWindow() const { return panel_.window(); }
+    // The status line: in layout mode the picked gauge's line, or what to do; else nothing.
+    void status(Text& t) {
+        if (!layoutMode()) return;
+        if (!pickedLine(t))
+            t.str("Layout: drag a gauge to move it, its corner handle to size it; Del removes it; drop a .gau to add one");
+    }
+    // The picked gauge's line as the panel now reads it; false with none picked.
+    bool pickedLine(Text& t) { return layoutMode() && panel_.layout().line(t); }
+    // Edit > Copy gauge line, once the line is on the clipboard.
+    void copied(const Text& line) {
+        Text l;
+        log_.line(l.str("copied ").str(line.c_str()));
+    }
+    // The question before the shown window goes with its gauges.
+    void removeQuestion(Text& t) {
+        Text title;
+        windowTitle(shownWindow(), title);
+        t.str("Remove window ").twoDigits(shownWindow()).str(" (").str(title.c_str()).str(") and its gauges from ").str(
+            fileName()).str("? The windows after it move down one number.");
+    }
+    // The question before unsaved edits would be lost.
+    void saveQuestion(Text& t) const { t.str("Save the changes to ").str(fileName()).str("?"); }
+    const char* failure() const { return failure_.c_str(); }
+
+    // ---- Windows, layout mode, still pictures ----
+
+    // Another window of the panel as it now reads, its gauges loaded afresh;
+    // the simulation goes on as it was, as it does in the simulator. Layout
+    // mode stays as it was, with nothing picked.
+    bool showWindow(int i) {
+        const bool ok = panel_.show(i) == 0 || fail(panel_.error());
+        layoutMode_ = layoutMode_ && shown();  // a window that could not be shown leaves layout mode
+        Text why;
+        panel_.release(why);
+        redraw();
+        return ok;
+    }
+    bool canLayout() const { return shown(); }
+    bool layoutMode() const { return layoutMode_ && canLayout(); }
+    // A gesture under way ends without an edit.
+    void setLayoutMode(bool on) {
+        layoutMode_ = on && canLayout();
+        Text why;
+        panel_.release(why);
+        redraw();
+    }
+    bool stillPictures() const { return panel_.still(); }
+    bool setStillPictures(bool on) { return drawn(panel_.showStill(on) == 0 || fail(panel_.error())); }
+
+    // ---- Edits: each one edit of the file, undone, redone and saved with the others ----
+
+    bool release() { return edited(panel_.release(why_.cleared())); }  // the button is up: a move or a sizing
+    bool nudge(int32_t dx, int32_t dy) { return edited(panel_.nudge(dx, dy, why_.cleared())); }
+    bool removePicked() { return edited(panel_.removePicked(why_.cleared())); }
+    // A library's gauge (its path absolute) with its top-left corner at a picture pixel.
+    bool add(const char* library, int32_t x, int32_t y) { return edited(panel_.add(library, x, y, why_.cleared())); }
+    bool addWindow(const char* title) { return edited(panel_.addWindow(title, why_.cleared())); }
+    // KEY=VALUE in the shown window's section; an empty value removes the key's line.
+    bool setProperty(const char* key, const char* value) {
+        if (!*value) return edited(panel_.unsetProperty(key, why_.cleared()));
+        return edited(panel_.setProperty(key, value, why_.cleared()));
+    }
+    bool retitle(const char* title) { return edited(panel_.retitle(title, why_.cleared())); }
+    bool removeWindow() { return edited(panel_.removeWindow(why_.cleared())); }
+    // Every fix check --fix would make of the panel as now edited, as one edit.
+    bool fix() { return edited(panel_.fix(why_.cleared())); }
+    bool canUndo() const { return panel_.canUndo(); }
+    bool canRedo() const { return panel_.canRedo(); }
+    bool undo() { return edited(panel_.undo(why_.cleared())); }
+    bool redo() { return edited(panel_.redo(why_.cleared())); }
+    bool unsaved() const { return panel_.unsaved(); }
+
+    // The properties dialog's fields from the shown window.
+    void properties(WindowProperties& p) {
+        windowTitle(shownWindow(), p.title);
+        panel_.property("file", p.file);
+        panel_.property("size_mm", p.size);
+        panel_.property("ident", p.ident);
+        p.position = number("position", 8);
+        p.visible = number("visible", 1);
+    }
+    // The dialog's OK: each changed field one edit, in the dialog's order,
+    // each undone on its own; an emptied field removes its line. The first
+    // the editor refuses is said and not kept, and the fields after it are
+    // left as the file has them.
+    bool applyProperties(const WindowProperties& was, const WindowProperties& now) {
+        if (!sameText(was.title.c_str(), now.title.c_str()) && !retitle(now.title.c_str())) return false;
+        return change("file", was.file, now.file) && change("size_mm", was.size, now.size) &&
+               change("position", was.position, now.position) && change("visible", was.visible, now.visible) &&
+               change("ident", was.ident, now.ident);
+    }
+
+    // Every edit of every window written to the file; the log says what was written.
+    bool save() {
+        Text error;
+        return drawn(panel_.save(log_, error) == 0 || fail(error.c_str()));
+    }
+
+    // ---- Check ----
+
+    // Tools > Check panel: the check command's findings of the panel as now
+    // edited, into the log; nothing written.
+    bool check() {
+        Text error;
+        return checkEdited(panel_, host_, log_, error) != kUnusableFile || fail(error.c_str());
+    }
+    // A line of the log double-clicked: when it is a finding of this panel's
+    // file, what its line is about is shown (its window; on a gauge line that
+    // gauge picked, in layout mode, which it turns on), and `found` says
+    // which; Nothing for any other line, and nothing changes.
+    bool showFinding(const char* logLine, LineTarget::Kind& found) {
+        LineTarget target;
+        const bool shown = panel_.selectLine(findingLine(logLine, fileName()), target);
+        found = target.kind;
+        if (!shown) return drawn(fail(panel_.error()));
+        if (found == LineTarget::Kind::Gauge && !layoutMode()) setLayoutMode(true);  // as View > Layout turns it on
+        return drawn(true);
+    }
+
+    // The edited panel itself, for what the window reads of it and for tests.
+    Edited& edited() { return panel_; }
+
+private:
+    int number(const char* key, int highest) {
+        Text t;
+        int64_t n = 0;
+        return panel_.property(key, t) && parseNumber(t.c_str(), n) && n >= 0 && n <= highest ? int(n) : -1;
+    }
+    bool change(const char* key, const Text& was, const Text& now) {
+        return sameText(was.c_str(), now.c_str()) || setProperty(key, now.c_str());
+    }
+    bool change(const char* key, int was, int now) {
+        if (was == now) return true;
+        Text v;
+        if (now >= 0) v.dec(now);
+        return setProperty(key, v.c_str());
+    }
+
+    bool drawn(bool ok) {
+        redraw();
+        return ok;
+    }
+    bool edited(bool ok) { return drawn(ok || fail(why_.c_str())); }
+    bool fail(const char* why) {
+        failure_.clear();
+        failure_.str(why);
+        Text t;
+        log_.line(t.str("error: ").str(why));
+        return false;
+    }
+
+    // A sentence to fill afresh for each edit.
+    struct Why : Text {
+        Text& cleared() {
+            clear();
+            return *this;
+        }
+    };
+
+    Host& host_;
+    Log& log_;
+    Edited panel_;
+    bool layoutMode_ = false;
+    Canvas canvas_;
+    Text failure_;
+    Why why_;
+};
+
+}  // namespace panel

@@ -1,0 +1,255 @@
+// Each host contract held to its word, at compile time: for every concept of
+// panel/host_contracts.h, a host with exactly the concept's members and no
+// more, handed to every shared template that names the concept. A member a
+// template uses that its concept leaves out fails to compile here, by name,
+// instead of in the next host that trusts the concept.
+//
+// The hosts are made of one small part a duty (a member, or the calls that
+// belong together), so a host is visibly the list of its concept. Nothing
+// here runs: the functions are compiled, never called.
+#include "panel/basics/host_contracts.h"
+#include "panel/check/check_command.h"
+#include "panel/check/panel_check_disk.h"
+#include "panel/config/gauge_lookup.h"
+#include "panel/config/panel_alias.h"
+#include "panel/edit/edit_command.h"
+#include "panel/edit/install_command.h"
+#include "panel/edit/library_staging.h"
+#include "panel/edit/panel_edit.h"
+#include "panel/edit/panel_save.h"
+#include "panel/edit/staged_libraries.h"
+#include "panel/run/batch_runner.h"
+#include "panel/run/panel_command.h"
+#include "panel/run/panel_libraries.h"
+#include "panel/run/panel_listing.h"
+#include "panel/run/panel_runner.h"
+#include "panel/run/services.h"
+#include "panel/session/check_edited.h"
+#include "panel/session/edited_panel.h"
+#include "panel/session/window_session.h"
+#include "panel/still/still_listing.h"
+
+namespace contracts {
+
+using namespace panel;
+
+// ---- The parts --------------------------------------------------------------
+
+struct Says {  // Lines
+    void line(const Text&) {}
+};
+struct Joins {
+    void join(const char*, const char*, char*, size_t) {}
+};
+struct Lists {
+    template <class F>
+    void forEachFile(const char*, F) {}
+};
+struct TellsFolders {
+    bool isFolder(const char*) { return false; }
+};
+struct NamesGauges {
+    bool gaugeNames(const char*, GaugeNames&) { return false; }
+};
+struct Reads {  // ReadFiles
+    char* readAll(const char*, size_t&, Text&) { return nullptr; }
+};
+struct Saves {  // SaveFiles
+    bool readOnly(const char*) { return false; }
+    bool exists(const char*) { return false; }
+    bool same(const char*, const char*, size_t, bool&, Text&) { return false; }
+    bool writeNew(const char*, const char*, size_t, Text&) { return false; }
+    bool keepAsBackup(const char*, const char*, Text&) { return false; }
+    bool replace(const char*, const char*, Text&) { return false; }
+    bool placeNew(const char*, const char*, Text&) { return false; }
+    bool undoBackup(const char*, const char*, Text&) { return false; }
+    bool remove(const char*, Text&) { return false; }
+};
+
+// ---- The hosts: each exactly one concept ------------------------------------
+
+struct JoinHost : Joins {};
+struct FolderHost : Joins, Lists, TellsFolders {};
+struct LookupHost : Joins, Lists, NamesGauges {};
+struct SaveHost : Saves {};
+struct ReadHost : Reads {};
+struct EditHost : Joins, Saves {};
+struct AliasHost : Joins, Reads {};
+struct InstallHost : Joins, Lists, TellsFolders, Saves, Reads {};
+struct FindingHost : Joins, Lists, TellsFolders, NamesGauges, Reads {};
+struct CheckHost : Joins, Lists, TellsFolders, NamesGauges, Reads, Saves {};
+
+struct ServicesHost {
+    uint32_t rootElement() { return 0; }
+    uint32_t gaugeHeader() { return 0; }
+    void attachBackground() {}
+    void refreshBindings() {}
+    void installMouseTable(uint32_t) {}
+    uint32_t sendEvent(uint32_t, int32_t) { return 0; }
+    void brokenPromise(const Text&) {}
+};
+
+struct OneLibrary {  // GaugeHost
+    bool load(const Case&) { return false; }
+    const char* error() { return ""; }
+    const char* moduleName() { return ""; }
+    uint32_t base() { return 0; }
+    uint32_t preferredBase() { return 0; }
+    size_t exportCount() { return 0; }
+    ExportFacts exportAt(size_t) { return {}; }
+    bool bitmaps(PictureFacts*, size_t, size_t&) { return false; }
+    bool version(VersionFacts&) { return false; }
+    bool records(HeaderFacts&, ElementFacts*, size_t, size_t&) { return false; }
+    void resetSimulation() {}
+    void setVariable(uint32_t, int32_t) {}
+    int32_t variable(uint32_t) { return 0; }
+    void bind() {}
+    bool dllMain(uint32_t) { return false; }
+    bool moduleHook(bool) { return false; }
+    bool run(Routine, uint32_t) { return false; }
+    size_t areaCount() { return 0; }
+    AreaFacts areaAt(size_t) { return {}; }
+    void setSendEventResult(uint32_t) {}
+    bool callHandler(size_t, int32_t, int32_t, uint32_t, uint16_t, int32_t&) { return false; }
+    bool callCallback(int32_t, uint16_t, double&) { return false; }
+    bool draw(PictureFacts&, const char*) { return false; }
+    size_t callCount() { return 0; }
+    CallFacts callAt(size_t) { return {}; }
+    size_t commandCount() { return 0; }
+    CommandFacts commandAt(size_t) { return {}; }
+    size_t hostObjectCount() { return 0; }
+    HostObject hostObjectAt(size_t) { return {}; }
+    bool panel(const Case&) { return false; }
+};
+
+struct PanelLibrary : OneLibrary {  // PanelGauge
+    bool faulted() { return false; }
+    void useSimulation(Variables*) {}
+    bool attach() { return false; }
+    const uint32_t* pixels(int32_t&, int32_t&) { return nullptr; }
+};
+
+struct WholePanel : Joins, Lists, TellsFolders, NamesGauges, Reads, Says {  // PanelHost
+    PanelLibrary* newGauge() { return nullptr; }
+    void deleteGauge(PanelLibrary*) {}
+    bool loadBackground(const char*, int32_t&, int32_t&, Text&) { return false; }
+    const uint32_t* background() { return nullptr; }
+    uint32_t* canvas(int32_t, int32_t) { return nullptr; }
+    bool savePicture(const Canvas&, int, const char*, Text&) { return false; }
+};
+struct EditingPanel : WholePanel, Saves {};  // EditingHost
+
+static_assert(Lines<Says>);
+static_assert(JoinPaths<JoinHost>);
+static_assert(FolderFiles<FolderHost>);
+static_assert(LookupFiles<LookupHost>);
+static_assert(SaveFiles<SaveHost>);
+static_assert(ReadFiles<ReadHost>);
+static_assert(EditFiles<EditHost>);
+static_assert(AliasFiles<AliasHost>);
+static_assert(InstallFiles<InstallHost>);
+static_assert(FindingFiles<FindingHost>);
+static_assert(CheckFiles<CheckHost>);
+static_assert(GaugeServices<ServicesHost>);
+static_assert(GaugeHost<OneLibrary>);
+static_assert(PanelGauge<PanelLibrary>);
+static_assert(PanelHost<WholePanel, PanelLibrary>);
+static_assert(EditingHost<EditingPanel, PanelLibrary>);
+
+// ---- Every template, with the hosts of the concepts it names ---------------
+
+void lines(Says& out, const EditRequest& r, OwnedEditRoom& room, EditResult& result, const PanelView& view,
+           const Findings& found, Text& error) {
+    editedBytes(out, r, room, result, error);
+    listChanges("", 0, result, out);
+    listPanel(out, view);
+    listStillElements(nullptr, 0, out);
+    detail::printFindings(out, "", found);
+}
+
+void joinPaths(JoinHost& files, Text& error) {
+    char out[8] = {};
+    aliasTarget(files, "", Slice{}, out, sizeof out);
+    refuseAlias(files, "", "", "", 0, "", error);
+    AliasFollower::target(files, "", Slice{}, out, sizeof out);
+}
+
+void folderFiles(FolderHost& files, SearchFolders& folders) {
+    char out[8] = {};
+    detail::fileNamed(files, "", "", out, sizeof out);
+    backgroundPath(files, "", Slice{}, out, sizeof out);
+    chooseFolders(files, "", nullptr, folders);
+}
+
+void lookupFiles(LookupHost& files, const GaugeLine& g, const StagedLibraries& staged) {
+    resolveGauge(files, nullptr, 0, g);
+    WithStaged<LookupHost> with(files, &staged);
+    with.forEachFile("", [](const char*) {});
+    resolveGauge(with, nullptr, 0, g);
+}
+
+void saveFiles(SaveHost& files, Says& out, const CheckRequest& check, CheckRoom& room, const EditRequest& r,
+               const EditResult& result, SaveName& name, Text& error) {
+    bool saved = false;
+    detail::writeTemporary(files, "", "", 0, name, error);
+    saveReplacing(files, "", "", 0, "", 0, name, error);
+    saveNew(files, "", "", 0, error);
+    saveEdited(files, out, r, result, error);
+    warnOfMissingBackgrounds(files, out, r);
+    detail::applyFixes(files, out, check, room, "", 0, "", 0, saved, error);
+}
+
+void editFiles(EditHost& files, Says& out, const EditRequest& r, Text& error) { runEdit(files, out, r, error); }
+
+void aliasFiles(AliasHost& files, const TextFacts& facts, Text& said, Text& error) {
+    FollowedAlias followed;
+    followed.follow(files, "", "", 0, said, error);
+    AliasFollower follower;
+    follower.follow(files, "", facts, said);
+}
+
+void installFiles(InstallHost& files, Says& out, const InstallRequest& r, const GaugeFolder& into,
+                  StagedLibraries& staged, const EditHistory& history, Text& error) {
+    copyLibrary(files, out, into, "", "", 0, false, false, error);
+    runInstall(files, out, r, error);
+    stageLibrary(files, "", nullptr, staged, "", "", 0, error);
+    copyStagedLibraries(files, out, "", nullptr, staged, history, error);
+}
+
+void findingFiles(FindingHost& files, const SearchFolders& folders, const PanelWindowConfig& w, const GaugeLine& g,
+                  CheckRoom& room, Text& error) {
+    int32_t units = 0;
+    size_t length = 0;
+    char out[8] = {};
+    const char* folder = "";
+    detail::checkBackground(files, folders, w, room.found, units, units, error);
+    detail::nearestName(files, folders, "", out, sizeof out, folder);
+    detail::checkGauge(files, folders, g, room, 0, 0);
+    checkOnDisk(files, "", nullptr, room, error);
+    detail::checkOneFile(files, "", "", 0, nullptr, room, out, out, length, length, error);
+}
+
+void checkFiles(CheckHost& files, Says& out, const CheckRequest& r, Text& error) { runCheck(files, out, r, error); }
+
+void gaugeServices(ServicesHost& host, ServiceState& state) { serve(host, state, "", 0, nullptr); }
+
+void panelHost(WholePanel& host, PanelRunner<WholePanel, PanelLibrary>& runner, const PanelRequest& r, const Case& c,
+               Text& error) {
+    panelCommand(runner, host, r, c, nullptr, nullptr, 0, 0, 1, "", error);
+    runPanelCommand<PanelLibrary>(host, r, c, nullptr, nullptr, 0, 0, 1, "", error);
+}
+
+void editingHost(EditingPanel& host, EditedPanel<EditingPanel, PanelLibrary>& edited, Says& out, Text& error) {
+    edited.save(out, error);
+    checkEdited(edited, host, out, error);
+}
+
+}  // namespace contracts
+
+// The class templates whole: every member of each, with the hosts of their concepts.
+template class panel::BatchRunner<contracts::OneLibrary, contracts::Says>;
+template class panel::PanelLibraries<contracts::WholePanel, contracts::PanelLibrary>;
+template class panel::PanelRunner<contracts::WholePanel, contracts::PanelLibrary>;
+template class panel::EditedPanel<contracts::EditingPanel, contracts::PanelLibrary>;
+template class panel::WindowSession<contracts::EditingPanel, contracts::PanelLibrary, contracts::Says>;
+template class panel::WithStaged<contracts::LookupHost>;
