@@ -1,5 +1,6 @@
 #include "bench/loader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "bench/errors.h"
@@ -26,8 +27,10 @@ LoadedModule loadModule(Machine& machine, const PeFile& file, std::optional<uint
 
     // The image as it lies in memory, relocated before any of it is mapped.
     std::vector<uint8_t> image(m.size, 0);
-    std::memcpy(image.data(), file.headers.data(), std::min<size_t>(file.headers.size(), image.size()));
-    for (const auto& s : file.sections) std::memcpy(&image[s.rva], s.data.data(), s.data.size());
+    // Copies, not memcpy: a damaged file's empty section (or headers) has no
+    // buffer, and memcpy from a null pointer is undefined even for no bytes.
+    std::copy_n(file.headers.begin(), std::min<size_t>(file.headers.size(), image.size()), image.begin());
+    for (const auto& s : file.sections) std::copy(s.data.begin(), s.data.end(), image.begin() + s.rva);
     const uint32_t delta = m.base - file.imageBase;
     if (delta != 0) {
         if (file.relocations.empty())
