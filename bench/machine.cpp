@@ -89,10 +89,18 @@ struct Machine::Hooks {
             uc_emu_stop(uc);
             return;
         }
+        // A gauge that moved its stack pointer off its stack calls with
+        // arguments that are nowhere: its fault, said as one, not the host's.
+        const uint32_t esp = regRead(uc, UC_X86_REG_ESP);
+        std::vector<uint32_t> args(t.argumentBytes / 4);
         try {
-            const uint32_t esp = regRead(uc, UC_X86_REG_ESP);
-            std::vector<uint32_t> args(t.argumentBytes / 4);
             for (size_t i = 0; i < args.size(); ++i) args[i] = m->read32(esp + 4 + 4 * uint32_t(i));
+        } catch (const std::runtime_error&) {
+            m->fault_ = "called " + t.name + " with its stack at " + hex(esp) + ", where no arguments can be read";
+            uc_emu_stop(uc);
+            return;
+        }
+        try {
             regWrite(uc, UC_X86_REG_EAX, t.run(args));
         } catch (...) {
             m->hostError_ = std::current_exception();
