@@ -94,6 +94,7 @@ bool checkOneFile(Files& files, const char* path, const char* text, size_t lengt
                        why.str("the file is ").udec(length).str(" bytes, over the 1 MiB our hosts read; they refuse "
                                                               "it, and what the simulator does with it is not known to us"));
     }
+    withoutFixesUnlessWhole(room.facts, room.found);
     room.found.sortByLine();
     return true;
 }
