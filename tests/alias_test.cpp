@@ -48,6 +48,10 @@ TEST(Alias, TheLineAndItsValueAreFoundAsCheckFindsThem) {
     EXPECT_EQ(std::string(value.p, value.n), "Other\\panel");
     const std::string elsewhere = "[General]\r\nalias=Other\\panel\r\n[Window00]\r\n";
     EXPECT_EQ(panel::aliasLine(elsewhere.data(), elsewhere.size(), value), 0);
+    // Outside [fltsim]: in a section after it, or before any section.
+    for (const std::string outside : {"[fltsim]\r\ntitle=Mine\r\n[Window00]\r\nalias=Other\\panel\r\n",
+                                      "alias=Other\\panel\r\n[fltsim]\r\n[Window00]\r\n"})
+        EXPECT_EQ(panel::aliasLine(outside.data(), outside.size(), value), 0) << outside;
 }
 
 TEST(Alias, PanelShowsTheAliasedPanelAndSaysSo) {
@@ -67,6 +71,27 @@ TEST(Alias, AnAliasWhosePanelIsMissingIsRefused) {
     EXPECT_EQ(r.output.rfind("gaugebench: panel.cfg is an alias of " + a.target() + ", which cannot be read (", 0), 0u)
         << r.output;
     EXPECT_NE(r.output.find("); the simulator shows no panel from it\n"), std::string::npos) << r.output;
+}
+
+// Mine an alias of Middle, an alias of Other: Other's panel is shown. Mine
+// an alias of Other, an alias of Mine: a loop, refused by name.
+TEST(Alias, AnAliasOfAnAliasIsFollowedToThePanelAndALoopRefused) {
+    const Aircraft a("chain", "[fltsim]\r\nalias=Middle\\panel\r\n");
+    fs::create_directories(a.root / "Aircraft/Middle/panel");
+    writeFile(a.root / "Aircraft/Middle/panel/panel.cfg", kAlias);
+    const CommandResult direct = runBench("panel " + a.target() + " --gauges " GAUGE_DIR);
+    ASSERT_EQ(direct.status, 0) << direct.output;
+    const CommandResult followed = runBench("panel " + (a.mine / "panel.cfg").string() + " --gauges " GAUGE_DIR);
+    EXPECT_EQ(followed.status, 0) << followed.output;
+    EXPECT_EQ(followed.output, "panel.cfg: alias of " + a.target() + ": showing that panel\n" + direct.output);
+
+    const Aircraft loop("loop");
+    writeFile(loop.other / "panel.cfg", "[fltsim]\r\nalias=Mine\\panel\r\n");
+    const CommandResult r = runBench("panel " + (loop.mine / "panel.cfg").string() + " --gauges " GAUGE_DIR);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.output, "gaugebench: " + loop.target() + ": its alias names " + (loop.mine / "panel.cfg").string() +
+                            ", a file these aliases have led through already: they go round in a loop, and the "
+                            "simulator shows no panel from them\n");
 }
 
 TEST(Alias, EditRefusesTheAliasFileAndWritesNothing) {

@@ -72,11 +72,11 @@ Checked check(const fs::path& cfg, const std::string& gauges, bool fix, bool dry
     return c;
 }
 
-std::string utf16(const std::u16string& s) {
-    std::string b = "\xFF\xFE";
+std::string utf16(const std::u16string& s, bool bigEndian = false) {
+    std::string b = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
     for (char16_t c : s) {
-        b += char(c & 0xFF);
-        b += char(c >> 8);
+        b += char(bigEndian ? c >> 8 : c & 0xFF);
+        b += char(bigEndian ? c & 0xFF : c >> 8);
     }
     return b;
 }
@@ -91,6 +91,7 @@ struct OneFault {
 
 const std::string kTitles = "[Window Titles]\r\nWindow00=Main\r\n\r\n";
 const std::string kMix = "gauge00=Varnel_T8_MIX, 0, 0\r\n";
+const std::string kMixLf = "gauge00=Varnel_T8_MIX, 0, 0\n";
 
 std::vector<OneFault> faults() {
     const std::string panel = kTitles + "[Window00]\r\n" + kMix;
@@ -103,6 +104,20 @@ std::vector<OneFault> faults() {
          "panel.cfg:1: the file is UTF-16 text, which the simulator does not read: to it the file holds no line it "
          "knows; --fix: rewritten as Windows ANSI (code page 1252), every character kept",
          "[Window Titles]\r\nWindow00=Caf\xE9 \x80\r\n\r\n[Window00]\r\n" + kMix},
+        // Code page 1252's upper half beyond Latin-1: the right single quote is its byte 0x92.
+        {"utf16_right_quote", utf16(u"[Window Titles]\r\nWindow00=Pilot\u2019s\r\n\r\n[Window00]\r\n" + std::u16string(kMix.begin(), kMix.end())),
+         "panel.cfg:1: the file is UTF-16 text, which the simulator does not read: to it the file holds no line it "
+         "knows; --fix: rewritten as Windows ANSI (code page 1252), every character kept",
+         "[Window Titles]\r\nWindow00=Pilot\x92s\r\n\r\n[Window00]\r\n" + kMix},
+        {"utf16_big_endian", utf16(u"[Window Titles]\r\nWindow00=Caf\u00e9 \u20ac\r\n\r\n[Window00]\r\n" + std::u16string(kMix.begin(), kMix.end()), true),
+         "panel.cfg:1: the file is UTF-16 text, which the simulator does not read: to it the file holds no line it "
+         "knows; --fix: rewritten as Windows ANSI (code page 1252), every character kept",
+         "[Window Titles]\r\nWindow00=Caf\xE9 \x80\r\n\r\n[Window00]\r\n" + kMix},
+        // Half a character: what its lost byte was is not known, so the file is not rewritten.
+        {"utf16_half", utf16(u"[Window Titles]\r\nWindow00=Main\r\n\r\n[Window00]\r\n") + "A",
+         "panel.cfg:1: the file is UTF-16 text, which the simulator does not read: to it the file holds no line it "
+         "knows; no fix: the file ends in half a character",
+         ""},
         {"utf16_unmappable", utf16(u"[Window Titles]\r\nWindow00=\u4e2d\r\n\r\n[Window00]\r\n"),
          "panel.cfg:1: the file is UTF-16 text, which the simulator does not read: to it the file holds no line it "
          "knows; no fix: line 2 holds U+4E2D, which code page 1252 has no byte for; save the file as ANSI in an editor "
@@ -122,6 +137,14 @@ std::vector<OneFault> faults() {
          "panel.cfg:7: [Window01] has no title line in [Window Titles]; the simulator names its windows by those lines "
          "and has none for this one; --fix: the line Window01=Window 01 is added",
          "[Window Titles]\r\nWindow00=Main\r\nWindow01=Window 01\r\n\r\n[Window00]\r\n" + kMix + "\r\n[Window01]\r\n"},
+        {"section_without_title_lf", "[Window Titles]\nWindow00=Main\n\n[Window00]\n" + kMixLf + "\n[Window01]\n",
+         "panel.cfg:7: [Window01] has no title line in [Window Titles]; the simulator names its windows by those lines "
+         "and has none for this one; --fix: the line Window01=Window 01 is added",
+         "[Window Titles]\nWindow00=Main\nWindow01=Window 01\n\n[Window00]\n" + kMixLf + "\n[Window01]\n"},
+        {"no_titles_lf", "[Window00]\n" + kMixLf,
+         "panel.cfg:1: [Window00] has no title line in [Window Titles]; the simulator names its windows by those lines "
+         "and has none for this one; --fix: the line Window00=Window 00 is added",
+         "[Window Titles]\nWindow00=Window 00\n\n[Window00]\n" + kMixLf},
         {"section_twice", panel + "\r\n[Window00]\r\nvisible=1\r\n",
          "panel.cfg:7: [Window00] is given again (first on line 4); the simulator reads the first one and none of "
          "this one's lines",
@@ -134,6 +157,8 @@ std::vector<OneFault> faults() {
          ""},
         {"position", panel + "position=9\r\n",
          "panel.cfg:6: position=9 is not a whole number from 0 to 8; the simulator cannot place the window by it", ""},
+        {"position_negative", panel + "position=-1\r\n",
+         "panel.cfg:6: position=-1 is not a whole number from 0 to 8; the simulator cannot place the window by it", ""},
         {"visible", panel + "visible=yes\r\n",
          "panel.cfg:6: visible=yes is not 0 or 1; the simulator cannot tell whether the window opens with the panel",
          ""},
@@ -195,6 +220,10 @@ std::vector<OneFault> faults() {
         {"outside", kTitles + "[Window00]\r\nfile=back.bmp\r\ngauge00=Varnel_T8_MIX, 40, 0\r\n",
          "panel.cfg:6: gauge00 at 40,0 lies wholly outside its window (40 by 30 units); the simulator draws none of it",
          "", bitmap(40, 30, 8)},
+        // size_mm=80 alone: the 40 by 30 background scaled to 80 units wide is 60 high.
+        {"outside_scaled", kTitles + "[Window00]\r\nfile=back.bmp\r\nsize_mm=80\r\ngauge00=Varnel_T8_MIX, 0, 60\r\n",
+         "panel.cfg:7: gauge00 at 0,60 lies wholly outside its window (80 by 60 units); the simulator draws none of it",
+         "", bitmap(40, 30, 8)},
         {"background_missing", kTitles + "[Window00]\r\nfile=back.bmp\r\n" + kMix,
          "panel.cfg:5: file=back.bmp: there is no such file in FOLDER; the simulator shows the window without a "
          "background",
@@ -203,6 +232,10 @@ std::vector<OneFault> faults() {
          "panel.cfg:5: file=back.bmp: FOLDER/back.bmp is not a BMP picture; the hosts show the window without a "
          "background, and what the simulator shows is not known to us",
          "", "this is text"},
+        {"background_truncated", kTitles + "[Window00]\r\nfile=back.bmp\r\n" + kMix,
+         "panel.cfg:5: file=back.bmp: FOLDER/back.bmp is truncated; the hosts show the window without a background, "
+         "and what the simulator shows is not known to us",
+         "", bitmap(40, 30, 8).substr(0, 54 + 4 * 256 + 40)},  // its first row only
         {"background_24_bits", kTitles + "[Window00]\r\nfile=back.bmp\r\n" + kMix,
          "panel.cfg:5: note: file=back.bmp is 24 bits a pixel, not 8; our hosts show it, and our reading of the "
          "format says nothing of what the simulator of this era does with it",
@@ -418,6 +451,89 @@ TEST(Check, AnAliasIsFollowedAndNotMended) {
     EXPECT_EQ(readFile(other / "panel.cfg"), theirs);
     EXPECT_FALSE(fs::exists(mine / "panel.cfg.bak1"));
     EXPECT_FALSE(fs::exists(other / "panel.cfg.bak1"));
+}
+
+// A UTF-16 file code page 1252 cannot hold whole is not rewritten, though
+// its other findings would have a fix: written as ANSI it would lose what
+// cannot be written.
+TEST(Check, AUtf16FileThatCannotBeWrittenWholeIsNotRewritten) {
+    const std::u16string gap = u"[Window00]\r\ngauge00=Varnel_T8_MIX, 0, 0\r\ngauge02=Varnel_T8_FSEL, 100, 0\r\n";
+    const std::string noFix = "; no fix while the file is UTF-16 text that code page 1252 cannot hold\n";
+    const struct {
+        const char* name;
+        std::string file, output;
+    } table[] = {
+        {"half", utf16(u"[Window Titles]\r\nWindow00=Main\r\n\r\n" + gap) + "A",
+         "panel.cfg:1: the file is UTF-16 text, which the simulator does not read: to it the file holds no line it "
+         "knows; no fix: the file ends in half a character\n"
+         "panel.cfg:6: gauge02 follows a gap in the window's gauge numbers (none is numbered 01); the simulator reads "
+         "no gauge of the window from here on" + noFix + "2 findings\n"},
+        {"unmappable", utf16(u"[Window Titles]\r\nWindow00=\u4e2d\r\n\r\n" + gap + u"\r\n[Window01]\r\n"),
+         "panel.cfg:1: the file is UTF-16 text, which the simulator does not read: to it the file holds no line it "
+         "knows; no fix: line 2 holds U+4E2D, which code page 1252 has no byte for; save the file as ANSI in an editor "
+         "and mend that character\n"
+         "panel.cfg:6: gauge02 follows a gap in the window's gauge numbers (none is numbered 01); the simulator reads "
+         "no gauge of the window from here on" + noFix +
+         "panel.cfg:8: [Window01] has no title line in [Window Titles]; the simulator names its windows by those lines "
+         "and has none for this one" + noFix + "3 findings\n"},
+    };
+    for (const auto& t : table) {
+        SCOPED_TRACE(t.name);
+        const fs::path dir = freshFolder(std::string("utf16_") + t.name), cfg = dir / "panel.cfg";
+        writeFile(cfg, t.file);
+        const Checked fixed = check(cfg, GAUGE_DIR, true);
+        EXPECT_EQ(fixed.status, panel::kFindings) << fixed.error;
+        EXPECT_EQ(fixed.output, t.output);
+        EXPECT_EQ(readFile(cfg), t.file);
+        EXPECT_FALSE(fs::exists(dir / "panel.cfg.bak1"));
+        int fixes = -1;
+        panel::MendedText mended;
+        panel::Text error;
+        EXPECT_TRUE(panel::mendText("panel.cfg", t.file.data(), t.file.size(), mended, fixes, error)) << error.c_str();
+        EXPECT_EQ(fixes, 0) << "the window's Fix mends nothing either";
+    }
+}
+
+// An alias whose panel cannot be read, an alias of an alias, aliases in a
+// loop: the panel at the end checked, or a finding naming the file the
+// aliases cannot lead past; never clean.
+TEST(Check, AliasesAreFollowedToThePanelOrToAFinding) {
+    const auto alias = [](const std::string& to) { return "[fltsim]\r\nalias=" + to + "\\panel\r\n"; };
+    const std::string theirs = kTitles + "[Window00]\r\n" + kMix + "gauge02=Varnel_T8_FSEL, 1, 1\r\n";
+    const auto note = [](const std::string& shown, const std::string& to) {
+        return shown + ":2: note: this panel is an alias of AIRCRAFT/" + to +
+               "/panel/panel.cfg: the simulator shows that panel, not this file's windows; it is checked below\n";
+    };
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> aircraft;  // Mine first
+        std::string output;
+    } table[] = {
+        {"missing", {{"Mine", alias("Other")}},
+         note("panel.cfg", "Other") + "panel.cfg:2: AIRCRAFT/Other/panel/panel.cfg cannot be read (there is no such "
+                                      "file); the simulator finds no panel there\n1 finding, 1 note\n"},
+        {"chain", {{"Mine", alias("Middle")}, {"Middle", alias("Other")}, {"Other", theirs}},
+         note("panel.cfg", "Middle") + note("Middle\\panel\\panel.cfg", "Other") +
+             "Other\\panel\\panel.cfg:6: gauge02 follows a gap in the window's gauge numbers (none is numbered 01); "
+             "the simulator reads no gauge of the window from here on; --fix: the window's gauges are renumbered, as "
+             "edit --renumber does\n1 finding (1 with a fix), 2 notes\n"},
+        {"loop", {{"Mine", alias("Other")}, {"Other", alias("Mine")}},
+         note("panel.cfg", "Other") + note("Other\\panel\\panel.cfg", "Mine") +
+             "Other\\panel\\panel.cfg:2: its alias names AIRCRAFT/Mine/panel/panel.cfg, a file these aliases have "
+             "led through already: they go round in a loop, and the simulator shows no panel from them\n"
+             "1 finding, 2 notes\n"},
+    };
+    for (const auto& t : table) {
+        SCOPED_TRACE(t.name);
+        const fs::path aircraft = freshFolder(std::string("aliases_") + t.name) / "Aircraft";
+        for (const auto& [name, text] : t.aircraft) {
+            fs::create_directories(aircraft / name / "panel");
+            writeFile(aircraft / name / "panel/panel.cfg", text);
+        }
+        const Checked c = check(aircraft / "Mine/panel/panel.cfg", GAUGE_DIR, false);
+        EXPECT_EQ(c.status, panel::kFindings) << c.error;
+        EXPECT_EQ(c.output, replaced(t.output, "AIRCRAFT", aircraft.string()));
+    }
 }
 
 TEST(Check, AFileOverTheSizeTheHostsReadIsAFinding) {

@@ -254,7 +254,8 @@ TEST(EditedPanel, AFindingsLineShowsItsWindowAndPicksItsGauge) {
                                             "[Window00]\r\ngauge00=Varnel_T8_MIX, 0, 0\r\n"               // 5-6
                                             "gauge02=Varnel_T8_FSEL, 100, 1\r\n\r\n"                     // 7-8
                                             "[Window01]\r\ngauge01=Ostrin.Lark_Throttle, 5, 5\r\n"       // 9-10
-                                            "gauge00=Varnel_T8_MIX, 50, 0\r\n";                          // 11
+                                            "gauge00=Varnel_T8_MIX, 50, 0\r\n"                           // 11
+                                            "[Window Titles]\r\nWindow02=Past the last\r\n";          // 12-13
     Editing e(cfg, GAUGE_DIR);
     panel::LineTarget first;
     ASSERT_TRUE(e.panel->selectLine(11, first));  // window 01 first, to come back from
@@ -277,6 +278,7 @@ TEST(EditedPanel, AFindingsLineShowsItsWindowAndPicksItsGauge) {
         {4, panel::LineTarget::Kind::Nothing, 0, ""},
         {6, panel::LineTarget::Kind::Gauge, 0, "gauge00=Varnel_T8_MIX, 0, 0"},
         {8, panel::LineTarget::Kind::Nothing, 0, "gauge00=Varnel_T8_MIX, 0, 0"},
+        {13, panel::LineTarget::Kind::Nothing, 0, "gauge00=Varnel_T8_MIX, 0, 0"},  // a title past the last window
     };
     for (const auto& row : table) {
         panel::LineTarget t;

@@ -58,7 +58,9 @@ TEST(FindingLine, EachLineMeansItsWindowOrItsGaugePlacement) {
         "[Window03]\r\n"                                           // 19: after a gap in the windows
         "gauge00=Varnel_T8_MIX, 0, 0\r\n"                          // 20
         "[Window00]\r\n"                                           // 21: given again
-        "gauge09=Varnel_T8_MIX, 0, 0\r\n";                         // 22
+        "gauge09=Varnel_T8_MIX, 0, 0\r\n"                          // 22
+        "[Window Titles]\r\n"                                      // 23: given again, read as well
+        "Window02=Past the last\r\n";                              // 24
     panel::PanelConfig config;
     panel::Text error;
     ASSERT_TRUE(panel::readPanelConfig(text.data(), text.size(), "panel.cfg", config, error)) << error.c_str();
@@ -90,6 +92,7 @@ TEST(FindingLine, EachLineMeansItsWindowOrItsGaugePlacement) {
         {20, Kind::Nothing, -1, -1},
         {21, Kind::Nothing, -1, -1},
         {22, Kind::Nothing, -1, -1},
+        {24, Kind::Nothing, -1, -1},  // the title of the window just past the panel's last
         {99, Kind::Nothing, -1, -1},
     };
     for (const auto& row : table) {

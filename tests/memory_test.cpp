@@ -458,4 +458,31 @@ TEST(Memory, TheWindowSessionsOpeningRunningOutSaysSo) {
         return answered(w, w.session->open(cfg.c_str(), nullptr, text.data(), text.size()), error);
     };
     EXPECT_GT(failEachAllocation("window opening", stage, run), 0u);
+
+// check of an alias of an alias of the example panel: each allocation of
+// following them, and of the aliased panel's check, failing in turn.
+TEST(Memory, ACheckOfAnAliasRunningOutSaysSo) {
+    const auto stage = [](const fs::path& root) {
+        stageExample(root);
+        for (const auto& [from, to] : {std::pair<const char*, const char*>{"Mine", "Middle"}, {"Middle", "Example"}}) {
+            const fs::path dir = root / "sim/Aircraft" / from / "panel";
+            fs::create_directories(dir);
+            std::ofstream(dir / "panel.cfg", std::ios::binary) << "[fltsim]\r\nalias=" << to << "\\panel\r\n";
+        }
+        return (root / "sim/Aircraft/Mine/panel/panel.cfg").string();
+    };
+    const auto run = [](const std::string& cfg, std::string& error) {
+        const std::string text = readFile(cfg);
+        panel::CheckRequest r;
+        r.path = cfg.c_str();
+        r.text = text.data();
+        r.length = text.size();
+        bench::PanelHost host;
+        Collect out;
+        panel::Text why;
+        const int status = panel::runCheck(host, out, r, why);
+        error = why.c_str();
+        return status;
+    };
+    EXPECT_GT(failEachAllocation("check of an alias", stage, run), 0u);
 }

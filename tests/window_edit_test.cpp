@@ -115,6 +115,8 @@ TEST(WindowEdits, RefuseWithOneSentenceAndNothingWritten) {
     } table[] = {
         {text, {edit(K::Set, "position=9")},
          "panel.cfg: --set position=9: position is 0 to 8 (0 top left, 4 centre, 8 bottom right, row by row); nothing written"},
+        {text, {edit(K::Set, "position=-1")},
+         "panel.cfg: --set position=-1: position is 0 to 8 (0 top left, 4 centre, 8 bottom right, row by row); nothing written"},
         {text, {edit(K::Set, "visible=2", 1)}, "panel.cfg: --set visible=2 in window 01: visible is 0 or 1; nothing written"},
         {text, {edit(K::Set, "size_mm=0")}, "panel.cfg: --set size_mm=0: size_mm is one or two whole numbers above zero (W[,H]); nothing written"},
         {text, {edit(K::Set, "size_mm=10,20,30")}, "panel.cfg: --set size_mm=10,20,30: size_mm is one or two whole numbers above zero (W[,H]); nothing written"},

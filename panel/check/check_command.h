@@ -95,6 +95,7 @@ bool checkOneFile(Files& files, const char* path, const char* text, size_t lengt
                        why.str("the file is ").udec(length).str(" bytes, over the 1 MiB our hosts read; they refuse "
                                                               "it, and what the simulator does with it is not known to us"));
     }
+    withoutFixesUnlessWhole(room.facts, room.found);
     room.found.sortByLine();
     return true;
 }
@@ -150,24 +151,26 @@ int runCheck(Files& files, Out& out, const CheckRequest& r, Text& error) {
     // the fixes are the named file's only.
     Owned<CheckRoom> aliased(room->facts.aliasLine ? make<CheckRoom>() : nullptr);
     if (room->facts.aliasLine && !aliased) return noMemory();
+    // Two followers in turn: the file checked last holds the next alias's name.
     AliasFollower alias[2];
+    AliasTrail trail(r.path);
     const char* fromPath = r.path;
     const char* fromName = baseNameOf(r.path);
     const CheckRoom* from = room.get();
-    for (int depth = 0; from->facts.aliasLine && depth < AliasFollower::kMaxDepth; ++depth) {
+    for (int depth = 0; from->facts.aliasLine; ++depth) {
         AliasFollower& next = alias[depth % 2];
         Text said;
-        if (!next.follow(files, fromPath, from->facts, said)) {
+        const AliasFollower::Read read = next.follow(files, fromPath, from->facts, trail, said);
+        if (read == AliasFollower::Read::NoMemory) return noMemory();
+        if (read == AliasFollower::Read::Not) {
             Text t;
             out.line(t.str(fromName).ch(':').dec(from->facts.aliasLine).str(": ").str(said.c_str()));
             ++tally.faults;
             break;
         }
-        OwnedArray<char> aliasDecoded(makeArray<char>(next.length + 1)), aliasRenumbered(makeArray<char>(next.length + 1));
-        if (!aliasDecoded || !aliasRenumbered) return noMemory();
         size_t ignored = 0, ignoredToo = 0;
-        if (!detail::checkOneFile(files, next.path, next.text, next.length, r.gaugesFolder, *aliased,
-                                  aliasDecoded.get(), aliasRenumbered.get(), ignored, ignoredToo, error))
+        if (!detail::checkOneFile(files, next.path, next.text, next.length, r.gaugesFolder, *aliased, next.decoded,
+                                  next.renumbered, ignored, ignoredToo, error))
             return kUnusableFile;
         tally.add(aliased->found);
         detail::printFindings(out, next.shownName, aliased->found);

@@ -64,6 +64,7 @@ bool mendText(const char* fileName, const char* text, size_t length, MendedText&
     // An alias's own windows are not the simulator's: check mends none of them.
     if (!room->facts.aliasLine && readPanelConfig(renumbered.get(), renumberedLength, fileName, room->config, why))
         checkRecord(room->config, room->facts, room->found, room->renumber);
+    withoutFixesUnlessWhole(room->facts, room->found);
     fixes = room->found.counted(FindingKind::Fixable);
     return !fixes || mendFromCheck(fileName, text, length, *room, decoded.get(), decodedLength, renumbered.get(),
                                    renumberedLength, out, error);

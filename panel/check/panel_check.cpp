@@ -122,6 +122,19 @@ size_t decodePanelText(const char* text, size_t length, char* out, TextFacts& fa
     return n;
 }
 
+void withoutFixesUnlessWhole(const TextFacts& facts, Findings& found) {
+    if (facts.encoding != TextFacts::Encoding::Utf16 || facts.decodedWhole) return;
+    for (int i = 0; i < found.count; ++i) {
+        Finding& f = found.at[i];
+        if (f.kind != FindingKind::Fixable) continue;
+        Text t;
+        t.str(f.text, find(Slice{f.text, lengthOf(f.text)}, "; --fix: "))
+            .str("; no fix while the file is UTF-16 text that code page 1252 cannot hold");
+        copyText(f.text, sizeof f.text, t.c_str());
+        f.kind = FindingKind::Fault;
+    }
+}
+
 size_t renumberWindows(const char* text, size_t length, char* out, TextFacts& facts, Findings& found) {
     using Section = ConfigLine::Section;
     ConfigLines lines(text, length);

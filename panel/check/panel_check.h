@@ -91,6 +91,12 @@ size_t renumberWindows(const char* text, size_t length, char* out, TextFacts& fa
 // lists by window number).
 void checkRecord(const PanelConfig& c, const TextFacts& facts, Findings& found, bool* renumber);
 
+// A UTF-16 file that code page 1252 cannot hold whole (a character it has no
+// byte for, half a character at its end) is not rewritten: whatever went in
+// the place of what cannot be written would be a guess. Its other findings'
+// fixes wait until it is saved as ANSI; they are faults meanwhile.
+void withoutFixesUnlessWhole(const TextFacts& facts, Findings& found);
+
 // The title lines --fix adds, after the last line of [Window Titles] (or in
 // a new one before the first section); `origin` as the editor keeps it (null:
 // the lines are the file's own). Room: `length` + titleRoom(facts).

@@ -239,12 +239,14 @@ bool checkOnDisk(Files& files, const char* path, const char* gaugesFolder, Check
     return true;
 }
 
-// The file an alias names, read for check.
+// The file an alias names, read for check, and the room its check reads it
+// in: the next alias's name lies in that room's decoded text, so it is kept
+// until the next file is read.
 class AliasFollower {
 public:
-    static constexpr int kMaxDepth = 4;  // an alias of an alias is followed, a loop is not
+    enum class Read { Done, Not, NoMemory };
     AliasFollower() = default;
-    ~AliasFollower() { releaseMemory(text); }
+    ~AliasFollower() { release(); }
     AliasFollower(const AliasFollower&) = delete;
     AliasFollower& operator=(const AliasFollower&) = delete;
 
@@ -254,27 +256,45 @@ public:
         aliasTarget(files, from, alias, out, capacity);
     }
 
-    // Reads the file `facts`' alias names; false with the finding's sentence in `said` when it cannot be read.
+    // Reads the file `facts`' alias names, with room to decode it; Not with
+    // the finding's sentence in `said` when it cannot be read or is not to be
+    // followed (a loop), NoMemory when there is no room for it.
     template <AliasFiles Files>
-    bool follow(Files& files, const char* from, const TextFacts& facts, Text& said) {
+    Read follow(Files& files, const char* from, const TextFacts& facts, AliasTrail& trail, Text& said) {
         char next[kJoinedPathChars] = {};
         target(files, from, facts.alias, next, sizeof next);
         Text shown;
         shown.str(facts.alias.p, facts.alias.n).str("\\panel.cfg");
-        releaseMemory(text);
-        text = nullptr;
+        if (!trail.step(next, said.str("its alias names "))) return Read::Not;
+        said.clear();
+        release();
         copyText(path, sizeof path, next);
         copyText(shownName, sizeof shownName, shown.c_str());
         Text why;
         text = files.readAll(path, length, why);
-        if (!text) said.str(path).str(" cannot be read (").str(why.c_str()).str("); the simulator finds no panel there");
-        return text != nullptr;
+        if (!text && find(Slice{why.c_str(), why.size()}, "there is no memory") == 0) return Read::NoMemory;
+        if (!text) {
+            said.str(path).str(" cannot be read (").str(why.c_str()).str("); the simulator finds no panel there");
+            return Read::Not;
+        }
+        decoded = makeArray<char>(length + 1);
+        renumbered = makeArray<char>(length + 1);
+        return decoded && renumbered ? Read::Done : Read::NoMemory;
     }
 
     char path[kJoinedPathChars] = {};
     char shownName[kMaxPathChars] = {};
     char* text = nullptr;
     size_t length = 0;
+    char *decoded = nullptr, *renumbered = nullptr;
+
+private:
+    void release() {
+        releaseMemory(text);
+        releaseMemory(decoded);
+        releaseMemory(renumbered);
+        text = decoded = renumbered = nullptr;
+    }
 };
 
 }  // namespace panel

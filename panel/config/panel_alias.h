@@ -71,6 +71,36 @@ bool refuseAlias(Files& files, const char* absolute, const char* shown, const ch
     return true;
 }
 
+// The files a chain of aliases has led through, from the file named: an
+// alias of an alias is followed to the panel at its end, but a file met
+// again (case aside, as Windows names files, so both hosts decide alike) is a
+// loop, and more than four aliases in a row are not followed.
+class AliasTrail {
+public:
+    static constexpr int kMaxSteps = 4;
+    explicit AliasTrail(const char* start) { copyText(at_[count_++], kJoinedPathChars, start); }
+    // False, with the sentence's end in `why` (after "its alias names"), when
+    // `target` is not to be followed.
+    bool step(const char* target, Text& why) {
+        for (int i = 0; i < count_; ++i)
+            if (sameFolded(at_[i], target)) {
+                why.str(target).str(", a file these aliases have led through already: they go round in a loop, and "
+                                    "the simulator shows no panel from them");
+                return false;
+            }
+        if (count_ > kMaxSteps) {
+            why.str(target).str(", past the four aliases in a row our hosts follow; they show no panel from it");
+            return false;
+        }
+        copyText(at_[count_++], kJoinedPathChars, target);
+        return true;
+    }
+
+private:
+    char at_[kMaxSteps + 1][kJoinedPathChars] = {};
+    int count_ = 0;
+};
+
 // The panel an alias file stands for, read in its place, for the commands
 // that show a panel: panel, window and the panel window.
 class FollowedAlias {
@@ -81,19 +111,25 @@ public:
     FollowedAlias& operator=(const FollowedAlias&) = delete;
 
     // False with the sentence when the file is an alias whose panel cannot
-    // be read; true otherwise, with followed() telling whether it was one
-    // and `said` the listing's line about it. An alias of an alias is
-    // followed, a loop is not (four steps at most).
+    // be read, or whose aliases loop (AliasTrail); true otherwise, with
+    // followed() telling whether it was one and `said` the listing's line
+    // about it.
     template <AliasFiles Files>
     bool follow(Files& files, const char* path, const char* text, size_t length, Text& said, Text& error) {
         copyText(path_, sizeof path_, path);
-        for (int step = 0; step < 4; ++step) {
+        AliasTrail trail(path);
+        for (;;) {
             Slice alias;
             const size_t held = text_ ? length_ : length;
             if (!aliasLine(text_ ? text_ : text, held, alias)) return true;
             char target[kJoinedPathChars] = {};
             aliasTarget(files, path_, alias, target, sizeof target);
             Text why;
+            if (!trail.step(target, why)) {
+                // The file named by its name, a file an alias led to by its path.
+                error.str(text_ ? path_ : baseNameOf(path_)).str(": its alias names ").str(why.c_str());
+                return false;
+            }
             size_t read = 0;
             char* next = files.readAll(target, read, why);
             if (!next) {
@@ -108,7 +144,6 @@ public:
             length_ = read;
             copyText(path_, sizeof path_, target);
         }
-        return true;
     }
     bool followed() const { return text_ != nullptr; }
     const char* path() const { return path_; }
