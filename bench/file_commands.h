@@ -15,7 +15,7 @@
 namespace bench {
 
 // The edits in the order the command line gives them; --window applies to the edits after it.
-// The options are the rows of the shared table (kEditOptions, panel/panel_edit.h), in its order.
+// The options are the rows of the shared table (kEditOptions, panel/edit/panel_edit.h), in its order.
 struct EditArguments {
     static constexpr size_t kRows = std::size(panel::kEditOptions);
     std::vector<std::string> values[kRows];  // a row's values, when it takes one

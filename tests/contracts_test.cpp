@@ -1,5 +1,5 @@
 // Each host contract held to its word, at compile time: for every concept of
-// panel/host_contracts.h, a host with exactly the concept's members and no
+// panel/basics/host_contracts.h, a host with exactly the concept's members and no
 // more, handed to every shared template that names the concept. A member a
 // template uses that its concept leaves out fails to compile here, by name,
 // instead of in the next host that trusts the concept.
