@@ -205,7 +205,8 @@ void aliasFiles(AliasHost& files, const TextFacts& facts, Text& said, Text& erro
     FollowedAlias followed;
     followed.follow(files, "", "", 0, said, error);
     AliasFollower follower;
-    follower.follow(files, "", facts, said);
+    AliasTrail trail("");
+    follower.follow(files, "", facts, trail, said);
 }
 
 void installFiles(InstallHost& files, Says& out, const InstallRequest& r, const GaugeFolder& into,

@@ -458,6 +458,7 @@ TEST(Memory, TheWindowSessionsOpeningRunningOutSaysSo) {
         return answered(w, w.session->open(cfg.c_str(), nullptr, text.data(), text.size()), error);
     };
     EXPECT_GT(failEachAllocation("window opening", stage, run), 0u);
+}
 
 // check of an alias of an alias of the example panel: each allocation of
 // following them, and of the aliased panel's check, failing in turn.
