@@ -54,6 +54,19 @@ std::map<std::string, std::string> treeOf(const fs::path& root) {
     return files;
 }
 
+// A panel opened in the window's edited panel, its first window shown.
+struct Editing {
+    std::string log;
+    std::unique_ptr<bench::PanelHost> host = std::make_unique<bench::PanelHost>(&log);
+    std::unique_ptr<bench::EditedPanel> panel = std::make_unique<bench::EditedPanel>(*host);
+};
+std::shared_ptr<Editing> editing(const fs::path& cfg, const std::string& text) {
+    auto s = std::make_shared<Editing>();
+    EXPECT_TRUE(s->panel->open(cfg.string().c_str(), nullptr, text.data(), text.size()));
+    EXPECT_EQ(s->panel->show(0), 0) << s->panel->error();
+    return s;
+}
+
 // The allocations an operation makes when none fails (it must succeed),
 // then the operation again on a fresh copy with each of them failing in
 // turn; `run` answers the status and the sentence. Returns the count.
@@ -174,24 +187,16 @@ TEST(Memory, AnInstallRunningOutCopiesAndWritesNothing) {
 
 // The window's save of an add (its library copied at the save) and a move.
 TEST(Memory, TheWindowsSaveRunningOutCopiesAndWritesNothing) {
-    struct Staged {
-        std::string log;
-        std::unique_ptr<bench::PanelHost> host = std::make_unique<bench::PanelHost>(&log);
-        std::unique_ptr<bench::EditedPanel> panel = std::make_unique<bench::EditedPanel>(*host);
-    };
     const auto stage = [](const fs::path& root) {
         const fs::path cfg = stageExample(root);
-        auto s = std::make_shared<Staged>();
-        const std::string text = readFile(cfg);
-        EXPECT_TRUE(s->panel->open(cfg.string().c_str(), nullptr, text.data(), text.size()));
-        EXPECT_EQ(s->panel->show(0), 0) << s->panel->error();
+        auto s = editing(cfg, readFile(cfg));
         panel::Text why;
         const std::string mixture = (root / "elsewhere/Varnel_T8_MIX_copy.gau").string();
         EXPECT_TRUE(s->panel->add(mixture.c_str(), 140, 30, why)) << why.c_str();
         EXPECT_TRUE(s->panel->nudge(1, 0, why)) << why.c_str();
         return s;
     };
-    const auto run = [](const std::shared_ptr<Staged>& s, std::string& error) {
+    const auto run = [](const std::shared_ptr<Editing>& s, std::string& error) {
         Collect out;
         panel::Text why;
         const int status = s->panel->save(out, why);
@@ -205,11 +210,6 @@ TEST(Memory, TheWindowsSaveRunningOutCopiesAndWritesNothing) {
 // the edited text kept and of the save fails in turn; a fix refused so keeps
 // no edit.
 TEST(Memory, TheWindowsFixRunningOutWritesNothing) {
-    struct Staged {
-        std::string log;
-        std::unique_ptr<bench::PanelHost> host = std::make_unique<bench::PanelHost>(&log);
-        std::unique_ptr<bench::EditedPanel> panel = std::make_unique<bench::EditedPanel>(*host);
-    };
     const auto stage = [](const fs::path& root) {
         const fs::path cfg = stageExample(root);
         // A gap in the gauge numbers: gauge02 written as gauge04, which Fix renumbers.
@@ -218,12 +218,10 @@ TEST(Memory, TheWindowsFixRunningOutWritesNothing) {
         EXPECT_NE(at, std::string::npos);
         text.replace(at, 8, "gauge04=");
         std::ofstream(cfg, std::ios::binary | std::ios::trunc) << text;
-        auto s = std::make_shared<Staged>();
-        EXPECT_TRUE(s->panel->open(cfg.string().c_str(), nullptr, text.data(), text.size()));
-        EXPECT_EQ(s->panel->show(0), 0) << s->panel->error();
+        auto s = editing(cfg, text);
         return s;
     };
-    const auto run = [](const std::shared_ptr<Staged>& s, std::string& error) {
+    const auto run = [](const std::shared_ptr<Editing>& s, std::string& error) {
         Collect out;
         panel::Text why;
         if (!s->panel->unsaved() && !s->panel->fix(why)) {
@@ -241,23 +239,15 @@ TEST(Memory, TheWindowsFixRunningOutWritesNothing) {
 // A move in layout mode after an earlier edit, then its undo and redo: each
 // allocation fails in turn; a move refused so keeps no edit and the text as it was.
 TEST(Memory, TheWindowsMoveRunningOutKeepsNoEdit) {
-    struct Staged {
-        std::string log;
-        std::unique_ptr<bench::PanelHost> host = std::make_unique<bench::PanelHost>(&log);
-        std::unique_ptr<bench::EditedPanel> panel = std::make_unique<bench::EditedPanel>(*host);
-    };
     const auto stage = [](const fs::path& root) {
         const fs::path cfg = stageExample(root);
-        auto s = std::make_shared<Staged>();
-        const std::string text = readFile(cfg);
-        EXPECT_TRUE(s->panel->open(cfg.string().c_str(), nullptr, text.data(), text.size()));
-        EXPECT_EQ(s->panel->show(0), 0) << s->panel->error();
+        auto s = editing(cfg, readFile(cfg));
         panel::Text why;
         EXPECT_TRUE(s->panel->retitle("Before the move", why)) << why.c_str();
         s->panel->layout().pick(0);
         return s;
     };
-    const auto run = [](const std::shared_ptr<Staged>& s, std::string& error) {
+    const auto run = [](const std::shared_ptr<Editing>& s, std::string& error) {
         const panel::PanelRequest before = s->panel->asShown();
         const std::string text(before.text, before.length);
         panel::Text why;
