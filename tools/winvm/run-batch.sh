@@ -68,7 +68,8 @@ processes() {
 # still answers kill -0).
 alive() {
     state=
-    read -r _ _ state _ < /proc/$1/stat 2> /dev/null
+    [ -r /proc/$1/stat ] || return 1
+    read -r _ _ state _ < /proc/$1/stat
     [ -n "$state" ] && [ "$state" != Z ]
 }
 warm_start() {
@@ -85,7 +86,6 @@ warm_start() {
     done
     if [ -f holder.ready ]; then
         echo "warm-start $from $(now)" >> out/pc-times
-        [ -n "${GAUGE_WINVM_DEBUG_WARM:-}" ] && processes >> out/holder.log
     else
         # The lines still run, each starting Wine's desktop as without a holder.
         echo "the desktop holder did not start (waited $((waited / 10)) s); the PC's processes:" >> out/holder.log
