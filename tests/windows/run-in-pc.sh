@@ -113,6 +113,7 @@ cp "$commands" "$stage/damage.txt" "$results/"
         awk '{ t[$1] += $2 } END { for (s in t) printf "%7.1f  %s\n", t[s] / 1000, s }' "$results/step_times.txt" | sort -rn
         awk '{ ms = $2; $2 = ""; printf "%7.1f  %s\n", ms / 1000, $0 }' "$results/step_times.txt" | sort -rn | head -n 10
     fi
-    awk '$1 > 120 { printf "the next to split: line %d took %.0f s (over 120 s)\n", $2, $1 }' "$stage/lines"
+    awk '$1 > 120 { printf "the next to split: line %d took %.0f s (over 120 s)\n", $2, $1; over = 1 }
+         END { if (!over) print "no command line took over 120 s" }' "$stage/lines"
 } | tee "$results/time-report.txt"
 exit $status
