@@ -20,9 +20,21 @@ namespace driver {
 inline std::string out;
 inline FILE* steps = nullptr;
 
+// The session's name, and when its last step was noted: every step's time
+// goes to OUT/step_times.txt ("SESSION MILLISECONDS STEP"), apart from the
+// steps files the test replays, so that the run can say where its time goes.
+inline std::string sessionName;
+inline DWORD lastNote = 0;
+
 inline void note(const std::string& line) {
     std::fprintf(steps, "%s\n", line.c_str());
     std::fflush(steps);
+    const DWORD now = GetTickCount();
+    if (FILE* times = std::fopen((out + "/step_times.txt").c_str(), "ab")) {
+        std::fprintf(times, "%s %lu %s\n", sessionName.c_str(), static_cast<unsigned long>(now - lastNote), line.c_str());
+        std::fclose(times);
+    }
+    lastNote = now;
 }
 
 // The top-level window of a class that belongs to one process: a window of

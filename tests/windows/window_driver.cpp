@@ -242,6 +242,8 @@ int main(int argc, char** argv) {
     }
     const std::string gaugehost = argv[1], gaugehostw = argv[2];
     out = argv[3];
+    sessionName = part;
+    lastNote = GetTickCount();
     CreateDirectoryA(out.c_str(), nullptr);
     // Several command lines, each well inside the PC's limit of one command.
     if (part == "panels") return workPanels(gaugehost);

@@ -28,6 +28,8 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 libraries=("$top/dist/Ostrin.Lark_Throttle.gau" "$top/dist/Varnel_T8_MIX.gau" "$top/dist/Varnel_T8_FSEL.gau")
 cp "$top/dist/gaugehost.exe" "${libraries[@]}" "$fixtures/misbehaving.gau" "$stage/"
+# Warm Wine for the whole soak, when the holder is built.
+[ -f "$fixtures/desktop_holder.exe" ] && cp "$fixtures/desktop_holder.exe" "$stage/"
 mkdir -p "$stage/damaged"
 "$damager" "$seed" "$copies" "$stage/damaged" "${libraries[@]}" > "$stage/damage.txt"
 
