@@ -59,8 +59,9 @@ void copyLine(PreviewWindow& w) {
         panel::copyText(text, t.size() + 1, t.c_str());
         GlobalUnlock(memory);
     }
-    const bool copied = text && OpenClipboard(w.main) && EmptyClipboard() && SetClipboardData(CF_TEXT, memory);
-    if (text) CloseClipboard();
+    const bool opened = text && OpenClipboard(w.main);
+    const bool copied = opened && EmptyClipboard() && SetClipboardData(CF_TEXT, memory);
+    if (opened) CloseClipboard();
     if (!copied) {
         if (memory) GlobalFree(memory);
         report(w, memory ? "Windows did not take the gauge line onto the clipboard"

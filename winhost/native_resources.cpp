@@ -30,16 +30,22 @@ bool NativeHost::loadPicture(uint32_t id, Picture& p) {
                            .str(") cannot be loaded (Windows error ")
                            .udec(GetLastError())
                            .ch(')'));
+    // A picture refused once loaded gives back what Windows made of it.
+    const auto refuse = [&](Text& sentence) {
+        DeleteObject(p.bitmap);
+        p.bitmap = nullptr;
+        return badFile(sentence);
+    };
     DIBSECTION ds;
     if (GetObjectA(p.bitmap, sizeof ds, &ds) != sizeof ds || ds.dsBm.bmBitsPixel != 8 || !ds.dsBm.bmBits)
-        return badFile(why.str("bitmap ").udec(id).str(" (").hex(id).str(") is not an 8-bit picture"));
+        return refuse(why.str("bitmap ").udec(id).str(" (").hex(id).str(") is not an 8-bit picture"));
     p.width = ds.dsBm.bmWidth;
     p.height = ds.dsBm.bmHeight;
     const bool bottomUp = ds.dsBmih.biHeight > 0;
     const int stride = ds.dsBm.bmWidthBytes;
     const int maskStride = ((p.width + 15) / 16) * 2;
     auto* mask = static_cast<uint8_t*>(rt::allocate(size_t(maskStride) * size_t(p.height)));
-    if (!mask) return badFile(why.str("bitmap ").udec(id).str(": there is no memory to make its mask"));
+    if (!mask) return refuse(why.str("bitmap ").udec(id).str(": there is no memory to make its mask"));
     for (int y = 0; y < p.height; ++y) {
         const uint8_t* row = static_cast<const uint8_t*>(ds.dsBm.bmBits) + (bottomUp ? p.height - 1 - y : y) * stride;
         for (int x = 0; x < p.width; ++x)
@@ -47,7 +53,7 @@ bool NativeHost::loadPicture(uint32_t id, Picture& p) {
     }
     p.mask = CreateBitmap(p.width, p.height, 1, 1, mask);
     rt::release(mask);
-    if (!p.mask) return badFile(why.str("bitmap ").udec(id).str(": no mask could be made"));
+    if (!p.mask) return refuse(why.str("bitmap ").udec(id).str(": no mask could be made"));
     return true;
 }
 
