@@ -39,7 +39,7 @@ inline void newPanelText(const char* pictureName, const char* title, int32_t wid
     out.str("[Window Titles]\r\nWindow00=").str(title).str("\r\n\r\n[Window00]\r\n");
     out.str("file=").str(pictureName).str("\r\n");
     out.str("size_mm=").dec(width).ch(',').dec(height).str("\r\n");  // units: the picture's pixels
-    out.str("position=7\r\n");                                         // the main panel's place, the screen's bottom
+    out.str("position=7\r\n");                                         // the bottom centre, where a main panel sits
     out.str("visible=1\r\n");                                          // open when the aircraft is loaded
     out.str("ident=MAIN_PANEL\r\n");                                   // the window the simulator opens as the panel
 }
@@ -61,7 +61,10 @@ int runNewPanel(Files& files, Out& out, const NewPanelRequest& r, Text& error) {
     // The folder, without a separator at its end, as answers name it.
     char folder[kMaxPathChars] = {};
     copyText(folder, sizeof folder, r.folder);
-    for (size_t n = lengthOf(folder); n > 1 && (folder[n - 1] == '/' || folder[n - 1] == '\\'); --n) folder[n - 1] = 0;
+    // (A root, "/" or "C:\", keeps its own.)
+    for (size_t n = lengthOf(folder); n > 1 && (folder[n - 1] == '/' || folder[n - 1] == '\\') && folder[n - 2] != ':';
+         --n)
+        folder[n - 1] = 0;
     // A folder that is not there is refused, not made: an aircraft's panel
     // folder already exists beside its aircraft.cfg, so a missing one is most
     // likely a mistyped name, and a panel made there is one the simulator
