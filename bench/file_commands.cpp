@@ -7,6 +7,7 @@
 #include "bench/panel_files.h"
 #include "bench/panel_host.h"
 #include "panel/edit/edit_command.h"
+#include "panel/edit/new_panel_command.h"
 
 namespace bench {
 
@@ -58,6 +59,20 @@ int runInstall(const std::string& library, const std::string& path, panel::Insta
     StdoutLines out;
     panel::Text error;
     const int status = panel::runInstall(files, out, r, error);
+    if (status) std::cerr << "gaugebench: " << error.c_str() << "\n";
+    return status;
+}
+
+int runNewPanel(const std::string& folder, const std::string& picture, const std::string* title) {
+    const std::string absolute = std::filesystem::absolute(folder).lexically_normal().string();
+    panel::NewPanelRequest r;
+    r.folder = absolute.c_str();
+    r.picture = picture.c_str();
+    r.title = title ? title->c_str() : nullptr;
+    PanelFiles files;
+    StdoutLines out;
+    panel::Text error;
+    const int status = panel::runNewPanel(files, out, r, error);
     if (status) std::cerr << "gaugebench: " << error.c_str() << "\n";
     return status;
 }

@@ -1,6 +1,6 @@
-// gaugebench's edit and install commands: their command lines read with
+// gaugebench's edit, install and new-panel commands: their command lines read with
 // CLI11; the edits, the saving rules, the words and the statuses are the
-// shared ones (panel/edit/edit_command.h, panel/edit/install_command.h).
+// shared ones (panel/edit/edit_command.h, panel/edit/install_command.h, panel/edit/new_panel_command.h).
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -71,5 +71,7 @@ std::string panelText(const std::string& path);
 int runEdit(const std::string& path, const std::vector<panel::PanelEdit>& edits, bool dryRun);
 int runInstall(const std::string& library, const std::string& path, panel::InstallRequest r,
                const std::string& gaugesDir);
+// `title` null: the shared default.
+int runNewPanel(const std::string& folder, const std::string& picture, const std::string* title);
 
 }  // namespace bench

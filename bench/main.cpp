@@ -201,6 +201,12 @@ int main(int argc, char** argv) {
     installCommand->add_flag("--replace", install.replace, "replace a different library of the same name (kept as a backup)");
     installCommand->add_flag("--dry-run", install.dryRun, "list what would change, write nothing");
 
+    auto* newPanelCommand = app.add_subcommand("new-panel", "begin a panel.cfg in a folder around a background picture");
+    std::string folder, picture, title;
+    newPanelCommand->add_option("FOLDER", folder, "the panel folder (it must exist)")->required();
+    auto* titleOption = newPanelCommand->add_option("--title", title, "the main window's title (Main panel unless given)");
+    newPanelCommand->add_option("--background", picture, "the window's background (.bmp), copied into FOLDER")->required();
+
     CheckOptions checkOptions;
     auto* checkCommand = addCheckCommand(app, checkOptions);
 
@@ -230,6 +236,7 @@ int main(int argc, char** argv) {
             install.window = installWindow;
             return runInstall(library, file, install, gaugesDir);
         }
+        if (*newPanelCommand) return runNewPanel(folder, picture, *titleOption ? &title : nullptr);
         if (*panelCommand) return runPanel(file, gaugesDir, window, parseSettings(settings), points, event, zoom, out, still);
         if (*batch) {
             std::ifstream in(casesFile);

@@ -14,6 +14,7 @@
 #include "panel/config/panel_alias.h"
 #include "panel/edit/edit_command.h"
 #include "panel/edit/install_command.h"
+#include "panel/edit/new_panel_command.h"
 #include "panel/edit/library_staging.h"
 #include "panel/edit/panel_edit.h"
 #include "panel/edit/panel_save.h"
@@ -213,6 +214,7 @@ void installFiles(InstallHost& files, Says& out, const InstallRequest& r, const 
                   StagedLibraries& staged, const EditHistory& history, Text& error) {
     copyLibrary(files, out, into, "", "", 0, false, false, error);
     runInstall(files, out, r, error);
+    runNewPanel(files, out, NewPanelRequest{}, error);
     stageLibrary(files, "", nullptr, staged, "", "", 0, error);
     copyStagedLibraries(files, out, "", nullptr, staged, history, error);
 }

@@ -13,6 +13,7 @@
 #include "panel/check/check_command.h"
 #include "panel/edit/edit_command.h"
 #include "panel/edit/install_command.h"
+#include "panel/edit/new_panel_command.h"
 #include "panel/run/panel_command.h"
 #include "panel/session/window_session.h"
 #include "edit_support.h"
@@ -158,6 +159,30 @@ TEST(Memory, AnEditRunningOutWritesNothing) {
         return status;
     };
     EXPECT_GT(failEachAllocation("edit", stage, run), 0u);
+}
+
+TEST(Memory, ANewPanelRunningOutCopiesAndWritesNothing) {
+    struct Staged {
+        std::string folder, picture;
+    };
+    const auto stage = [](const fs::path& root) {
+        fs::create_directories(root / "panel");
+        fs::create_directories(root / "elsewhere");
+        fs::copy_file(std::string(ARTWORK_DIR) + "/panel_background.bmp", root / "elsewhere/panel_background.bmp");
+        return Staged{(root / "panel").string(), (root / "elsewhere/panel_background.bmp").string()};
+    };
+    const auto run = [](const Staged& s, std::string& error) {
+        panel::NewPanelRequest r;
+        r.folder = s.folder.c_str();
+        r.picture = s.picture.c_str();
+        bench::PanelFiles files;
+        Collect out;
+        panel::Text why;
+        const int status = panel::runNewPanel(files, out, r, why);
+        error = why.c_str();
+        return status;
+    };
+    EXPECT_GT(failEachAllocation("new-panel", stage, run), 0u);
 }
 
 TEST(Memory, AnInstallRunningOutCopiesAndWritesNothing) {

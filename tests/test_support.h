@@ -105,6 +105,26 @@ inline std::string writeTemp(const std::string& name, const std::vector<uint8_t>
     return path;
 }
 
+// A BMP file of the hosts' kind: 8 or 24 bits a pixel, bottom-up, black.
+inline std::string bitmap(int width, int height, int bits) {
+    const int stride = (width * bits / 8 + 3) & ~3, colours = bits == 8 ? 256 : 0;
+    const int offBits = 54 + 4 * colours, size = offBits + stride * height;
+    std::string b(size_t(size), '\0');
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + size_t(i)] = char(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, uint32_t(size), 4);
+    put(10, uint32_t(offBits), 4);
+    put(14, 40, 4);
+    put(18, uint32_t(width), 4);
+    put(22, uint32_t(height), 4);
+    put(26, 1, 2);
+    put(28, uint32_t(bits), 2);
+    return b;
+}
+
 inline uint32_t peOffset(const std::vector<uint8_t>& b) {
     uint32_t v;
     std::memcpy(&v, &b[0x3C], 4);

@@ -4,6 +4,7 @@
 #include "panel/edit/edit_command.h"
 #include "panel/edit/edit_options.h"
 #include "panel/edit/install_command.h"
+#include "panel/edit/new_panel_command.h"
 #include "panel/basics/statuses.h"
 #include "winhost/command_options.h"
 #include "winhost/native_files.h"
@@ -106,6 +107,28 @@ int runInstallCommand(int argc, char** argv, int (*usage)(const char*)) {
     Text error;
     const int status = panel::runInstall(files, out, r, error);
     rt::release(text);
+    return status ? refused(error) : panel::kDone;
+}
+
+// new-panel FOLDER --background PICTURE.bmp [--title TEXT]
+int runNewPanelCommand(int argc, char** argv, int (*usage)(const char*)) {
+    if (argc < 3) return usage("new-panel needs a panel folder");
+    panel::NewPanelRequest r;
+    const char* picture = nullptr;
+    const CommandOption options[] = {
+        {.name = "--background", .text = &picture},
+        {.name = "--title", .text = &r.title},
+    };
+    if (const int wrong = readOptions(argc, argv, 3, "new-panel", options, usage)) return wrong;
+    if (!picture) return usage("new-panel needs --background PICTURE.bmp");
+    char folder[MAX_PATH] = {};
+    fullPath(argv[2], folder, sizeof folder);
+    r.folder = folder;
+    r.picture = picture;
+    NativeFiles files;
+    ConsoleLines out;
+    Text error;
+    const int status = panel::runNewPanel(files, out, r, error);
     return status ? refused(error) : panel::kDone;
 }
 

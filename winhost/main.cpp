@@ -37,6 +37,8 @@ const char kUsage[] =
     "                                               --add-window: the window of the edits after it)\n"
     "  install LIBRARY.gau PANEL.cfg --at X,Y [--size W[,H]] [--window N] [--gauges DIR] [--replace] [--dry-run]\n"
     "                                               copy a library where the panel finds it and add its line\n"
+    "  new-panel FOLDER --background PICTURE.bmp [--title TEXT]\n"
+    "                                               begin a panel.cfg in FOLDER, one window the picture's size\n"
     "  check PANEL.cfg [--gauges DIR] [--fix] [--dry-run]\n"
     "                                               every fault of the file the simulator is silent about;\n"
     "                                               --fix makes the safe fixes, keeping a backup\n"
@@ -229,6 +231,7 @@ int hostMain(int argc, char** argv) {
     if (panel::sameText(command, "panel")) return runPanel(argc, argv);
     if (panel::sameText(command, "edit")) return runEditCommand(argc, argv, usage);
     if (panel::sameText(command, "install")) return runInstallCommand(argc, argv, usage);
+    if (panel::sameText(command, "new-panel")) return runNewPanelCommand(argc, argv, usage);
     if (panel::sameText(command, "check")) return runCheckCommand(argc, argv, usage);
     if (argc < 3) return usage("the command needs a library file");
 

@@ -150,6 +150,25 @@ inline bool noMemoryToEdit(const char* file, Text& error) {
     return false;
 }
 
+// A title is one line of a menu, and the simulator's menus hold 255 bytes.
+inline constexpr size_t kMaxTitleBytes = 255;
+
+inline bool hasLineBreak(Slice s) {
+    for (size_t i = 0; i < s.n; ++i)
+        if (s.p[i] == '\r' || s.p[i] == '\n') return true;
+    return false;
+}
+
+// The rule of a window's title, the editor's (--title, --add-window, the
+// window's dialogs) and new-panel's: false with the reason.
+inline bool usableTitle(Slice t, Text& why) {
+    if (t.empty()) return why.str("a window's title is not empty"), false;
+    if (hasLineBreak(t)) return why.str("a title is one line"), false;
+    if (find(t, "[") < t.n) return why.str("a title holds no '[', which would read as a section"), false;
+    if (t.n > kMaxTitleBytes) return why.str("a title is at most ").dec(kMaxTitleBytes).str(" bytes"), false;
+    return true;
+}
+
 struct EditResult {
     const char* text = "";
     size_t length = 0;

@@ -11,16 +11,9 @@ namespace panel {
 namespace edit {
 namespace {
 
-// A title is one line of a menu, and the simulator's menus hold 255 bytes;
-// a value as long is plenty for a path beside the panel.
-constexpr size_t kMaxTitleBytes = 255, kMaxValueBytes = 255, kMaxKeyBytes = 64;
+// A value as long as a title (kMaxTitleBytes, panel_edit.h) is plenty for a path beside the panel.
+constexpr size_t kMaxValueBytes = kMaxTitleBytes, kMaxKeyBytes = 64;
 constexpr size_t kLetters = 6;  // "window" before the digits of windowNN
-
-bool hasLineBreak(Slice s) {
-    for (size_t i = 0; i < s.n; ++i)
-        if (s.p[i] == '\r' || s.p[i] == '\n') return true;
-    return false;
-}
 
 // A property's value without a // comment after it: the bytes --set replaces.
 Slice bareValue(Slice value) { return trim(Slice{value.p, find(value, "//")}); }
@@ -73,14 +66,7 @@ public:
 private:
     const PanelWindowConfig& window() const { return c_.windows[e_.window]; }
 
-    bool usableTitle() {
-        const Slice t = argument_;
-        if (t.empty()) return why_.str("a window's title is not empty"), false;
-        if (hasLineBreak(t)) return why_.str("a title is one line"), false;
-        if (find(t, "[") < t.n) return why_.str("a title holds no '[', which would read as a section"), false;
-        if (t.n > kMaxTitleBytes) return why_.str("a title is at most ").dec(kMaxTitleBytes).str(" bytes"), false;
-        return true;
-    }
+    bool usableTitle() { return panel::usableTitle(argument_, why_); }
 
     // The title of window `number`: its title line's value replaced, or a new
     // title line after the last line of [Window Titles], keyed as the last
