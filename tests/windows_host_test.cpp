@@ -380,7 +380,7 @@ TEST_F(WindowsHost, PanelsAnswerAndDrawAsTheBench) {
     EXPECT_EQ(panels, 6);
 }
 
-// The edit and install command lines, replayed by the bench on copies staged
+// The edit, install, check and new-panel command lines, replayed by the bench on copies staged
 // as the PC's were: the same statuses and words, every file left byte for byte
 // the same (backups included), each backup the file as it was before that
 // save, and the edited example panel shown alike.
@@ -390,7 +390,7 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
     fs::remove_all(root);
     const fs::path edit = root / "out/edit", example = edit / "sim/Aircraft/Example/panel";
     for (const fs::path& dir :
-         {example, edit / "sim/Gauges", edit / "odd", edit / "readonly", edit / "check/gauges", edit / "many"})
+         {example, edit / "sim/Gauges", edit / "odd", edit / "readonly", edit / "check/gauges", edit / "many", edit / "newpanel"})
         fs::create_directories(dir);
     fs::copy_file(fs::path(TESTS_DIR) / "panels/many_windows.cfg", edit / "many/panel.cfg");
     const fs::path panelCfg = fs::path(TESTS_DIR) / "../examples/panel/panel.cfg";
@@ -424,7 +424,8 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
     for (size_t n = 1; n <= commands.size(); ++n) {
         std::istringstream in(commands[n - 1]);
         std::vector<std::string> words{std::istream_iterator<std::string>(in), {}};
-        if (words.size() < 3 || (words[1] != "edit" && words[1] != "install" && words[1] != "check")) continue;
+        if (words.size() < 3 || (words[1] != "edit" && words[1] != "install" && words[1] != "check" && words[1] != "new-panel"))
+            continue;
         std::string args;
         fs::path file;
         for (size_t i = 1; i < words.size(); ++i) {
@@ -446,6 +447,11 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
         EXPECT_EQ(windows.status, bench.status) << "line " << n << ": " << commands[n - 1] << "\n" << windows.err << bench.output;
         std::string benchSaid = std::regex_replace(bench.output, std::regex(root.string() + "/"), "");
         std::string windowsSaid = std::regex_replace(windows.out + windows.err, std::regex("gaugehost: "), "gaugebench: ");
+        if (words[1] == "new-panel") {
+            // new-panel names the folder by its full path: each host's own, cut to the staged part.
+            windowsSaid = std::regex_replace(windowsSaid, std::regex(R"([A-Za-z]:\\batch\\(\S*))"), "$1");
+            std::replace(windowsSaid.begin(), windowsSaid.end(), '\\', '/');
+        }
         EXPECT_EQ(sortedLines(windowsSaid), sortedLines(benchSaid)) << "line " << n << ": " << commands[n - 1];
         if (windows.status != 0 && windows.status != panel::kFindings) {
             EXPECT_EQ(lines(windows.err).size(), 1u) << windows.err;
@@ -457,7 +463,7 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
         }
         ++replayed;
     }
-    EXPECT_EQ(replayed, 17);
+    EXPECT_EQ(replayed, 19);
     EXPECT_EQ(saved, 7);
 
     // Every file the PC's command lines left, and only those, byte for byte.

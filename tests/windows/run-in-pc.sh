@@ -36,7 +36,7 @@ cp -r "$here/../panels/big_first_window" "$stage/odd/"
 # simulator keeps it, without the mixture lever in its Gauges folder (install
 # brings it); the read-only copy must be refused.
 edit="$stage/out/edit"
-mkdir -p "$edit/sim/Aircraft/Example/panel" "$edit/sim/Gauges" "$edit/odd" "$edit/readonly" "$edit/many"
+mkdir -p "$edit/sim/Aircraft/Example/panel" "$edit/sim/Gauges" "$edit/odd" "$edit/readonly" "$edit/many" "$edit/newpanel"
 cp "$here/../panels/many_windows.cfg" "$edit/many/panel.cfg"
 cp "$here/../../examples/panel/panel.cfg" "$artwork/panel_background.bmp" "$edit/sim/Aircraft/Example/panel/"
 cp "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_FSEL.gau" "$edit/sim/Gauges/"
