@@ -200,6 +200,9 @@ int main(int argc, char** argv) {
     installCommand->add_option("--gauges", gaugesDir, "the folder to copy the library into");
     installCommand->add_flag("--replace", install.replace, "replace a different library of the same name (kept as a backup)");
     installCommand->add_flag("--dry-run", install.dryRun, "list what would change, write nothing");
+    std::string copyName;
+    auto* asOption = installCommand->add_option(
+        "--as", copyName, "NAME.gau: copy the library under this name, to place its gauge again");
 
     auto* newPanelCommand = app.add_subcommand("new-panel", "begin a panel.cfg in a folder around a background picture");
     std::string folder, picture, title;
@@ -234,6 +237,7 @@ int main(int argc, char** argv) {
             install.place = place.c_str();
             install.size = size.c_str();
             install.window = installWindow;
+            if (*asOption) install.as = copyName.c_str();
             return runInstall(library, file, install, gaugesDir);
         }
         if (*newPanelCommand) return runNewPanel(folder, picture, *titleOption ? &title : nullptr);

@@ -195,7 +195,8 @@ std::vector<OneFault> faults() {
         {"placed_twice", panel + "gauge01=Varnel_T8_MIX, 100, 0\r\n",
          "panel.cfg:6: gauge01: Varnel_T8_MIX.gau is placed again (first on line 5); a library's gauge records are "
          "single, so the simulator shows it at one place only; to place it twice, builders copy the file under "
-         "another name and place the copy with a FILE!GAUGE line",
+         "another name and place the copy with a FILE!GAUGE line; to show it twice, install a copy under a new name "
+         "(install Varnel_T8_MIX.gau PANEL --at X,Y --as Varnel_T8_MIX_2.gau)",
          ""},
         {"outside", kTitles + "[Window00]\r\nfile=back.bmp\r\ngauge00=Varnel_T8_MIX, 40, 0\r\n",
          "panel.cfg:6: gauge00 at 40,0 lies wholly outside its window (40 by 30 units); the simulator draws none of it",
@@ -326,7 +327,9 @@ TEST(Check, TheSecondGaugeOfALibraryPlacedTwiceIsPlacedAgain) {
     EXPECT_EQ(c.output, "panel.cfg:5" + replaced(note, "NN", "gauge00") +
                             "panel.cfg:6: gauge01: two_gauges.gau is placed again (first on line 5); a library's gauge "
                             "records are single, so the simulator shows it at one place only; to place it twice, "
-                            "builders copy the file under another name and place the copy with a FILE!GAUGE line\n"
+                            "builders copy the file under another name and place the copy with a FILE!GAUGE line; "
+                            "to show it twice, install a copy under a new name (install two_gauges.gau PANEL --at "
+                            "X,Y --as two_gauges_2.gau)\n"
                             "panel.cfg:6" + replaced(note, "NN", "gauge01") + "1 finding, 2 notes\n");
 }
 

@@ -188,13 +188,20 @@ TEST(Memory, ANewPanelRunningOutCopiesAndWritesNothing) {
 TEST(Memory, AnInstallRunningOutCopiesAndWritesNothing) {
     struct Staged {
         std::string cfg, library;
+        const char* as = nullptr;
     };
     const auto stage = [](const fs::path& root) {
         return Staged{stageExample(root).string(), (root / "elsewhere/Varnel_T8_MIX_copy.gau").string()};
     };
+    // A copy under a new name, beside the library of the same gauge placed already.
+    const auto stageCopy = [](const fs::path& root) {
+        return Staged{stageExample(root).string(), (root / "sim/Gauges/Varnel_T8_MIX.gau").string(),
+                      "Varnel_T8_MIX_2.gau"};
+    };
     const auto run = [](const Staged& s, std::string& error) {
         const std::string text = readFile(s.cfg);
         panel::InstallRequest r;
+        r.as = s.as;
         r.library = s.library.c_str();
         r.configPath = s.cfg.c_str();
         r.text = text.data();
@@ -208,6 +215,7 @@ TEST(Memory, AnInstallRunningOutCopiesAndWritesNothing) {
         return status;
     };
     EXPECT_GT(failEachAllocation("install", stage, run), 0u);
+    EXPECT_GT(failEachAllocation("install --as", stageCopy, run), 0u);
 }
 
 // The window's save of an add (its library copied at the save) and a move.

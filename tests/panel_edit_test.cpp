@@ -2,6 +2,7 @@
 // exact expected bytes, refusals, damaged files, saving with every call of the
 // file interface failing or stopping in turn, and the edit and install
 // commands of the bench on staged panels.
+#include <map>
 #include <random>
 
 #include "bench/panel_files.h"
@@ -598,6 +599,123 @@ TEST(InstallCommand, TheLineTakesTheReferenceFormMostGaugeLinesUse) {
         EXPECT_NE(readFile(dir / "panel.cfg").find(std::string(t.added) + "\n"), std::string::npos)
             << t.added << "\n" << readFile(dir / "panel.cfg");
     }
+}
+
+// A panel with one mixture gauge placed, and its library in the simulator's Gauges folder.
+struct PlacedOnce {
+    fs::path root, panelDir, gauges;
+    explicit PlacedOnce(const std::string& name) : root(freshFolder(name)) {
+        panelDir = root / "Aircraft" / "Lark" / "panel";
+        gauges = root / "Gauges";
+        fs::create_directories(panelDir);
+        fs::create_directories(gauges);
+        writeFile(panelDir / "panel.cfg", kPanel);
+        fs::copy_file(kMixture, gauges / "Varnel_T8_MIX.gau");
+    }
+    std::string config() const { return (panelDir / "panel.cfg").string(); }
+    std::string install(const std::string& as) const {
+        return "install " + (gauges / "Varnel_T8_MIX.gau").string() + " " + config() + " --at 100,20 --as " + as;
+    }
+    static inline const std::string kPanel = "[Window00]\r\nsize_mm=400,300\r\ngauge00=Varnel_T8_MIX, 10, 20\r\n";
+};
+
+// Every file under a folder, with its bytes.
+std::map<std::string, std::vector<uint8_t>> filesUnder(const fs::path& root) {
+    std::map<std::string, std::vector<uint8_t>> out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = readBytes(e.path().string());
+    return out;
+}
+
+// --as: the library copied under the new name, the line naming the copy, and
+// the panel then running the gauge twice, the second from the copy.
+TEST(InstallCommand, AsPlacesTheSameGaugeAgainFromACopy) {
+    const PlacedOnce sim("install-as");
+    CommandResult r = runBench(sim.install("Varnel_T8_MIX_2.gau"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output,
+              "copied Varnel_T8_MIX.gau into the simulator's Gauges folder as Varnel_T8_MIX_2.gau\n"
+              "+4: gauge01=Varnel_T8_MIX_2!Varnel_T8_MIX, 100, 20\n"
+              "saved panel.cfg; the file as it was is panel.cfg.bak1\n");
+    EXPECT_EQ(readFile(sim.panelDir / "panel.cfg"),
+              PlacedOnce::kPanel + "gauge01=Varnel_T8_MIX_2!Varnel_T8_MIX, 100, 20\r\n");
+    EXPECT_EQ(readFile(sim.panelDir / "panel.cfg.bak1"), PlacedOnce::kPanel);
+    EXPECT_EQ(readBytes((sim.gauges / "Varnel_T8_MIX_2.gau").string()), readBytes(kMixture));
+
+    r = runBench("panel " + sim.config());
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (const char* placed : {"gauge00 (line 3) Varnel_T8_MIX, 10, 20: Varnel_T8_MIX.gau in the simulator's Gauges "
+                               "folder, gauge \"Varnel_T8_MIX\"; at 10,20 size 47x76; running\n",
+                               "gauge01 (line 4) Varnel_T8_MIX_2!Varnel_T8_MIX, 100, 20: Varnel_T8_MIX_2.gau in the "
+                               "simulator's Gauges folder, gauge \"Varnel_T8_MIX\"; at 100,20 size 47x76; running\n"})
+        EXPECT_NE(r.output.find(placed), std::string::npos) << r.output;
+    r = runBench("check " + sim.config());
+    EXPECT_EQ(r.output.find("placed again"), std::string::npos) << r.output;
+
+    // The copy there already, named case aside: left alone, and placed once more.
+    const auto gaugesBefore = filesUnder(sim.gauges);
+    r = runBench(sim.install("VARNEL_t8_mix_2.GAU"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output,
+              "Varnel_T8_MIX_2.gau is already in the simulator's Gauges folder, the same file\n"
+              "+5: gauge02=VARNEL_t8_mix_2!Varnel_T8_MIX, 100, 20\n"
+              "saved panel.cfg; the file as it was is panel.cfg.bak2\n");
+    EXPECT_EQ(filesUnder(sim.gauges), gaugesBefore);
+    r = runBench("panel " + sim.config());
+    EXPECT_NE(r.output.find("gauge02 (line 5) VARNEL_t8_mix_2!Varnel_T8_MIX, 100, 20: Varnel_T8_MIX_2.gau in the "
+                            "simulator's Gauges folder, gauge \"Varnel_T8_MIX\"; at 100,20 size 47x76; running\n"),
+              std::string::npos)
+        << r.output;
+}
+
+// What --as refuses: one sentence, status 2, nothing copied and nothing written.
+TEST(InstallCommand, AsRefusesAnotherFileOfThatNameAndNamesThatAreNoPlainGaugeFile) {
+    const struct {
+        const char* as;
+        const char* says;  // after "gaugebench: "
+    } table[] = {
+        // A different library already holds the name, even with --replace: it may be a copy placed already.
+        {"taken.gau --replace", "GAUGES/taken.gau is a different file of that name; --as never replaces a file, give "
+                                "another name; nothing copied"},
+        {"TAKEN.Gau", "GAUGES/taken.gau is a different file of that name; --as never replaces a file, give another "
+                      "name; nothing copied"},
+        {"sub/copy.gau", "--as sub/copy.gau: names a folder; give a plain file name (the copy goes where install "
+                         "copies the library); nothing copied"},
+        {"'sub\\copy.gau'", "--as sub\\copy.gau: names a folder; give a plain file name (the copy goes where install "
+                            "copies the library); nothing copied"},
+        {"..gau", "--as ..gau: holds \"..\"; nothing copied"},
+        {"copy.dll", "--as copy.dll: is not a file name ending in .gau; nothing copied"},
+        {"copy", "--as copy: is not a file name ending in .gau; nothing copied"},
+        {".gau", "--as .gau: has no name before .gau; nothing copied"},
+        {"'co?py.gau'", "--as co?py.gau: holds a character Windows forbids in file names; nothing copied"},
+        {"'a:b.gau'", "--as a:b.gau: holds a character Windows forbids in file names; nothing copied"},
+        {"'a|b.gau'", "--as a|b.gau: holds a character Windows forbids in file names; nothing copied"},
+        {"'a!b.gau'", "--as a!b.gau: holds '!' or ',', which a gauge line cannot carry in a file name; nothing copied"},
+        {"'a,b.gau'", "--as a,b.gau: holds '!' or ',', which a gauge line cannot carry in a file name; nothing copied"},
+        {"' copy.gau'", "--as  copy.gau: begins with a space, which the gauge line would lose; nothing copied"},
+        {"con.gau", "--as con.gau: is a name Windows keeps for a device; nothing copied"},
+        {"LPT9.GAU", "--as LPT9.GAU: is a name Windows keeps for a device; nothing copied"},
+    };
+    for (const auto& t : table) {
+        const PlacedOnce sim("install-as-refused");
+        fs::copy_file(kSelector, sim.gauges / "taken.gau");
+        const auto before = filesUnder(sim.root);
+        const CommandResult r = runBench(sim.install(t.as));
+        EXPECT_EQ(r.status, 2) << t.as << "\n" << r.output;
+        std::string says = t.says;
+        if (says.starts_with("GAUGES/")) says = (sim.gauges / says.substr(7)).string();
+        EXPECT_EQ(r.output, "gaugebench: " + says + "\n") << t.as;
+        EXPECT_EQ(filesUnder(sim.root), before) << t.as;
+    }
+    // A name fit for a copy, but no name fits an alias file: its windows are not the ones shown.
+    const PlacedOnce sim("install-as-alias");
+    writeFile(sim.panelDir / "panel.cfg", "[fltsim]\r\nalias=Other\\panel\r\n");
+    const auto before = filesUnder(sim.root);
+    const CommandResult r = runBench(sim.install("Varnel_T8_MIX_2.gau"));
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("panel.cfg is an alias (line 2, alias=Other\\panel)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("; nothing copied\n"), std::string::npos) << r.output;
+    EXPECT_EQ(filesUnder(sim.root), before);
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ int runEditCommand(int argc, char** argv, int (*usage)(const char*)) {
 }
 
 // install LIBRARY.gau PANEL.cfg --at X,Y [--size W[,H]] [--window N] [--gauges DIR] [--replace] [--dry-run]
+//         [--as NAME.gau]
 int runInstallCommand(int argc, char** argv, int (*usage)(const char*)) {
     if (argc < 4) return usage("install needs a gauge library and a panel configuration file");
     panel::InstallRequest r;
@@ -86,6 +87,7 @@ int runInstallCommand(int argc, char** argv, int (*usage)(const char*)) {
         {.name = "--at", .text = &r.place},
         {.name = "--size", .text = &r.size},
         {.name = "--gauges", .text = &gauges},
+        {.name = "--as", .text = &r.as},
         {.name = "--window", .number = &window, .least = 0, .most = 99},
     };
     if (const int wrong = readOptions(argc, argv, 4, "install", options, usage)) return wrong;

@@ -31,7 +31,37 @@ struct InstallRequest {
     const char* place = "";  // X,Y
     const char* size = "";   // W or W,H, or ""
     bool replace = false, dryRun = false;
+    const char* as = nullptr;  // the copy's file name (--as), or null
 };
+
+// What is wrong with `name` as the file name of a copy (--as), or null: it
+// must be a plain file name ending in .gau that Windows can hold and a gauge
+// line can carry (FILE!GAUGE splits at '!', the line's values at ',', and
+// the value loses a leading space).
+inline const char* copyNameFault(const char* name) {
+    const size_t n = lengthOf(name);
+    if (!endsWithFolded(name, ".gau")) return "is not a file name ending in .gau";
+    if (n == 4) return "has no name before .gau";
+    if (n > 255) return "is longer than the 255 characters Windows allows a file name";
+    for (const char* p = name; *p; ++p) {
+        if (*p == '/' || *p == '\\') return "names a folder; give a plain file name (the copy goes where install copies the library)";
+        if (p[0] == '.' && p[1] == '.') return "holds \"..\"";
+        if (uint8_t(*p) < 32 || *p == '<' || *p == '>' || *p == ':' || *p == '"' || *p == '|' || *p == '?' ||
+            *p == '*')
+            return "holds a character Windows forbids in file names";
+        if (*p == '!' || *p == ',') return "holds '!' or ',', which a gauge line cannot carry in a file name";
+    }
+    if (name[0] == ' ') return "begins with a space, which the gauge line would lose";
+    // Windows keeps these names for devices, whatever the ending.
+    const Slice stem{name, n - 4};
+    static const char* const kDevices[] = {"con", "prn", "aux", "nul"};
+    for (const char* d : kDevices)
+        if (sameFolded(stem, d)) return "is a name Windows keeps for a device";
+    if (stem.n == 4 && (sameFolded(Slice{name, 3}, "com") || sameFolded(Slice{name, 3}, "lpt")) && name[3] >= '1' &&
+        name[3] <= '9')
+        return "is a name Windows keeps for a device";
+    return nullptr;
+}
 
 // The reference a new line takes in window `w` for the gauge `gaugeName` of
 // the library `fileName`: the gauge's name alone when that finds the library
@@ -61,9 +91,11 @@ inline void referenceFor(const PanelWindowConfig& w, const char* fileName, const
 // A library's bytes into the folder the panel searches first, under its own
 // file name: an identical file there is left alone, a different one refused
 // unless `replace` (the old one kept as NAME.gau.bakN). False with the sentence.
+// With `copyOf` (the library's own name), the bytes go under `fileName` as a
+// copy, and a different file of that name is refused even so.
 template <InstallFiles Files, Lines Out>
 bool copyLibrary(Files& files, Out& out, const GaugeFolder& into, const char* fileName, const char* library,
-                 size_t size, bool replace, bool dryRun, Text& error) {
+                 size_t size, bool replace, bool dryRun, Text& error, const char* copyOf = nullptr) {
     Text t, why;
     char existing[kMaxPathChars] = {};
     fileNamed(files, into.path, fileName, existing, sizeof existing);
@@ -76,19 +108,27 @@ bool copyLibrary(Files& files, Out& out, const GaugeFolder& into, const char* fi
     }
     if (existing[0] && equal) {
         out.line(t.str(existing).str(" is already in ").str(into.label).str(", the same file"));
+    } else if (existing[0] && copyOf) {
+        error.str(target).str(" is a different file of that name; --as never replaces a file, give another name; "
+                              "nothing copied");
+        return false;
     } else if (existing[0] && !replace) {
         error.str(target).str(" is a different library of the same name; give --replace to replace it (the old one is "
                               "kept beside it); nothing copied");
         return false;
     } else if (dryRun) {
-        out.line(t.str(existing[0] ? "would replace " : "would copy ").str(fileName).str(" into ").str(into.label));
+        t.str(existing[0] ? "would replace " : "would copy ").str(copyOf ? copyOf : fileName).str(" into ").str(into.label);
+        if (copyOf) t.str(" as ").str(fileName);
+        out.line(t);
     } else if (existing[0]) {
         SaveName backup;
         if (!saveReplacing(files, target, nullptr, 0, library, size, backup, error)) return false;
         out.line(t.str("replaced ").str(existing).str(" in ").str(into.label).str("; the old one is ").str(backup.name()));
     } else {
         if (!saveNew(files, target, library, size, error)) return false;
-        out.line(t.str("copied ").str(fileName).str(" into ").str(into.label));
+        if (copyOf) t.str("copied ").str(copyOf).str(" into ").str(into.label).str(" as ").str(fileName);
+        else t.str("copied ").str(fileName).str(" into ").str(into.label);
+        out.line(t);
     }
     return true;
 }
@@ -98,6 +138,10 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
     Text t, why;
     // An alias file's windows are not shown: the gauge would go where no one sees it.
     if (refuseAlias(files, r.configPath, r.configPath, r.text, r.length, "nothing copied", error)) return kUnusableFile;
+    if (const char* fault = r.as ? copyNameFault(r.as) : nullptr) {
+        error.str("--as ").str(r.as).str(": ").str(fault).str("; nothing copied");
+        return kUnusableFile;
+    }
     // The library, and its gauge's name.
     size_t size = 0;
     char* library = files.readAll(r.library, size, why);
@@ -111,7 +155,7 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
         error.str(r.library).str(": is not a gauge library the host can read a gauge name from; nothing copied");
         return kUnusableFile;
     }
-    const char* fileName = baseNameOf(r.library);
+    const char* fileName = r.as ? r.as : baseNameOf(r.library);
     SearchFolders folders;
     chooseFolders(files, r.configPath, r.gaugesFolder, folders);
     const GaugeFolder& into = folders.at[0];
@@ -134,7 +178,9 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
             error.str(why.c_str()).str("; nothing copied");
             return kUnusableFile;
         }
-        if (r.window >= 0 && r.window < config->windowCount)
+        if (r.as)
+            argument.str(r.as, lengthOf(r.as) - 4).ch('!').str(gauge);
+        else if (r.window >= 0 && r.window < config->windowCount)
             referenceFor(config->windows[r.window], fileName, gauge, argument);
         else
             argument.str(gauge);
@@ -175,7 +221,9 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
         return finish(2);
     }
 
-    if (!copyLibrary(files, out, into, fileName, library, size, r.replace, r.dryRun, error)) return finish(2);
+    if (!copyLibrary(files, out, into, fileName, library, size, r.replace, r.dryRun, error,
+                     r.as ? baseNameOf(r.library) : nullptr))
+        return finish(2);
     for (int i = 0; i < held->count; ++i) out.line(held->lines[i]);
     return finish(saveEdited(files, out, edit, result, error));
 }
