@@ -440,6 +440,7 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
             }
             args += " " + w;
         }
+        if (words[1] == "new-panel") file /= "panel.cfg";  // its first path is the folder it writes into
         const std::string before = readText(file.string());
         const auto backupsBefore = backups(file);
         const CommandResult bench = runBench(args.substr(1));
