@@ -21,12 +21,7 @@ struct Checked {
     std::string output, error;
 };
 
-fs::path freshFolder(const std::string& name) {
-    const fs::path dir = temporary("gauge-check") / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path freshFolder(const std::string& name) { return emptyFolder("gauge-check", name); }
 
 void writeFile(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));

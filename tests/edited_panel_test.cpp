@@ -12,12 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path freshRoot(const std::string& name) {
-    const fs::path dir = temporary("gauge-edited") / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path freshRoot(const std::string& name) { return emptyFolder("gauge-edited", name); }
 
 // The example panel where a simulator keeps an aircraft's panel, its Gauges
 // folder without the mixture lever, which waits in another folder.

@@ -260,12 +260,7 @@ TEST(EditHistory, UndoneAndRedoneEditsGiveTheEditCommandsBytes) {
 
 // ---- Saving ---------------------------------------------------------------------
 
-fs::path freshFolder(const std::string& name) {
-    const fs::path dir = temporary("gauge-edit-test") / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path freshFolder(const std::string& name) { return emptyFolder("gauge-edit-test", name); }
 
 void writeFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 

@@ -96,6 +96,14 @@ inline std::filesystem::path temporary(const std::string& stem, const std::strin
     return TemporaryFiles::made().add(stem, extension);
 }
 
+// NAME in the temporary folder's STEM-PID, empty (made afresh), removed when the program ends.
+inline std::filesystem::path emptyFolder(const std::string& stem, const std::string& name) {
+    const auto dir = temporary(stem) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
 inline std::string writeTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
     const auto dir = temporary("gauge-tests");
     std::filesystem::create_directories(dir);

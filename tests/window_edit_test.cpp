@@ -260,12 +260,7 @@ TEST(WindowEdits, RandomEditsOnDamagedFilesNeverLeadItOutsideTheText) {
     EXPECT_GT(applied_, 100);
 }
 
-fs::path freshFolder(const std::string& name) {
-    const fs::path dir = temporary("gauge-window-edit-test") / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path freshFolder(const std::string& name) { return emptyFolder("gauge-window-edit-test", name); }
 
 TEST(WindowEdits, TheBenchsEditCommandWritesTheEditorsBytes) {
     const fs::path dir = freshFolder("many");
