@@ -97,23 +97,6 @@ status=0
 took=$(( $(date +%s) - start ))
 [ -d "$results" ] || exit $status
 cp "$commands" "$stage/damage.txt" "$results/"
-# Where the time went: the whole run, the PC's own, the slowest lines and the
-# window sessions' slowest steps. A line over 120 s is the next to split.
-{
-    echo "the Windows run took $took s (the PC's build included when it was new)"
-    awk '$1 == "job-start" { printf "the PC: %.1f s from its kernel'"'"'s start to the batch\n", $2; start = $2 }
-         $1 == "warm-start" { printf "warm Wine: the server and desktop ready in %.1f s (at %.1f s)\n", $3 - $2, $2 }
-         $1 == "job-end" { printf "the batch: %.1f s from its start to its end\n", $2 - start }' "$results/pc-times" 2> /dev/null
-    echo "the 10 slowest command lines (seconds, line, command line):"
-    grep -v -e '^#' -e '^$' -e '^@' "$commands" | awk 'NR == FNR { line[FNR] = $0; next }
-        { printf "%7.1f  %3d  %s\n", $3 - $2, $1, line[$1] }' - "$results/seconds" 2> /dev/null | sort -rn > "$stage/lines"
-    head -n 10 "$stage/lines"
-    if [ -f "$results/step_times.txt" ]; then
-        echo "the window sessions (seconds of steps noted) and their 10 slowest steps (seconds, session, step):"
-        awk '{ t[$1] += $2 } END { for (s in t) printf "%7.1f  %s\n", t[s] / 1000, s }' "$results/step_times.txt" | sort -rn
-        awk '{ ms = $2; $2 = ""; printf "%7.1f  %s\n", ms / 1000, $0 }' "$results/step_times.txt" | sort -rn | head -n 10
-    fi
-    awk '$1 > 120 { printf "the next to split: line %d took %.0f s (over 120 s)\n", $2, $1; over = 1 }
-         END { if (!over) print "no command line took over 120 s" }' "$stage/lines"
-} | tee "$results/time-report.txt"
+# Where the time went, kept beside the results.
+"$here/time-report.sh" "$results" "$commands" "$took" | tee "$results/time-report.txt"
 exit $status

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Where a Windows run's time went: the whole run, the PC's own, the slowest
+# command lines and the window sessions' slowest steps. A line over 120 s is
+# the next to split.
+#   time-report.sh RESULTS COMMANDS SECONDS_TAKEN
+# RESULTS is the batch's output folder (pc-times, seconds, step_times.txt),
+# COMMANDS the command lines as run. Prints the report; a missing or partial
+# reading leaves its part out.
+# Every list is cut to its first lines by awk, which reads its input to the
+# end: `sort | head` under pipefail fails the whole report when head leaves
+# before sort has written everything, which a long list makes likely.
+set -euo pipefail
+results=$1 commands=$2 took=$3
+first() { awk -v n="$1" 'NR <= n'; }
+echo "the Windows run took $took s (the PC's build included when it was new)"
+if [ -f "$results/pc-times" ]; then
+    awk '$1 == "job-start" { printf "the PC: %.1f s from its kernel'"'"'s start to the batch\n", $2; start = $2 }
+         $1 == "warm-start" { printf "warm Wine: the server and desktop ready in %.1f s (at %.1f s)\n", $3 - $2, $2 }
+         $1 == "job-end" { printf "the batch: %.1f s from its start to its end\n", $2 - start }' "$results/pc-times"
+fi
+lines=
+if [ -f "$results/seconds" ]; then
+    lines=$(grep -v -e '^#' -e '^$' -e '^@' "$commands" | awk 'NR == FNR { line[FNR] = $0; next }
+        { printf "%7.1f  %3d  %s\n", $3 - $2, $1, line[$1] }' - "$results/seconds" | sort -rn)
+    echo "the 10 slowest command lines (seconds, line, command line):"
+    first 10 <<< "$lines"
+fi
+if [ -f "$results/step_times.txt" ]; then
+    echo "the window sessions (seconds of steps noted) and their 10 slowest steps (seconds, session, step):"
+    awk '{ t[$1] += $2 } END { for (s in t) printf "%7.1f  %s\n", t[s] / 1000, s }' "$results/step_times.txt" | sort -rn
+    awk '{ ms = $2; $2 = ""; printf "%7.1f  %s\n", ms / 1000, $0 }' "$results/step_times.txt" | sort -rn | first 10
+fi
+awk '$1 > 120 { printf "the next to split: line %d took %.0f s (over 120 s)\n", $2, $1; over = 1 }
+     END { if (!over) print "no command line took over 120 s" }' <<< "$lines"

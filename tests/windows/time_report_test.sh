@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The Windows run's time report: long readings (thousands of lines and steps)
+# never fail it, its lists are the slowest first, a line over 120 s is named,
+# and a run that left some readings out is still reported.
+set -u
+report="$(cd "$(dirname "$0")" && pwd)/time-report.sh"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+check() {  # check WHAT CONDITION...
+    local what=$1
+    shift
+    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=1; fi
+}
+
+full="$scratch/full"
+mkdir -p "$full"
+printf 'job-start 7.5\nwarm-start 7.6 18.5\njob-end 300.0\n' > "$full/pc-times"
+{
+    echo "# a comment, not a line"
+    echo "@display"
+    for ((n = 1; n <= 3000; ++n)); do echo "gaugehost.exe inspect copy_$n.gau"; done
+} > "$full/commands.txt"
+# Line 1234 the slowest (130 s), the rest a second or two.
+for ((n = 1; n <= 3000; ++n)); do
+    if [ $n -eq 1234 ]; then echo "$n 10.0 140.0"; else echo "$n 10.0 1$((n % 10)).0"; fi
+done > "$full/seconds"
+# Step 4321 (of session "windows") the slowest, at 99 s.
+for ((n = 1; n <= 5000; ++n)); do
+    if [ $n -eq 4321 ]; then echo "windows 99000 properties title=Autopilot|file=radio_stack.bmp|size_mm=120,40"
+    else echo "session$((n % 7)) $((n * 3)) nudge 0 1"; fi
+done > "$full/step_times.txt"
+for ((run = 1; run <= 20; ++run)); do
+    "$report" "$full" "$full/commands.txt" 321 > "$scratch/out" 2> "$scratch/err" || break
+done
+check "the report of long readings ends 0, every time (20 runs)" [ "$run" -eq 21 ]
+out=$(cat "$scratch/out")
+check "the whole run's time" grep -qF "the Windows run took 321 s" <<< "$out"
+check "the PC's times" grep -qF "warm Wine: the server and desktop ready in 10.9 s (at 7.6 s)" <<< "$out"
+check "the slowest line first, with its command line" \
+    grep -qE '^ +130\.0 +1234  gaugehost\.exe inspect copy_1234\.gau$' <<< "$(sed -n '/slowest command lines/{n;p}' <<< "$out")"
+check "ten slowest lines" [ "$(grep -cF '  gaugehost.exe inspect ' <<< "$out")" -eq 10 ]
+check "ten slowest steps" [ "$(grep -cE '  (nudge 0 1|properties title=.*)$' <<< "$out")" -eq 10 ]
+check "the slowest step first" grep -qxF "   99.0  windows  properties title=Autopilot|file=radio_stack.bmp|size_mm=120,40" \
+    <<< "$(sed -n '/slowest steps/,$p' <<< "$out" | grep -F '  windows  ')"
+check "the line over 120 s named" grep -qF "the next to split: line 1234 took 130 s (over 120 s)" <<< "$out"
+check "nothing on stderr" [ ! -s "$scratch/err" ]
+
+part="$scratch/part"
+mkdir -p "$part"
+echo "gaugehost.exe inspect a.gau" > "$part/commands.txt"
+out=$("$report" "$part" "$part/commands.txt" 5 2>&1)
+check "a run that left no readings ends 0" [ $? -eq 0 ]
+check "and says what it has" grep -qF "no command line took over 120 s" <<< "$out"
+exit $failed
