@@ -78,11 +78,15 @@ commands="$stage/commands.txt"
     verbs=(inspect trace "render --set 0x82=8192 -o" "click --at 20,30 --at 60,30")
     i=0
     while read -r name _; do
+        # In two groups, so that two PCs share them.
+        [ $i -eq 0 ] && echo "@group damaged-a $((damaged_copies * 3 / 4))"
+        [ $i -eq $((damaged_copies * 3 / 2)) ] && echo "@group damaged-b $((damaged_copies * 3 / 4))"
         set -- ${verbs[$((i % 4))]}
         [ "$1" = render ] && set -- "$@" "out/${name%.gau}.bmp"
         echo "& gaugehost.exe $1 $name ${*:2}"
         i=$((i + 1))
     done < "$stage/damage.txt"
+    echo "@group repeated $repeats"
     for ((r = 0; r < repeats; ++r)); do echo "& gaugehost.exe call misbehaving.gau returnsSeven 0"; done
 } > "$commands.new"
 mv "$commands.new" "$commands"
@@ -92,7 +96,7 @@ rm -rf "$results"
 # last guard, and a busy machine takes longer than the default 900 s allows.
 export GAUGE_WINVM_LIMIT=${GAUGE_WINVM_LIMIT:-1800}
 status=0
-"$here/../../tools/winvm/run-batch.sh" "$results" "$commands" "$stage"/*.exe "$stage"/cases.txt "$stage"/*.gau \
+"$here/../../tools/winvm/run-shards.sh" "$results" "$commands" "$stage"/*.exe "$stage"/cases.txt "$stage"/*.gau \
     "$stage/sim" "$stage/odd" "$stage/out" || status=$?
 took=$(( $(date +%s) - start ))
 [ -d "$results" ] || exit $status

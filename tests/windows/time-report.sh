@@ -13,11 +13,20 @@ set -euo pipefail
 results=$1 commands=$2 took=$3
 first() { awk -v n="$1" 'NR <= n'; }
 echo "the Windows run took $took s (the PC's build included when it was new)"
-if [ -f "$results/pc-times" ]; then
-    awk '$1 == "job-start" { printf "the PC: %.1f s from its kernel'"'"'s start to the batch\n", $2; start = $2 }
-         $1 == "warm-start" { printf "warm Wine: the server and desktop ready in %.1f s (at %.1f s)\n", $3 - $2, $2 }
-         $1 == "job-end" { printf "the batch: %.1f s from its start to its end\n", $2 - start }' "$results/pc-times"
-fi
+# pc_times FILE: the boot, warm Wine's starts and the batch, from one PC's times.
+pc_times() {
+    awk '$1 == "job-start" { printf "  the PC: %.1f s from its kernel'"'"'s start to the batch\n", $2; start = $2 }
+         $1 == "warm-start" { printf "  warm Wine: the server and desktop ready in %.1f s (at %.1f s)\n", $3 - $2, $2 }
+         $1 == "job-end" { printf "  the batch: %.1f s from its start to its end\n", $2 - start }' "$1"
+}
+# A run in several PCs (tools/winvm/run-shards.sh): each PC's groups and times.
+for shard in "$results"/shards/*/; do
+    [ -d "$shard" ] || continue
+    k=$(basename "$shard")
+    echo "PC $k: $(cat "$shard/wall-seconds" 2> /dev/null || echo '?') s on the wall, its groups: $(tr '\n' ' ' < "$shard/groups" 2> /dev/null)"
+    [ -f "$shard/pc-times" ] && pc_times "$shard/pc-times"
+done
+[ -f "$results/pc-times" ] && pc_times "$results/pc-times"
 lines=
 if [ -f "$results/seconds" ]; then
     lines=$(grep -v -e '^#' -e '^$' -e '^@' "$commands" | awk 'NR == FNR { line[FNR] = $0; next }

@@ -36,7 +36,7 @@ done
 check "the report of long readings ends 0, every time (20 runs)" [ "$run" -eq 21 ]
 out=$(cat "$scratch/out")
 check "the whole run's time" grep -qF "the Windows run took 321 s" <<< "$out"
-check "the PC's times" grep -qF "warm Wine: the server and desktop ready in 10.9 s (at 7.6 s)" <<< "$out"
+check "the PC's times" grep -qF "  warm Wine: the server and desktop ready in 10.9 s (at 7.6 s)" <<< "$out"
 check "the slowest line first, with its command line" \
     grep -qE '^ +130\.0 +1234  gaugehost\.exe inspect copy_1234\.gau$' <<< "$(sed -n '/slowest command lines/{n;p}' <<< "$out")"
 check "ten slowest lines" [ "$(grep -cF '  gaugehost.exe inspect ' <<< "$out")" -eq 10 ]
@@ -45,6 +45,17 @@ check "the slowest step first" grep -qxF "   99.0  windows  properties title=Aut
     <<< "$(sed -n '/slowest steps/,$p' <<< "$out" | grep -F '  windows  ')"
 check "the line over 120 s named" grep -qF "the next to split: line 1234 took 130 s (over 120 s)" <<< "$out"
 check "nothing on stderr" [ ! -s "$scratch/err" ]
+
+# A run in two PCs: each PC's wall time, groups and boot.
+for k in 1 2; do
+    mkdir -p "$full/shards/$k"
+    echo "4$k.5" > "$full/shards/$k/wall-seconds"
+    printf 'windows\nedit-odd\n' > "$full/shards/$k/groups"
+    printf 'job-start 8.%d\njob-end 40.0\n' "$k" > "$full/shards/$k/pc-times"
+done
+out=$("$report" "$full" "$full/commands.txt" 99)
+check "each PC's wall time and groups" grep -qxF "PC 2: 42.5 s on the wall, its groups: windows edit-odd " <<< "$out"
+check "each PC's boot" [ "$(grep -cF "  the PC: 8." <<< "$out")" -eq 2 ]
 
 part="$scratch/part"
 mkdir -p "$part"

@@ -40,5 +40,21 @@ expect "no commands file" "the commands file $scratch/missing.txt does not exist
 expect "time limit" "the PC did not finish within its time limit of 4 s" 30 \
     env GAUGE_WINVM_LIMIT=4 "$winvm/run-batch.sh" "$scratch/out" "$scratch/commands.txt" "$scratch/gaugehost.exe"
 
+# Several PCs: a group line of the wrong form is refused before any PC
+# starts, and two groups that both write one file fail the run, as they could
+# not have run apart (given the built gaugehost.exe and a library).
+printf '@group only\ngaugehost.exe batch none.txt\n' > "$scratch/bad-group.txt"
+expect "a group line without seconds" "line 1: a group line is \"@group NAME SECONDS\"" 10 \
+    "$winvm/run-shards.sh" "$scratch/out" "$scratch/bad-group.txt" "$scratch/gaugehost.exe"
+if [ $# -ge 1 ]; then
+    mkdir -p "$scratch/shared/out"
+    cp "$1/gaugehost.exe" "$1/Varnel_T8_MIX.gau" "$scratch/shared/"
+    printf '%s\n' '@group one 1' 'gaugehost.exe render Varnel_T8_MIX.gau --set 0x82=0 -o out/same.bmp' \
+        '@group two 1' 'gaugehost.exe render Varnel_T8_MIX.gau --set 0x82=16384 -o out/same.bmp' > "$scratch/clash.txt"
+    expect "two PCs writing one file" "two PCs both changed a file, so their groups are not independent: same.bmp (PCs 1 and 2)" 240 \
+        env GAUGE_WINVM_PCS=2 "$winvm/run-shards.sh" "$scratch/out" "$scratch/clash.txt" \
+        "$scratch/shared/gaugehost.exe" "$scratch/shared/Varnel_T8_MIX.gau" "$scratch/shared/out"
+fi
+
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]

@@ -22,6 +22,11 @@
 # starts again after @display (the desktop takes its display when it starts)
 # and after a line stopped at its limit took Wine down (wineserver -k).
 # OUTDIR/seconds holds each line's seconds, OUTDIR/pc-times the PC's.
+# For a run of some of a batch's lines (tools/winvm/run-shards.sh): a line
+# "@skip" is a line of the batch that another PC runs (it keeps the numbers of
+# the lines after it), and a line "@pieces FILE..." names files in out/ that
+# lines append to: each is moved to out/pieces/N.FILE after line N, so that
+# the pieces of several PCs can be put together in the lines' order.
 #   GAUGE_WINVM_LIMIT=SECONDS          time limit of the PC's run (default 900)
 #   GAUGE_WINVM_COMMAND_LIMIT=SECONDS  time limit of one command (default 180)
 set -euo pipefail
@@ -158,6 +163,12 @@ run_line() {
         fi
     fi
     echo $status > out/$n.status
+    for piece in $pieces; do
+        if [ -f "out/$piece" ]; then
+            mkdir -p out/pieces
+            mv "out/$piece" "out/pieces/$n.$piece"
+        fi
+    done
     echo "$n $start $(now)" >> out/seconds
 }
 
@@ -168,9 +179,19 @@ wait_alongside() {
     pids=
 }
 warm_start
-n=0
+n=0 pieces=
 while IFS= read -r line || [ -n "$line" ]; do
     case "$line" in ''|'#'*) continue ;; esac
+    case "$line" in
+        '@pieces '*)
+            pieces=${line#@pieces }
+            continue
+            ;;
+        @skip)
+            n=$((n + 1))
+            continue
+            ;;
+    esac
     if [ "$line" = "@display" ]; then
         wait_alongside
         # A desktop started without a display keeps Wine's null driver, so
