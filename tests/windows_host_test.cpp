@@ -502,6 +502,38 @@ TEST_F(WindowsHost, EveryCommandLineEndsByItself) {
     }
 }
 
+// The watchdog stops only routines that truly run away: the planted ones
+// (the routine that loops, the library whose entry point never returns) and
+// perhaps a damaged copy, never one of our gauges on a busy machine. Each
+// stopped call left its readings in N.watchdog; a planted runaway was
+// stopped after its 5 seconds, never before.
+TEST_F(WindowsHost, TheWatchdogStopsOnlyTheRunawaysAndEachAfterItsTime) {
+    const auto commands = commandLines();
+    ASSERT_GT(commands.size(), 60u) << "the run kept no list of its command lines";
+    const auto planted = [](const std::string& c) {
+        return c.find("loopsForever") != std::string::npos || c.find("hangs_at_load") != std::string::npos;
+    };
+    int plantedStopped = 0;
+    for (size_t n = 1; n <= commands.size(); ++n) {
+        const std::string& command = commands[n - 1];
+        const std::string log = readText(kResults + "/" + std::to_string(n) + ".watchdog");
+        // The gauge window's session opens the library that hangs at load.
+        const bool mayStop = planted(command) || command.find(" damaged_") != std::string::npos ||
+                             command == "window_driver.exe gaugehost.exe gaugehostw.exe out gauges";
+        EXPECT_TRUE(log.empty() || mayStop) << "line " << n << " (" << command
+                                            << ") had a call stopped as a runaway:\n" << log;
+        if (!planted(command)) continue;
+        EXPECT_FALSE(log.empty()) << "line " << n << " (" << command << ") left no watchdog readings";
+        for (const auto& entry : lines(log)) {
+            ++plantedStopped;
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(entry, m, std::regex(" and ([0-9]+) ms on the wall, at 0x"))) << entry;
+            EXPECT_GE(std::stol(m[1]), 5000) << "stopped before its time: " << entry;
+        }
+    }
+    EXPECT_GE(plantedStopped, 3);
+}
+
 // Seeded damaged copies: gaugehost runs the gauge, or says in one sentence
 // that the file is unusable (2) or the gauge misbehaved (1); and the command
 // line that once died after its answer now always ends cleanly.
@@ -1021,7 +1053,8 @@ TEST_P(WindowsHostImage, ImportsOnlyWhatWindows95AndNT4Have) {
                           "TerminateThread",  "VirtualQuery",      "DisableThreadLibraryCalls",
                           "FindFirstFileA",   "FindNextFileA",     "FindClose",          "SetUnhandledExceptionFilter",
                           "TerminateProcess", "GlobalAlloc",       "GlobalFree",         "GlobalLock",
-                          "GlobalUnlock",     "MoveFileA",         "DeleteFileA",        "FlushFileBuffers"}},
+                          "GlobalUnlock",     "MoveFileA",         "DeleteFileA",        "FlushFileBuffers",
+                          "GetEnvironmentVariableA", "SetFilePointer"}},
         {"user32.dll",
          {"LoadImageA",
           "AdjustWindowRect",

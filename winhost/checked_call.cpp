@@ -44,6 +44,10 @@ namespace {
 volatile LONG g_callStarted = 0;  // GetTickCount() | 1 while a call runs, else 0
 volatile LONG g_cpuStarted = -1;  // the caller's processor time then, in ms; -1 where Windows cannot tell
 volatile LONG g_interruptedAt = 0, g_interruptedBase = 0, g_interruptions = 0;
+// The readings the watchdog stopped the call on: the processor time it had
+// used (-1 where Windows cannot tell) and the time on the wall, in ms, and
+// whether the thread was inside Windows' own code.
+volatile LONG g_stoppedCpu = -1, g_stoppedWall = 0, g_stoppedInWindows = 0;
 HANDLE g_caller = nullptr, g_thread = nullptr, g_running = nullptr, g_stop = nullptr;
 
 extern "C" void __cdecl raiseRunaway() { RaiseException(kRunaway, 0, 0, nullptr); }
@@ -142,6 +146,9 @@ void interrupt(LONG started, LONG cpuNow) {
         // The caller is suspended: nothing else writes these now.
         if (g_interruptions == 0) {
             g_interruptedAt = LONG(c.Eip);
+            g_stoppedCpu = cpuNow >= 0 && g_cpuStarted >= 0 ? cpuNow - g_cpuStarted : -1;
+            g_stoppedWall = LONG(GetTickCount() - DWORD(started));
+            g_stoppedInWindows = inWindows(c.Eip) ? 1 : 0;
             // The library it ran in, found now: a loader may unload it before the report.
             MEMORY_BASIC_INFORMATION m = {};
             const bool image = VirtualQuery(reinterpret_cast<void*>(uintptr_t(c.Eip)), &m, sizeof m) &&
@@ -175,6 +182,36 @@ DWORD WINAPI watchdog(void*) {
         if (started && tooLong(started, cpuNow)) interrupt(started, cpuNow);
     }
     return 0;
+}
+
+// When the environment names a file in GAUGEHOST_WATCHDOG_LOG, every call
+// the watchdog stopped adds a line to it: the program's command line and the
+// readings it was stopped on. The message a user sees stays the bench's; this
+// is for telling a true runaway from a machine too busy to be fair to it.
+// Written by the caller once the call is over (never while the watchdog holds
+// it suspended), opened alone so that two programs' lines never mix.
+void logRunaway() {
+    char path[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableA("GAUGEHOST_WATCHDOG_LOG", path, sizeof path);
+    if (n == 0 || n >= sizeof path) return;
+    Text line;
+    line.str(GetCommandLineA()).str(": stopped after ");
+    if (g_stoppedCpu >= 0)
+        line.dec(g_stoppedCpu).str(" ms of processor time and ");
+    else
+        line.str("an unknown processor time and ");
+    line.dec(g_stoppedWall).str(" ms on the wall, at ").hex(uint32_t(g_interruptedAt));
+    line.str(g_stoppedInWindows ? " (inside Windows)" : g_interruptedBase ? " (inside a library)" : " (outside any library)");
+    line.str("\r\n");
+    HANDLE f = INVALID_HANDLE_VALUE;
+    for (int tries = 0; tries < 100 && f == INVALID_HANDLE_VALUE; ++tries) {
+        f = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (f == INVALID_HANDLE_VALUE) Sleep(20);
+    }
+    if (f == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    if (SetFilePointer(f, 0, nullptr, FILE_END) != 0xFFFFFFFF) WriteFile(f, line.c_str(), DWORD(line.size()), &written, nullptr);
+    CloseHandle(f);
 }
 
 }  // namespace
@@ -220,7 +257,10 @@ void watchedCall(CallFrame* frame) {
     g_callStarted = LONG(GetTickCount() | 1);
     checkedCall(frame);
     g_callStarted = 0;
-    if (g_interruptions) frame->runaway = 1;
+    if (g_interruptions) {
+        frame->runaway = 1;
+        logRunaway();
+    }
 }
 
 uint32_t runawayInterruptedAt() { return uint32_t(g_interruptedAt); }

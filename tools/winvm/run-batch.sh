@@ -21,7 +21,9 @@
 # server and desktop. Every line is still a process of its own. The holder
 # starts again after @display (the desktop takes its display when it starts)
 # and after a line stopped at its limit took Wine down (wineserver -k).
-# OUTDIR/seconds holds each line's seconds, OUTDIR/pc-times the PC's.
+# OUTDIR/seconds holds each line's seconds, OUTDIR/pc-times the PC's, and
+# OUTDIR/N.watchdog each call gaugehost's watchdog stopped in line N (the
+# readings it stopped it on), when there was one.
 # For a run of some of a batch's lines (tools/winvm/run-shards.sh): a line
 # "@skip" is a line of the batch that another PC runs (it keeps the numbers of
 # the lines after it), and a line "@pieces FILE..." names files in out/ that
@@ -131,7 +133,9 @@ run_line() {
     eval "set -- $line"
     program=$1
     shift
-    /usr/lib/wine/wine "/batch/$program" "$@" > out/$n.stdout 2> out/$n.stderr < /dev/null &
+    # gaugehost notes there each call its watchdog stopped, with its readings.
+    GAUGEHOST_WATCHDOG_LOG="Z:\\batch\\out\\$n.watchdog" \
+        /usr/lib/wine/wine "/batch/$program" "$@" > out/$n.stdout 2> out/$n.stderr < /dev/null &
     pid=$!
     (
         sleep "$limit"
