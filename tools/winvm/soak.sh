@@ -5,11 +5,17 @@
 # one of inspect, trace, render and click in turn, and REPEATS ordinary command
 # lines, each command under its own time limit, all in one PC. Prints how many
 # command lines ended with each status, how many crashed (a status above 128)
-# and how many hit the limit (124), and exits 1 if any did.
+# and how many hit the limit (124), and exits 1 if any did. Every tenth
+# ordinary line is the planted runaway (a routine that loops): it must be
+# stopped by gaugehost's watchdog, after its 5 s and within the line's limit,
+# and no other ordinary line may have a call stopped (a false stop), which
+# the watchdog's readings (N.watchdog) show with their times.
 #
 #   tools/winvm/soak.sh [N [REPEATS]]       default 1000 damaged copies, 500 repeats
 #   GAUGE_SOAK_SEED=S                       the damage's seed (default 20261214)
 #   GAUGE_SOAK_KEEP=DIR                     keep every answer in DIR
+#   GAUGE_SOAK_LOAD=1                       keep every processor of this machine
+#                                           busy beside the PC, as a loaded machine
 #
 # Needs ./build.sh to have run (dist/, build/).
 set -euo pipefail
@@ -56,6 +62,7 @@ commands="$stage/commands.txt"
     )
     for ((r = 0; r < repeats; ++r)); do
         line="${ordinary[r % ${#ordinary[@]}]}"
+        [ $((r % 10)) -eq 9 ] && line="& gaugehost.exe call misbehaving.gau loopsForever 0"
         echo "${line/RUN/$r}"
     done
 } > "$commands"
@@ -65,14 +72,23 @@ rmdir "$stage/damaged"
 
 lines=$((copies + repeats))
 results=${GAUGE_SOAK_KEEP:-$stage/results}
+load=()
+if [ "${GAUGE_SOAK_LOAD:-}" = 1 ]; then
+    for ((c = 0; c < $(nproc); ++c)); do
+        (while :; do :; done) &
+        load+=($!)
+    done
+    trap 'kill "${load[@]}" 2> /dev/null; rm -rf "$stage"' EXIT
+fi
 start=$(date +%s)
 GAUGE_WINVM_LIMIT=${GAUGE_WINVM_LIMIT:-$((600 + 20 * lines))} GAUGE_WINVM_COMMAND_LIMIT=${GAUGE_WINVM_COMMAND_LIMIT:-60} \
     "$here/run-batch.sh" "$results" "$commands" "$stage"/*.exe "$stage"/*.gau
 seconds=$(($(date +%s) - start))
+[ ${#load[@]} -gt 0 ] && kill "${load[@]}" 2> /dev/null
 
 echo "soak: $copies damaged copies (seed $seed) and $repeats ordinary lines, $lines command lines in $seconds s"
 declare -A byStatus=()
-crashed=0 hung=0 missing=0 n=0
+crashed=0 hung=0 missing=0 falseStops=0 notStopped=0 n=0
 while IFS= read -r line; do
     n=$((n + 1))
     if [ ! -f "$results/$n.status" ]; then
@@ -82,6 +98,14 @@ while IFS= read -r line; do
     status=$(cat "$results/$n.status")
     kind=ordinary
     [ "$n" -le "$copies" ] && kind=damaged
+    [[ "$line" == *loopsForever* ]] && kind=planted
+    if [ "$kind" = ordinary ] && [ -s "$results/$n.watchdog" ]; then
+        falseStops=$((falseStops + 1))
+        echo "soak: line $n had a call stopped as a runaway: $(cat "$results/$n.watchdog")"
+    elif [ "$kind" = planted ] && { [ "$status" -ne 1 ] || ! grep -qE ' and ([5-9][0-9]{3}|[0-9]{5,}) ms on the wall' "$results/$n.watchdog" 2> /dev/null; }; then
+        notStopped=$((notStopped + 1))
+        echo "soak: line $n, the planted runaway, was not stopped after its 5 s (status $status): $(cat "$results/$n.watchdog" 2> /dev/null)"
+    fi
     byStatus["$kind $status"]=$((${byStatus["$kind $status"]:-0} + 1))
     if [ "$status" -eq 124 ]; then
         hung=$((hung + 1))
@@ -94,5 +118,5 @@ done < "$commands"
 printf '%s\n' "${!byStatus[@]}" | sort -k1,1 -k2n | while read -r kind status; do
     echo "soak: $kind lines ending with status $status: ${byStatus["$kind $status"]}"
 done
-echo "soak: $crashed crashed, $hung hit the limit, $missing left no status"
-[ "$crashed" -eq 0 ] && [ "$hung" -eq 0 ] && [ "$missing" -eq 0 ]
+echo "soak: $crashed crashed, $hung hit the limit, $missing left no status, $falseStops false stops, $notStopped planted runaways not stopped as they should be"
+[ "$crashed" -eq 0 ] && [ "$hung" -eq 0 ] && [ "$missing" -eq 0 ] && [ "$falseStops" -eq 0 ] && [ "$notStopped" -eq 0 ]
