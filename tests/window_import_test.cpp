@@ -285,4 +285,67 @@ TEST(WindowImport, ADryRunCopiesNothing) {
     EXPECT_TRUE(treeOf(root) == before);
 }
 
+// The bench's files with the Nth call that writes (a new file, a file put
+// in its place, a backup kept) failing.
+class FailingFiles : public bench::PanelFiles {
+public:
+    explicit FailingFiles(int failing) : failing_(failing) {}
+    int calls = 0;
+    bool writeNew(const char* path, const char* bytes, size_t length, panel::Text& why) override {
+        return fails(why) ? false : PanelFiles::writeNew(path, bytes, length, why);
+    }
+    bool placeNew(const char* from, const char* path, panel::Text& why) override {
+        return fails(why) ? false : PanelFiles::placeNew(from, path, why);
+    }
+    bool keepAsBackup(const char* path, const char* backup, panel::Text& why) override {
+        return fails(why) ? false : PanelFiles::keepAsBackup(path, backup, why);
+    }
+    bool replace(const char* from, const char* path, panel::Text& why) override {
+        return fails(why) ? false : PanelFiles::replace(from, path, why);
+    }
+
+private:
+    bool fails(panel::Text& why) {
+        if (++calls != failing_) return false;
+        why.str("the disk is full");
+        return true;
+    }
+    int failing_;
+};
+
+// Each write of the import failing in turn (the picture's copy, the
+// library's, the panel's save): one sentence, and the files copied before it
+// taken back, so the tree is as it was.
+TEST(WindowImport, EachWriteFailingInTurnLeavesTheTreeAsItWas) {
+    int writes = 0;
+    for (int n = 1;; ++n) {
+        const fs::path root = emptyFolder("gauge-import", "failing");
+        stage(root);
+        const auto before = treeOf(root);
+        const std::string path = (root / kTarget / "panel.cfg").string(), argument = (root / kOther / "panel.cfg:01").string();
+        const std::string text = readFile(path);
+        const panel::PanelEdit e = edit(panel::EditKind::ImportWindow, argument.c_str());
+        panel::EditRequest r;
+        r.path = path.c_str();
+        r.text = text.data();
+        r.length = text.size();
+        r.edits = &e;
+        r.count = 1;
+        FailingFiles files(n);
+        Collect out;
+        panel::Text error;
+        const int status = panel::runEdit(files, out, r, error);
+        if (status == panel::kDone) {
+            writes = files.calls;
+            EXPECT_EQ(treeOf(root).size(), before.size() + 3) << "the picture, the selector and the backup";
+            break;
+        }
+        EXPECT_EQ(status, panel::kUnusableFile) << n;
+        EXPECT_NE(std::string(error.c_str()).find("(the disk is full)"), std::string::npos) << n << ": " << error.c_str();
+        EXPECT_NE(std::string(error.c_str()).find("nothing written"), std::string::npos) << n << ": " << error.c_str();
+        EXPECT_TRUE(treeOf(root) == before) << n << ": " << error.c_str();
+    }
+    EXPECT_EQ(writes, 7) << "the picture and the library each written and put in place; the panel written, kept, replaced";
+}
+
 }  // namespace

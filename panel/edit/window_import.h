@@ -50,9 +50,11 @@ struct ImportSet {
     ImportSet(const ImportSet&) = delete;
     ImportSet& operator=(const ImportSet&) = delete;
 
-    // A line to say, or a spare one past the last that is never said.
+    int notesLeftOut = 0;  // past kMaxNotes: counted, and said so in one line
+
+    // A line to say, or a spare one past the last that is only counted.
     Text& note() {
-        if (noteCount == kMaxNotes) return spare_.clear(), spare_;
+        if (noteCount == kMaxNotes) return ++notesLeftOut, spare_.clear(), spare_;
         return notes[noteCount++];
     }
 
