@@ -135,6 +135,15 @@ TEST(WindowImport, CopiesTheWindowItsBackgroundAndItsLibraries) {
          "[Window01]   // stack\nfile = radio.bmp  // its own picture\n// the selector first\n"
          "  gauge00=Varnel_T8_FSEL!Varnel_T8_FSEL,  10 ,20\n\nident=RADIO_2\ngauge01=Varnel_T8_MIX, 30, 40, 50\n",
          {{kTarget + "radio.bmp", kRadio}, {"sim/Gauges/Varnel_T8_FSEL.gau", selector}}, "+12: ident=RADIO_2\n"},
+        {"a library the panel places already: warned of, with the install --as that places a copy",
+         [](const fs::path& root) { writeFile(root / kTarget / "panel.cfg", "[Window00]\ngauge00=Varnel_T8_MIX, 1, 2\n"); },
+         "--import-window " + kOther + "panel.cfg:01",
+         "[Window Titles]\nWindow01=Radio stack\n\n[Window00]\ngauge00=Varnel_T8_MIX, 1, 2\n\n" + kStack,
+         {{kTarget + "radio.bmp", kRadio}, {"sim/Gauges/Varnel_T8_FSEL.gau", selector}},
+         "warning: panel.cfg: --import-window " + kOther + "panel.cfg:01: gauge01 of the new window 01 places "
+         "Varnel_T8_MIX.gau, which window 00 places already (gauge00); a library's gauge records are single, so the "
+         "simulator shows it at one place only; to show it twice, install a copy under a new name (install "
+         "Varnel_T8_MIX.gau panel.cfg --window 01 --at 30,40 --size 50 --as Varnel_T8_MIX_2.gau) and remove this line\n"},
         {"an alias followed to the panel it names",
          [](const fs::path& root) { writeFile(root / "fs9/Aircraft/Alias/panel/panel.cfg", "[fltsim]\nalias=Other\\panel\n"); },
          "--import-window fs9/Aircraft/Alias/panel/panel.cfg:01", "",

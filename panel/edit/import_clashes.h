@@ -148,7 +148,10 @@ bool warnOfImportClashes(Files& files, Out& out, const char* path, const char* f
             t.str(" of the new window ").twoDigits(w).str(" places ").str(file).str(", which window ").twoDigits(otherWindow);
             t.str(" places already (").str(m.key.p, m.key.n).str("); a library's gauge records are single, so the simulator ");
             t.str("shows it at one place only; to show it twice, install a copy under a new name (install ").str(file);
-            t.ch(' ').str(name).str(" --window ").twoDigits(w).str(" --at ").dec(l.x).ch(',').dec(l.y).str(" --as ");
+            t.ch(' ').str(name).str(" --window ").twoDigits(w).str(" --at ").dec(l.x).ch(',').dec(l.y);
+            if (l.hasW) t.str(" --size ").dec(l.w);
+            if (l.hasH) t.ch(',').dec(l.h);
+            t.str(" --as ");
             t.str(file, stem).str("_2.gau) and remove this line");
             out.line(t);
         }
