@@ -75,6 +75,11 @@ void stage(const fs::path& root) {
 
 TEST(WindowImport, CopiesTheWindowItsBackgroundAndItsLibraries) {
     const std::string selector = readFile(kSelector), mixture = readFile(kMixture);
+    // A window as large as the hosts read, one comment longer than a line of text.
+    std::string big = "[Window01]\r\n// " + std::string(1500, 'x') + "\r\n";
+    for (int i = 0; i < 128; ++i) big += "gauge" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "=Missing!G, 1, 1\r\n";
+    std::string bigLf = big;
+    for (size_t at; (at = bigLf.find('\r')) != std::string::npos;) bigLf.erase(at, 1);
     using Files = std::map<std::string, std::string>;
     const struct {
         const char* name;
@@ -144,6 +149,12 @@ TEST(WindowImport, CopiesTheWindowItsBackgroundAndItsLibraries) {
          "Varnel_T8_MIX.gau, which window 00 places already (gauge00); a library's gauge records are single, so the "
          "simulator shows it at one place only; to show it twice, install a copy under a new name (install "
          "Varnel_T8_MIX.gau panel.cfg --window 01 --at 30,40 --size 50 --as Varnel_T8_MIX_2.gau) and remove this line\n"},
+        {"a window of 128 gauge lines and a comment past a line of text, byte for byte; warnings past 64 counted",
+         [&](const fs::path& root) { writeFile(root / kOther / "panel.cfg", "[Window00]\r\n" + big); },
+         "--import-window " + kOther + "panel.cfg:01",
+         "[Window Titles]\nWindow00=Cockpit\nWindow01=Window 01\n\n[Window00]\nfile=cockpit.bmp\nident=MAIN_PANEL\n"
+         "gauge00=Ostrin.Lark_Throttle, 1, 2\n\n" + bigLf + "// the end\n",
+         {}, "warning: panel.cfg: 64 more warnings of the imported windows are left out\n"},
         {"an alias followed to the panel it names",
          [](const fs::path& root) { writeFile(root / "fs9/Aircraft/Alias/panel/panel.cfg", "[fltsim]\nalias=Other\\panel\n"); },
          "--import-window fs9/Aircraft/Alias/panel/panel.cfg:01", "",
