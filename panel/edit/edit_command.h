@@ -1,6 +1,8 @@
 // The edit command of both hosts, in the same words and statuses: the edits
 // applied in the order given, each changed line listed as a diff lists it,
-// then the save (or, for a dry run, nothing written).
+// then the save (or, for a dry run, nothing written). A window imported from
+// another panel (--import-window) brings its files, copied just before the
+// save and named in the answer, with warnings of what it shares with the panel.
 //
 // Status 0 saved, or nothing to change; 2 refused, with one sentence and
 // nothing written (an alias file among them: its windows are not the ones
