@@ -130,7 +130,7 @@ inline bool stageCopy(ImportCopies& copies, ImportCopy::Kind kind, bool library,
 }
 
 // NAME_N.EXT of NAME.EXT.
-inline void numberedName(const char* name, int n, char* out, size_t capacity) {
+inline void suffixedName(const char* name, int n, char* out, size_t capacity) {
     const size_t length = lengthOf(name);
     size_t dot = length;
     for (size_t i = 0; i < length; ++i)
@@ -155,7 +155,7 @@ bool stageBackground(Files& files, ImportCopies& copies, const char* folder, con
         if (n == 1)
             copyText(name, sizeof name, leaf);
         else
-            detail::numberedName(leaf, n, name, sizeof name);
+            detail::suffixedName(leaf, n, name, sizeof name);
         if (const ImportCopy* c = copies.named(folder, name)) {
             if (!detail::sameBytes(*c, bytes, size)) continue;
             copyText(chosen, capacity, c->name);
