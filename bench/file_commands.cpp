@@ -25,7 +25,7 @@ std::string panelText(const std::string& path) {
     return file.text;
 }
 
-int runEdit(const std::string& path, const std::vector<panel::PanelEdit>& edits, bool dryRun) {
+int runEdit(const std::string& path, const std::vector<panel::PanelEdit>& edits, bool dryRun, bool replace) {
     const std::string text = panelText(path);
     const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
     panel::EditRequest r;
@@ -36,6 +36,7 @@ int runEdit(const std::string& path, const std::vector<panel::PanelEdit>& edits,
     r.edits = edits.data();
     r.count = int(edits.size());
     r.dryRun = dryRun;
+    r.replace = replace;
     PanelFiles files;
     StdoutLines out;
     panel::Text error;

@@ -1,4 +1,4 @@
-// gaugebench's edit, install and new-panel commands: their command lines read with
+// gaugebench's edit (--import-window among its edits), install and new-panel commands: their command lines read with
 // CLI11; the edits, the saving rules, the words and the statuses are the
 // shared ones (panel/edit/edit_command.h, panel/edit/install_command.h, panel/edit/new_panel_command.h).
 #pragma once
@@ -23,7 +23,7 @@ struct EditArguments {
     CLI::Option* options[kRows] = {};        // null for a row that is no option of edit
     std::vector<int> windows;
     CLI::Option* window = nullptr;
-    bool dryRun = false;
+    bool dryRun = false, replace = false;
 
     void addTo(CLI::App* cmd) {
         window = cmd->add_option("--window", windows, "the window of the edits after it (00 unless given)")
@@ -36,6 +36,8 @@ struct EditArguments {
                                       : cmd->add_flag(o.name, counts[k], o.help);
         }
         cmd->add_flag("--dry-run", dryRun, "list the changes, write nothing");
+        cmd->add_flag("--replace", replace,
+                      "let --import-window replace a different library of the same name (kept as a backup)");
     }
     // The shared reading of the options, in the order given (CLI11 has
     // checked their form already).
@@ -68,7 +70,7 @@ struct EditArguments {
 // the panel command refuses it.
 std::string panelText(const std::string& path);
 
-int runEdit(const std::string& path, const std::vector<panel::PanelEdit>& edits, bool dryRun);
+int runEdit(const std::string& path, const std::vector<panel::PanelEdit>& edits, bool dryRun, bool replace);
 int runInstall(const std::string& library, const std::string& path, panel::InstallRequest r,
                const std::string& gaugesDir);
 // `title` null: the shared default.

@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
             return panel::kDone;
         }
         if (*checkCommand) return runCheckCommand(checkOptions);
-        if (*editCommand) return runEdit(file, editOptions.edits(*editCommand), editOptions.dryRun);
+        if (*editCommand) return runEdit(file, editOptions.edits(*editCommand), editOptions.dryRun, editOptions.replace);
         if (*installCommand) {
             install.place = place.c_str();
             install.size = size.c_str();

@@ -47,6 +47,12 @@ void PanelFiles::join(const char* folder, const char* name, char* out, size_t ca
     std::snprintf(out, capacity, "%s", joined.c_str());
 }
 
+void PanelFiles::fullPath(const char* path, char* out, size_t capacity) {
+    std::error_code ec;
+    const std::string whole = std::filesystem::absolute(path, ec).lexically_normal().string();
+    std::snprintf(out, capacity, "%s", ec ? path : whole.c_str());
+}
+
 char* PanelFiles::readAll(const char* path, size_t& length, panel::Text& why) {
     const int fd = open(path, O_RDONLY);
     struct stat st {};

@@ -25,6 +25,8 @@ public:
             if (it->is_regular_file(ec)) f(it->path().filename().string().c_str());
     }
     void join(const char* folder, const char* name, char* out, size_t capacity);
+    // Made whole from the current folder, as the command lines' paths are.
+    void fullPath(const char* path, char* out, size_t capacity);
     bool isFolder(const char* path) {
         std::error_code ec;
         return std::filesystem::is_directory(path, ec);

@@ -13,6 +13,9 @@
 #include "panel/config/gauge_lookup.h"
 #include "panel/config/panel_alias.h"
 #include "panel/edit/edit_command.h"
+#include "panel/edit/import_clashes.h"
+#include "panel/edit/import_files.h"
+#include "panel/edit/window_import.h"
 #include "panel/edit/install_command.h"
 #include "panel/edit/new_panel_command.h"
 #include "panel/edit/library_staging.h"
@@ -52,6 +55,9 @@ struct TellsFolders {
 struct NamesGauges {
     bool gaugeNames(const char*, GaugeNames&) { return false; }
 };
+struct MakesWhole {  // FullPaths
+    void fullPath(const char*, char*, size_t) {}
+};
 struct Reads {  // ReadFiles
     char* readAll(const char*, size_t&, Text&) { return nullptr; }
 };
@@ -74,7 +80,8 @@ struct FolderHost : Joins, Lists, TellsFolders {};
 struct LookupHost : Joins, Lists, NamesGauges {};
 struct SaveHost : Saves {};
 struct ReadHost : Reads {};
-struct EditHost : Joins, Saves {};
+struct FullHost : MakesWhole {};
+struct EditHost : Joins, Lists, TellsFolders, Saves, Reads, MakesWhole {};
 struct AliasHost : Joins, Reads {};
 struct InstallHost : Joins, Lists, TellsFolders, Saves, Reads {};
 struct FindingHost : Joins, Lists, TellsFolders, NamesGauges, Reads {};
@@ -146,6 +153,7 @@ static_assert(FolderFiles<FolderHost>);
 static_assert(LookupFiles<LookupHost>);
 static_assert(SaveFiles<SaveHost>);
 static_assert(ReadFiles<ReadHost>);
+static_assert(FullPaths<FullHost>);
 static_assert(EditFiles<EditHost>);
 static_assert(AliasFiles<AliasHost>);
 static_assert(InstallFiles<InstallHost>);
@@ -200,7 +208,14 @@ void saveFiles(SaveHost& files, Says& out, const CheckRequest& check, CheckRoom&
     detail::applyFixes(files, out, check, room, "", 0, "", 0, saved, error);
 }
 
-void editFiles(EditHost& files, Says& out, const EditRequest& r, Text& error) { runEdit(files, out, r, error); }
+void editFiles(EditHost& files, Says& out, const EditRequest& r, const ImportSet& set, Text& error) {
+    runEdit(files, out, r, error);
+    ImportSet read;
+    readImports(files, r.edits, r.count, "", nullptr, false, read, error);
+    warnOfImportClashes(files, out, "", nullptr, "", 0, set, error);
+    copyImports(files, out, set.copies, false, error);
+    takeBackImports(files, set.copies, error);
+}
 
 void aliasFiles(AliasHost& files, const TextFacts& facts, Text& said, Text& error) {
     FollowedAlias followed;

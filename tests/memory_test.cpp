@@ -213,6 +213,47 @@ TEST(Memory, AnInstallRunningOutCopiesAndWritesNothing) {
     EXPECT_GT(failEachAllocation("install --as", stageCopy, run), 0u);
 }
 
+// A window imported from another simulator's aircraft: the other panel
+// read, its background copied under a new name (the example's picture has its
+// name), one library copied and one found there already, and each clash
+// looked for on the panel as edited.
+TEST(Memory, AnImportRunningOutCopiesAndWritesNothing) {
+    const auto stage = [](const fs::path& root) {
+        const fs::path cfg = stageExample(root), other = root / "fs9/Aircraft/Radio/panel";
+        fs::create_directories(other);
+        fs::create_directories(root / "fs9/Gauges");
+        std::ofstream(other / "panel.cfg", std::ios::binary)
+            << "[Window Titles]\r\nWindow01=Radios\r\n[Window00]\r\n[Window01]\r\nfile=panel_background.bmp\r\n"
+               "ident=RADIOS\r\ngauge00=Varnel_T8_MIX_copy!Varnel_T8_MIX, 1, 2\r\ngauge01=Varnel_T8_FSEL, 3, 4\r\n";
+        std::ofstream(other / "panel_background.bmp", std::ios::binary) << bitmap(16, 8, 8);
+        fs::copy_file(kMixture, other / "Varnel_T8_MIX_copy.gau");
+        fs::copy_file(kSelector, root / "fs9/Gauges/Varnel_T8_FSEL.gau");
+        return std::make_pair(cfg.string(), (other / "panel.cfg:01").string());
+    };
+    const auto run = [](const std::pair<std::string, std::string>& s, std::string& error) {
+        const std::string text = readFile(s.first);
+        panel::PanelEdit edits[2];
+        edits[0].kind = panel::EditKind::ImportWindow;
+        edits[0].argument = s.second.c_str();
+        edits[1].kind = panel::EditKind::Set;
+        edits[1].window = panel::PanelEdit::kAddedWindow;
+        edits[1].argument = "visible=1";
+        panel::EditRequest r;
+        r.path = s.first.c_str();
+        r.text = text.data();
+        r.length = text.size();
+        r.edits = edits;
+        r.count = 2;
+        bench::PanelFiles files;
+        Collect out;
+        panel::Text why;
+        const int status = panel::runEdit(files, out, r, why);
+        error = why.c_str();
+        return status;
+    };
+    EXPECT_GT(failEachAllocation("edit --import-window", stage, run), 0u);
+}
+
 // The window's save of an add (its library copied at the save) and a move.
 TEST(Memory, TheWindowsSaveRunningOutCopiesAndWritesNothing) {
     const auto stage = [](const fs::path& root) {

@@ -393,6 +393,7 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
          {example, edit / "sim/Gauges", edit / "odd", edit / "readonly", edit / "check/gauges", edit / "many", edit / "newpanel"})
         fs::create_directories(dir);
     fs::copy_file(fs::path(TESTS_DIR) / "panels/many_windows.cfg", edit / "many/panel.cfg");
+    fs::copy_file(fs::path(ARTWORK_DIR) / "selector_background.bmp", edit / "many/panel_background.bmp");
     const fs::path panelCfg = fs::path(TESTS_DIR) / "../examples/panel/panel.cfg";
     fs::copy_file(panelCfg, example / "panel.cfg");
     fs::copy_file(fs::path(ARTWORK_DIR) / "panel_background.bmp", example / "panel_background.bmp");
@@ -464,13 +465,17 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
         }
         ++replayed;
     }
-    EXPECT_EQ(replayed, 19);
-    EXPECT_EQ(saved, 7);
+    EXPECT_EQ(replayed, 20);
+    EXPECT_EQ(saved, 8);
 
     // Every file the PC's command lines left, and only those, byte for byte.
     ASSERT_TRUE(fs::is_directory(kResults + "/edit")) << "the PC brought no edited files back";
     const std::set<std::string> benchFiles = expectTheSameFiles(kResults + "/edit", edit);
     EXPECT_TRUE(benchFiles.count("sim/Gauges/Varnel_T8_MIX.gau"));
+    // The imported window's background, copied beside the example under a name of its own.
+    EXPECT_TRUE(benchFiles.count("sim/Aircraft/Example/panel/panel_background_2.bmp"));
+    EXPECT_EQ(readText((example / "panel_background_2.bmp").string()),
+              readText((fs::path(ARTWORK_DIR) / "selector_background.bmp").string()));
     EXPECT_EQ(readText((edit / "sim/Gauges/Varnel_T8_MIX.gau").string()), readText(kMixture));
 
     // The edited example panel, shown by both.

@@ -31,7 +31,8 @@ constexpr int kMaxEdits = 64;
 
 // edit PANEL.cfg [--window N] [--move gaugeNN=X,Y]... [--size gaugeNN=W[,H]]... [--add REF=X,Y[,W[,H]]]...
 //      [--remove gaugeNN]... [--renumber] [--add-window TITLE]... [--set KEY=VALUE]... [--unset KEY]...
-//      [--title TEXT]... [--remove-window]... [--dry-run]; --window (and --add-window) applies to the edits after it.
+//      [--title TEXT]... [--remove-window]... [--import-window OTHER.cfg:NN]... [--replace] [--dry-run];
+//      --window (and --add-window, --import-window) applies to the edits after it.
 int runEditCommand(int argc, char** argv, int (*usage)(const char*)) {
     if (argc < 3) return usage("edit needs a panel configuration file");
     panel::PanelEdit edits[kMaxEdits];
@@ -65,6 +66,7 @@ int runEditCommand(int argc, char** argv, int (*usage)(const char*)) {
     r.edits = options.edits();
     r.count = options.count();
     r.dryRun = options.dryRun();
+    r.replace = options.replace();
     NativeFiles files;
     ConsoleLines out;
     Text error;

@@ -33,6 +33,12 @@ void NativeFiles::join(const char* folder, const char* name, char* out, size_t c
     panel::copyText(out, capacity, t.str(name).c_str());
 }
 
+void NativeFiles::fullPath(const char* path, char* out, size_t capacity) {
+    char* filePart = nullptr;
+    const DWORD n = GetFullPathNameA(path, DWORD(capacity), out, &filePart);
+    if (n == 0 || n >= capacity) panel::copyText(out, capacity, path);
+}
+
 bool NativeFiles::isFolder(const char* path) {
     const DWORD a = GetFileAttributesA(path);
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);

@@ -26,6 +26,8 @@ public:
     }
     void join(const char* folder, const char* name, char* out, size_t capacity);
     bool isFolder(const char* path);
+    // Made whole from the current folder (GetFullPathName).
+    void fullPath(const char* path, char* out, size_t capacity);
 
     // The whole file, in a buffer to free with panel::releaseMemory(); null with the reason.
     char* readAll(const char* path, size_t& length, panel::Text& why);

@@ -5,11 +5,7 @@
 #include "panel/config/gauge_lookup.h"
 #include "winhost/dib.h"
 
-void fullPath(const char* path, char* out, size_t capacity) {
-    char* filePart = nullptr;
-    const DWORD n = GetFullPathNameA(path, DWORD(capacity), out, &filePart);
-    if (n == 0 || n >= capacity) panel::copyText(out, capacity, path);
-}
+void fullPath(const char* path, char* out, size_t capacity) { NativeFiles().fullPath(path, out, capacity); }
 
 // Reads a panel configuration of at most 1 MiB; null, with the sentence, when it cannot.
 char* readPanelFile(const char* path, size_t& length, panel::Text& why) {

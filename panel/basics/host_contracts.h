@@ -143,9 +143,18 @@ concept ReadFiles = requires(T& f, const char* path, size_t& length, Text& why) 
     { f.readAll(path, length, why) } -> Yields<char*>;
 };
 
-// What the edit command needs: the alias rule's paths (it refuses an alias), and saving.
+// A path as a command line names it, made whole from the current folder, as
+// the host's file system makes it (the panel a window is imported from).
 template <class T>
-concept EditFiles = JoinPaths<T> && SaveFiles<T>;
+concept FullPaths = requires(T& f, const char* path, char* out, size_t capacity) {
+    f.fullPath(path, out, capacity);                    // absolute; the path itself when it cannot be made so
+};
+
+// What the edit command needs: the alias rule's paths (it refuses an alias),
+// saving, and for a window imported from another panel that panel's folders
+// and files, read whole, and the files it brings copied.
+template <class T>
+concept EditFiles = FolderFiles<T> && SaveFiles<T> && ReadFiles<T> && FullPaths<T>;
 
 // Following an alias to the panel it names, and reading that panel (panel_alias.h, check's follower).
 template <class T>

@@ -82,6 +82,12 @@ public:
     OwnedArray& operator=(const OwnedArray&) = delete;
     explicit operator bool() const { return p_ != nullptr; }
     T* get() const { return p_; }
+    // The room handed on, no longer freed here.
+    T* release() {
+        T* p = p_;
+        p_ = nullptr;
+        return p;
+    }
 
 private:
     T* p_;

@@ -1,6 +1,8 @@
 // The edit command of both hosts, in the same words and statuses: the edits
 // applied in the order given, each changed line listed as a diff lists it,
-// then the save (or, for a dry run, nothing written).
+// then the save (or, for a dry run, nothing written). A window imported from
+// another panel (--import-window) brings its files, copied just before the
+// save and named in the answer, with warnings of what it shares with the panel.
 //
 // Status 0 saved, or nothing to change; 2 refused, with one sentence and
 // nothing written (an alias file among them: its windows are not the ones
@@ -13,8 +15,11 @@
 #include "panel/basics/memory.h"
 #include "panel/config/panel_alias.h"
 #include "panel/config/panel_config.h"
+#include "panel/edit/import_clashes.h"
+#include "panel/edit/import_files.h"
 #include "panel/edit/panel_edit.h"
 #include "panel/edit/panel_save.h"
+#include "panel/edit/window_import.h"
 #include "panel/basics/statuses.h"
 #include "panel/basics/text.h"
 
@@ -28,7 +33,11 @@ struct EditRequest {
     const PanelEdit* edits = nullptr;
     int count = 0;
     bool dryRun = false;
+    bool replace = false;  // an import may replace a different library of the same name (kept as a backup)
     Mend mend = nullptr;  // what a fix among the edits is made with (check's mendText, check_fixes.h)
+    // The windows the import-window edits place, read by runEdit (window_import.h).
+    ImportedWindow* imports = nullptr;
+    int importCount = 0;
 };
 
 // The editor's room for a request's edits, on the heap: a configuration is
@@ -37,8 +46,8 @@ class OwnedEditRoom {
 public:
     explicit OwnedEditRoom(const EditRequest& r)
         : request_(r),
-          textCapacity_(EditRoom::textNeeded(r.length, r.edits, r.count)),
-          lineCapacity_(EditRoom::linesNeeded(r.text, r.length, r.edits, r.count)),
+          textCapacity_(EditRoom::textNeeded(r.length, r.edits, r.count, r.imports, r.importCount)),
+          lineCapacity_(EditRoom::linesNeeded(r.text, r.length, r.edits, r.count, r.imports, r.importCount)),
           text_(makeArray<char>(2 * textCapacity_)),
           origin_(makeArray<int32_t>(2 * lineCapacity_)),
           config_(make<PanelConfig>()) {
@@ -49,6 +58,8 @@ public:
         room.origin[1] = origin_ + lineCapacity_;
         room.lineCapacity = lineCapacity_;
         room.mend = r.mend;
+        room.imports = r.imports;
+        room.importCount = r.importCount;
     }
     ~OwnedEditRoom() {
         releaseMemory(text_);
@@ -128,15 +139,49 @@ void warnOfMissingBackgrounds(Files& files, Out& out, const EditRequest& r) {
     }
 }
 
+// An --import-window among the edits is read first, with every file it
+// brings (window_import.h), so that a refusal comes before anything is
+// written; its files are copied just before the panel is saved, and taken
+// back when the save fails.
 template <EditFiles Files, Lines Out>
-int runEdit(Files& files, Out& out, const EditRequest& r, Text& error) {
-    if (refuseAlias(files, r.fullPath ? r.fullPath : r.path, r.path, r.text, r.length, "nothing written", error))
+int runEdit(Files& files, Out& out, const EditRequest& request, Text& error) {
+    if (refuseAlias(files, request.fullPath ? request.fullPath : request.path, request.path, request.text,
+                    request.length, "nothing written", error))
         return kUnusableFile;
+    EditRequest r = request;
+    bool importing = false;
+    for (int i = 0; i < r.count; ++i) importing = importing || r.edits[i].kind == EditKind::ImportWindow;
+    Owned<ImportSet> imports(importing ? make<ImportSet>() : nullptr);
+    if (importing && !imports) {
+        error.str(baseNameOf(r.path)).str(": there is no memory to read the windows to import; nothing written");
+        return kUnusableFile;
+    }
+    if (imports) {
+        if (!readImports(files, r.edits, r.count, r.path, r.fullPath, r.replace, *imports, error)) return kUnusableFile;
+        r.imports = imports->windows;
+        r.importCount = imports->count;
+    }
     OwnedEditRoom room(r);
     EditResult result;
     if (!editedBytes(out, r, room, result, error)) return kUnusableFile;
+    if (imports) {
+        for (int i = 0; i < imports->noteCount; ++i) out.line(imports->notes[i]);
+        if (imports->notesLeftOut) {
+            Text t;
+            out.line(t.str("warning: ").str(baseNameOf(r.path)).str(": ").dec(imports->notesLeftOut).str(
+                " more warnings of the imported windows are left out"));
+        }
+        if (!warnOfImportClashes(files, out, r.path, r.fullPath, result.text, result.length, *imports, error))
+            return kUnusableFile;
+    }
     warnOfMissingBackgrounds(files, out, r);
-    return saveEdited(files, out, r, result, error);
+    if (imports && result.changed && !copyImports(files, out, imports->copies, r.dryRun, error)) {
+        error.str("; the panel was not written");
+        return kUnusableFile;
+    }
+    const int status = saveEdited(files, out, r, result, error);
+    if (status && imports && !r.dryRun) takeBackImports(files, imports->copies, error);
+    return status;
 }
 
 }  // namespace panel

@@ -2,7 +2,9 @@
 // order the command line gives them, each in the window the last --window
 // before it named (00 before any). A --window with no edit after it is a
 // mistake the builder should hear of, not a silent no-op. The edits after an
-// --add-window are the new window's, whose number only the file can tell.
+// --add-window or an --import-window are the new window's, whose number only
+// the file can tell. --replace lets an import replace a different library of
+// the same name (kept as a backup), as install's does.
 //
 // Each host finds the options its own way (CLI11 in the bench, argv by hand
 // in gaugehost) and hands them here one at a time, with their values.
@@ -19,7 +21,7 @@ public:
     EditOptions(PanelEdit* room, int capacity) : edits_(room), capacity_(capacity) {}
 
     enum class Read {
-        Taken,    // an edit, --window or --dry-run
+        Taken,    // an edit, --window, --dry-run or --replace
         NotOurs,  // no option of edit: the host says so in its own words
         Refused,  // a bad value, or one edit too many: the sentence is in why
     };
@@ -35,6 +37,10 @@ public:
     Read read(const char* option, const char* value, Text& why) {
         if (sameText(option, "--dry-run")) {
             dryRun_ = true;
+            return Read::Taken;
+        }
+        if (sameText(option, "--replace")) {
+            replace_ = true;
             return Read::Taken;
         }
         if (sameText(option, "--window")) {
@@ -58,7 +64,7 @@ public:
         e.window = window_;
         e.argument = !o->takesValue ? "" : value ? value : "";
         windowPending_ = false;
-        if (e.kind == EditKind::AddWindow) window_ = PanelEdit::kAddedWindow;
+        if (e.kind == EditKind::AddWindow || e.kind == EditKind::ImportWindow) window_ = PanelEdit::kAddedWindow;
         return Read::Taken;
     }
 
@@ -72,6 +78,7 @@ public:
     const PanelEdit* edits() const { return edits_; }
     int count() const { return count_; }
     bool dryRun() const { return dryRun_; }
+    bool replace() const { return replace_; }
 
     static constexpr int kMaxWindow = 99;  // windows are numbered with two digits
 
@@ -86,7 +93,7 @@ private:
     PanelEdit* edits_;
     int capacity_;
     int count_ = 0, window_ = 0;
-    bool windowPending_ = false, dryRun_ = false;
+    bool windowPending_ = false, dryRun_ = false, replace_ = false;
 };
 
 }  // namespace panel

@@ -42,6 +42,12 @@ void EditPlan::remove(int first, int last) {
 
 void EditPlan::insertAfter(int line, const Text& newLine) { op(LineOp::InsertAfter, line, newLine.c_str(), newLine.size()); }
 void EditPlan::insertBefore(int line, const Text& newLine) { op(LineOp::InsertBefore, line, newLine.c_str(), newLine.size()); }
+void EditPlan::insertLinesAfter(int line, const char* lines, size_t length) {
+    if (LineOp* o = op(LineOp::InsertLinesAfter, line, "", 0)) {
+        o->lines = lines;
+        o->length = length;
+    }
+}
 
 bool EditPlan::write(const int32_t* origin, char* out, size_t capacity, int32_t* outOrigin, size_t lineCapacity,
                      size_t& outLength, size_t& outLines) const {
@@ -90,12 +96,21 @@ bool EditPlan::write(const int32_t* origin, char* out, size_t capacity, int32_t*
         put(text_ + at, l.textEnd - at);
         for (int i = 0; i < count_; ++i) {
             const LineOp& o = ops_[i];
-            if (o.line != l.number || o.kind != LineOp::InsertAfter) continue;
+            if (o.line != l.number) continue;
             // The line before gets its ending (a last line without one, the
             // file's); the new line ends as the line it follows did.
-            put(ownEnding, ownLength);
-            put(pool_ + o.at, o.length);
-            newLine(0);
+            if (o.kind == LineOp::InsertAfter) {
+                put(ownEnding, ownLength);
+                put(pool_ + o.at, o.length);
+                newLine(0);
+            } else if (o.kind == LineOp::InsertLinesAfter) {
+                ConfigLines added(o.lines, o.length);
+                for (ConfigLine a; added.next(a);) {
+                    put(ownEnding, ownLength);
+                    put(o.lines + a.start, a.textEnd - a.start);
+                    newLine(0);
+                }
+            }
         }
         put(text_ + l.textEnd, l.endingLength());
     }

@@ -20,15 +20,17 @@ namespace panel {
 
 struct PanelEdit;
 struct PanelConfig;
+struct ImportedWindow;
 enum class EditKind;
 
 namespace edit {
 
 struct LineOp {
-    enum Kind { Replace, Delete, InsertAfter, InsertBefore } kind = Replace;
+    enum Kind { Replace, Delete, InsertAfter, InsertBefore, InsertLinesAfter } kind = Replace;
     int line = 0, lastLine = 0;  // Delete: the lines [line, lastLine] go
     size_t from = 0, to = 0;     // Replace: the bytes replaced, as offsets into the text
     size_t at = 0, length = 0;   // what replaces them, or the new line, in the plan's pool
+    const char* lines = nullptr; // InsertLinesAfter: the new lines, the caller's (`length` bytes)
 };
 
 class EditPlan {
@@ -55,6 +57,10 @@ public:
     // A new line after (or before) `line`; several after one line come in the order given.
     void insertAfter(int line, const Text& newLine);
     void insertBefore(int line, const Text& newLine);
+    // New lines after `line`, in the order of the others after it: each line
+    // of `lines` (the caller's, alive until write()) without its own ending,
+    // ended as the line it follows is.
+    void insertLinesAfter(int line, const char* lines, size_t length);
 
     // The text with the planned changes; the origins follow. False when the
     // room (or the plan's own) was too small.
@@ -76,8 +82,9 @@ private:
 // The edits of a window's title and properties, and of the windows themselves.
 bool isWindowEdit(EditKind kind);
 // Plans one of them on the configuration as read (the edit's window is one
-// of its windows, but for add-window); false with the reason.
-bool planWindowEdit(const PanelEdit& e, const PanelConfig& c, EditPlan& plan, Text& why);
+// of its windows, but for add-window and import-window, whose window read
+// from the other panel is `import`); false with the reason.
+bool planWindowEdit(const PanelEdit& e, const PanelConfig& c, const ImportedWindow* import, EditPlan& plan, Text& why);
 
 }  // namespace edit
 }  // namespace panel

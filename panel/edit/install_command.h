@@ -16,6 +16,7 @@
 
 #include "panel/basics/host_contracts.h"
 #include "panel/edit/edit_command.h"
+#include "panel/edit/library_copy.h"
 #include "panel/config/gauge_lookup.h"
 #include "panel/basics/statuses.h"
 
@@ -86,51 +87,6 @@ inline void referenceFor(const PanelWindowConfig& w, const char* fileName, const
         ref.str(gaugeName);
     else
         ref.str(fileName, stemLength).ch('!').str(gaugeName);
-}
-
-// A library's bytes into the folder the panel searches first, under its own
-// file name: an identical file there is left alone, a different one refused
-// unless `replace` (the old one kept as NAME.gau.bakN). False with the sentence.
-// With `copyOf` (the library's own name), the bytes go under `fileName` as a
-// copy, and a different file of that name is refused even so.
-template <InstallFiles Files, Lines Out>
-bool copyLibrary(Files& files, Out& out, const GaugeFolder& into, const char* fileName, const char* library,
-                 size_t size, bool replace, bool dryRun, Text& error, const char* copyOf = nullptr) {
-    Text t, why;
-    char existing[kMaxPathChars] = {};
-    fileNamed(files, into.path, fileName, existing, sizeof existing);
-    char target[kSuffixedPathChars] = {};
-    files.join(into.path, existing[0] ? existing : fileName, target, sizeof target);
-    bool equal = false;
-    if (existing[0] && !files.same(target, library, size, equal, why)) {
-        error.str(target).str(": cannot be read (").str(why.c_str()).str("); nothing copied");
-        return false;
-    }
-    if (existing[0] && equal) {
-        out.line(t.str(existing).str(" is already in ").str(into.label).str(", the same file"));
-    } else if (existing[0] && copyOf) {
-        error.str(target).str(" is a different file of that name; --as never replaces a file, give another name; "
-                              "nothing copied");
-        return false;
-    } else if (existing[0] && !replace) {
-        error.str(target).str(" is a different library of the same name; give --replace to replace it (the old one is "
-                              "kept beside it); nothing copied");
-        return false;
-    } else if (dryRun) {
-        t.str(existing[0] ? "would replace " : "would copy ").str(copyOf ? copyOf : fileName).str(" into ").str(into.label);
-        if (copyOf) t.str(" as ").str(fileName);
-        out.line(t);
-    } else if (existing[0]) {
-        SaveName backup;
-        if (!saveReplacing(files, target, nullptr, 0, library, size, backup, error)) return false;
-        out.line(t.str("replaced ").str(existing).str(" in ").str(into.label).str("; the old one is ").str(backup.name()));
-    } else {
-        if (!saveNew(files, target, library, size, error)) return false;
-        if (copyOf) t.str("copied ").str(copyOf).str(" into ").str(into.label).str(" as ").str(fileName);
-        else t.str("copied ").str(fileName).str(" into ").str(into.label);
-        out.line(t);
-    }
-    return true;
 }
 
 template <InstallFiles Files, Lines Out>

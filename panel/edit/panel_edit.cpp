@@ -11,7 +11,8 @@ namespace {
 Text& editName(Text& t, const PanelEdit& e) {
     t.str(editOption(e.kind).name);
     if (e.argument && *e.argument) t.ch(' ').str(e.argument);
-    if (e.window && e.kind != EditKind::AddWindow && e.kind != EditKind::Fix) t.str(" in window ").twoDigits(e.window);
+    if (e.window && e.kind != EditKind::AddWindow && e.kind != EditKind::ImportWindow && e.kind != EditKind::Fix)
+        t.str(" in window ").twoDigits(e.window);
     return t;
 }
 
@@ -72,17 +73,19 @@ public:
 
     // One edit of the text as edited so far (`now`) into side `side` of the
     // room, which `now` then holds; false with one sentence in `error`.
-    bool apply(const PanelEdit& e, EditResult& now, EditRoom& room, int side, Text& error) {
+    bool apply(const PanelEdit& e, const ImportedWindow* import, EditResult& now, EditRoom& room, int side,
+               Text& error) {
         const char* text = now.text;
         const size_t length = now.length;
         text_ = text;
         plan_.begin(text, length);
         Text why;
         if (!readPanelConfig(text, length, fileName_, config_, why)) return refuse(error, e, why.c_str());
-        added_ = e.kind == EditKind::AddWindow ? config_.windowCount : -1;
+        const bool adds = e.kind == EditKind::AddWindow || e.kind == EditKind::ImportWindow;
+        added_ = adds ? config_.windowCount : -1;
         if (isWindowEdit(e.kind)) {
-            if (e.kind != EditKind::AddWindow && (e.window < 0 || e.window >= config_.windowCount)) return noWindow(error, e);
-            if (!planWindowEdit(e, config_, plan_, why)) return refuse(error, e, why.c_str());
+            if (!adds && (e.window < 0 || e.window >= config_.windowCount)) return noWindow(error, e);
+            if (!planWindowEdit(e, config_, import, plan_, why)) return refuse(error, e, why.c_str());
             return write(now, room, side, error, e);
         }
         if (e.kind == EditKind::Fix) return mend(e, now, room, side, error);
@@ -330,13 +333,22 @@ bool applyEdits(const char* text, size_t length, const char* fileName, const Pan
     bool ok = now.lines <= room.lineCapacity && length <= room.textCapacity;
     if (!ok) error.str(fileName).str(": the room given to the editor is too small");
     for (size_t i = 0; ok && i < now.lines; ++i) origin[i] = int32_t(i + 1);
-    int side = 0, added = -1;
+    int side = 0, added = -1, imported = 0;
     for (int i = 0; ok && i < count; ++i) {
         // After --add-window, the edits that follow are the new window's.
         PanelEdit e = edits[i];
         if (e.window == PanelEdit::kAddedWindow) e.window = added;
-        ok = editor->apply(e, now, room, side, error);
+        ImportedWindow* import = nullptr;
+        if (e.kind == EditKind::ImportWindow && imported < room.importCount) import = &room.imports[imported];
+        imported += e.kind == EditKind::ImportWindow;
+        ok = editor->apply(e, import, now, room, side, error);
         if (editor->added() >= 0) added = editor->added();
+        if (ok && import) import->placedAs = editor->added();
+        // A window removed takes an imported one with it, or moves it down one.
+        for (int k = 0; ok && e.kind == EditKind::RemoveWindow && k < imported && k < room.importCount; ++k) {
+            int& n = room.imports[k].placedAs;
+            n = n == e.window ? -1 : n > e.window ? n - 1 : n;
+        }
         side ^= 1;
     }
     unmake(editor);

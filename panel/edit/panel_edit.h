@@ -23,6 +23,9 @@
 //   unset KEY                   the property's line goes
 //   title TEXT                  the window's title replaced, or a title line added
 //   remove-window               the window's title lines and section go; the later windows move down one
+//   import-window OTHER.cfg:NN  a window one above the highest, placed as add-window places one: its
+//                               title and section lines those of another panel's window NN, which the
+//                               caller read and hands over in the room (imported_window.h)
 // and the check command's safe fixes, all at once, with the mend the caller
 // hands over in the room (mended_text.h):
 //   fix                         what check --fix changes of the text as edited so far
@@ -40,11 +43,12 @@
 #include "panel/basics/host_contracts.h"
 #include "panel/config/panel_config.h"
 #include "panel/basics/text.h"
+#include "panel/edit/imported_window.h"
 #include "panel/edit/mended_text.h"
 
 namespace panel {
 
-enum class EditKind { Move, Size, Add, Remove, Renumber, AddWindow, Set, Unset, Title, RemoveWindow, Fix };
+enum class EditKind { Move, Size, Add, Remove, Renumber, AddWindow, Set, Unset, Title, RemoveWindow, ImportWindow, Fix };
 
 // The edits as the command line names them, one row a kind: its option, the
 // kind, whether a value follows it, and its line of the bench's --help. Both
@@ -70,6 +74,8 @@ inline constexpr EditOption kEditOptions[] = {
     {"--unset", EditKind::Unset, true, "KEY: remove a property line of the window"},
     {"--title", EditKind::Title, true, "TEXT: the window's title"},
     {"--remove-window", EditKind::RemoveWindow, false, "remove the window, the later ones renumbered"},
+    {"--import-window", EditKind::ImportWindow, true,
+     "OTHER.cfg:NN: a copy of another panel's window NN, with its background and libraries; the edits after it are its"},
     {"check --fix", EditKind::Fix, false, nullptr},
 };
 
@@ -80,7 +86,7 @@ constexpr bool isEditKind(EditKind k) {
     switch (k) {
         case EditKind::Move: case EditKind::Size: case EditKind::Add: case EditKind::Remove:
         case EditKind::Renumber: case EditKind::AddWindow: case EditKind::Set: case EditKind::Unset:
-        case EditKind::Title: case EditKind::RemoveWindow: case EditKind::Fix: return true;
+        case EditKind::Title: case EditKind::RemoveWindow: case EditKind::ImportWindow: case EditKind::Fix: return true;
     }
     return false;
 }
@@ -122,6 +128,10 @@ struct EditRoom {
     int32_t* origin[2] = {};  // per line: its line in the file as read (from 1), or 0 for a new line
     size_t lineCapacity = 0;
     Mend mend = nullptr;  // what a fix is made with (check's mendText); without it a fix is refused
+    // The windows the import-window edits place, the Nth for the Nth of them;
+    // without one an import is refused. Each learns the number it was given.
+    ImportedWindow* imports = nullptr;
+    int importCount = 0;
 
     // An edit never grows the text by more than one line of Text's capacity,
     // nor by more lines than an add-window in a file without [Window Titles]
@@ -134,12 +144,18 @@ struct EditRoom {
         for (int i = 0; i < count; ++i) n += edits[i].kind == EditKind::Fix;
         return n;
     }
-    static size_t textNeeded(size_t length, const PanelEdit* edits, int count) {
-        return length + size_t(count) * (Text::kCapacity + 16) + size_t(fixesIn(edits, count)) * kMostBytesAFixAdds + 16;
+    static size_t textNeeded(size_t length, const PanelEdit* edits, int count, const ImportedWindow* imports = nullptr,
+                             int importCount = 0) {
+        size_t imported = 0;
+        for (int i = 0; i < importCount; ++i) imported += imports[i].bytesAdded();
+        return length + size_t(count) * (Text::kCapacity + 16) + size_t(fixesIn(edits, count)) * kMostBytesAFixAdds +
+               imported + 16;
     }
-    static size_t linesNeeded(const char* text, size_t length, const PanelEdit* edits, int count) {
+    static size_t linesNeeded(const char* text, size_t length, const PanelEdit* edits, int count,
+                              const ImportedWindow* imports = nullptr, int importCount = 0) {
         size_t lines = 1;
         for (size_t i = 0; i < length; ++i) lines += text[i] == '\n';
+        for (int i = 0; i < importCount; ++i) lines += imports[i].linesAdded();
         return lines + size_t(count) * kMostLinesAnEditAdds + size_t(fixesIn(edits, count)) * kMostLinesAFixAdds + 1;
     }
 };
@@ -149,9 +165,6 @@ inline bool noMemoryToEdit(const char* file, Text& error) {
     error.str(file).str(": there is no memory to edit it in; nothing written");
     return false;
 }
-
-// A title is one line of a menu, and the simulator's menus hold 255 bytes.
-inline constexpr size_t kMaxTitleBytes = 255;
 
 inline bool hasLineBreak(Slice s) {
     for (size_t i = 0; i < s.n; ++i)
@@ -167,6 +180,14 @@ inline bool usableTitle(Slice t, Text& why) {
     if (find(t, "[") < t.n) return why.str("a title holds no '[', which would read as a section"), false;
     if (t.n > kMaxTitleBytes) return why.str("a title is at most ").dec(kMaxTitleBytes).str(" bytes"), false;
     return true;
+}
+
+// The same ident, as the simulator tells windows apart: as text without
+// regard to case, or as the same whole number.
+inline bool sameIdent(Slice a, Slice b) {
+    int32_t x = 0, y = 0;
+    if (parseWhole(a, x) && parseWhole(b, y)) return x == y;
+    return sameFolded(a, b);
 }
 
 struct EditResult {

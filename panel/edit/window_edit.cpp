@@ -40,24 +40,18 @@ bool oneOrTwo(Slice value, Good good) {
     return true;
 }
 
-// The same ident: as text without regard to case, or as the same whole number.
-bool sameIdent(Slice a, Slice b) {
-    int32_t x = 0, y = 0;
-    if (parseWhole(a, x) && parseWhole(b, y)) return x == y;
-    return sameFolded(a, b);
-}
-
 class WindowPlanner {
 public:
-    WindowPlanner(const PanelEdit& e, const PanelConfig& c, EditPlan& plan, Text& why)
-        : e_(e), c_(c), plan_(plan), why_(why), argument_(trim(Slice{e.argument, lengthOf(e.argument)})) {}
+    WindowPlanner(const PanelEdit& e, const PanelConfig& c, const ImportedWindow* import, EditPlan& plan, Text& why)
+        : e_(e), c_(c), import_(import), plan_(plan), why_(why), argument_(trim(Slice{e.argument, lengthOf(e.argument)})) {}
 
     bool plan() {
         switch (e_.kind) {
             case EditKind::AddWindow: return addWindow();
             case EditKind::Set: return set();
             case EditKind::Unset: return unset();
-            case EditKind::Title: return usableTitle() && title(window().number);
+            case EditKind::Title: return usableTitle() && title(window().number, argument_);
+            case EditKind::ImportWindow: return importWindow();
             case EditKind::RemoveWindow: return removeWindow();
             default: return false;
         }
@@ -72,11 +66,11 @@ private:
     // title line after the last line of [Window Titles], keyed as the last
     // title line writes its key; a file without the section gets one, before
     // its first window section.
-    bool title(int number) {
+    bool title(int number, Slice text) {
         for (int i = 0; i < c_.titleLineCount; ++i)
             if (c_.titleLines[i].number == number) {
                 Text with;
-                plan_.replace(c_.titleLines[i].line, c_.titleLines[i].value, with.str(argument_.p, argument_.n));
+                plan_.replace(c_.titleLines[i].line, c_.titleLines[i].value, with.str(text.p, text.n));
                 return true;
             }
         Text line;
@@ -84,7 +78,7 @@ private:
             line.str(plan_.text() + c_.titleLines[c_.titleLineCount - 1].key.from, kLetters);
         else
             line.str("Window");
-        line.twoDigits(number).ch('=').str(argument_.p, argument_.n);
+        line.twoDigits(number).ch('=').str(text.p, text.n);
         if (c_.titlesLine) {
             plan_.insertAfter(c_.titlesLastLine, line);
             return true;
@@ -102,20 +96,46 @@ private:
     // After the highest window's last keyed line (the blank and comment lines
     // below it introduce what follows, so they stay below the new section),
     // one blank line, then the section line, cased as the highest window's.
-    bool addWindow() {
-        if (!usableTitle()) return false;
+    bool roomForAnother() {
         const int number = c_.windowCount;
         if (number > EditOptions::kMaxWindow)
             return why_.str("the panel has ").dec(number).str(" windows, as many as two digits can number"), false;
         if (number >= PanelConfig::kMaxWindows)
             return why_.str("the panel has ").dec(number).str(" windows, as many as the hosts read"), false;
+        return true;
+    }
+
+    bool addWindow() {
+        if (!usableTitle() || !roomForAnother()) return false;
+        const int number = c_.windowCount;
         const PanelWindowConfig& highest = c_.windows[number - 1];
         Text blank, header;
         const size_t letters = highest.name.n >= kLetters ? kLetters : highest.name.n;
         header.ch('[').str(highest.name.p, letters).twoDigits(number).ch(']');
         plan_.insertAfter(highest.lastLine, blank);
         plan_.insertAfter(highest.lastLine, header);
-        return title(number);
+        return title(number, argument_);
+    }
+
+    // Placed as add-window places a window, its section line the other
+    // panel's with this panel's number in the digits' width (two at least),
+    // then the lines the caller read, each ended as the line it follows.
+    bool importWindow() {
+        if (!import_) return why_.str("the other panel's window was not read"), false;
+        if (!roomForAnother()) return false;
+        const int number = c_.windowCount;
+        const PanelWindowConfig& highest = c_.windows[number - 1];
+        const ImportedWindow& w = *import_;
+        Text blank, header, digits;
+        digits.dec(number);
+        const size_t width = w.digitsTo - w.digitsFrom;
+        header.str(w.header, w.digitsFrom);
+        for (size_t d = digits.size(); d < width || d < 2; ++d) header.ch('0');
+        header.str(digits.c_str()).str(w.header + w.digitsTo, w.headerLength - w.digitsTo);
+        plan_.insertAfter(highest.lastLine, blank);
+        plan_.insertAfter(highest.lastLine, header);
+        plan_.insertLinesAfter(highest.lastLine, w.body, w.bodyLength);
+        return title(number, Slice{w.title, lengthOf(w.title)});
     }
 
     // A key a property line can hold: no '=', no blanks, nothing the reader
@@ -240,6 +260,7 @@ private:
 
     const PanelEdit& e_;
     const PanelConfig& c_;
+    const ImportedWindow* import_;
     EditPlan& plan_;
     Text& why_;
     Slice argument_;
@@ -249,11 +270,11 @@ private:
 
 bool isWindowEdit(EditKind kind) {
     return kind == EditKind::AddWindow || kind == EditKind::Set || kind == EditKind::Unset || kind == EditKind::Title ||
-           kind == EditKind::RemoveWindow;
+           kind == EditKind::RemoveWindow || kind == EditKind::ImportWindow;
 }
 
-bool planWindowEdit(const PanelEdit& e, const PanelConfig& c, EditPlan& plan, Text& why) {
-    WindowPlanner planner(e, c, plan, why);
+bool planWindowEdit(const PanelEdit& e, const PanelConfig& c, const ImportedWindow* import, EditPlan& plan, Text& why) {
+    WindowPlanner planner(e, c, import, plan, why);
     return planner.plan();
 }
 

@@ -38,6 +38,8 @@ cp -r "$here/../panels/big_first_window" "$stage/odd/"
 edit="$stage/out/edit"
 mkdir -p "$edit/sim/Aircraft/Example/panel" "$edit/sim/Gauges" "$edit/odd" "$edit/readonly" "$edit/many" "$edit/newpanel"
 cp "$here/../panels/many_windows.cfg" "$edit/many/panel.cfg"
+# A picture of the name the example's has, but another: an imported window's copy takes panel_background_2.bmp.
+cp "$artwork/selector_background.bmp" "$edit/many/panel_background.bmp"
 cp "$here/../../examples/panel/panel.cfg" "$artwork/panel_background.bmp" "$edit/sim/Aircraft/Example/panel/"
 cp "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_FSEL.gau" "$edit/sim/Gauges/"
 cp "$here/../panels/odd_panel.cfg" "$edit/odd/panel.cfg"
