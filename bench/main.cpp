@@ -10,6 +10,7 @@
 
 #include "bench/batch_host.h"
 #include "bench/check_command.h"
+#include "bench/gauges_command.h"
 #include "bench/cost_report.h"
 #include "bench/describe.h"
 #include "bench/errors.h"
@@ -212,6 +213,8 @@ int main(int argc, char** argv) {
 
     CheckOptions checkOptions;
     auto* checkCommand = addCheckCommand(app, checkOptions);
+    GaugesOptions gaugesOptions;
+    auto* gaugesCommand = addGaugesCommand(app, gaugesOptions);
 
     try {
         app.parse(argc, argv);
@@ -232,6 +235,7 @@ int main(int argc, char** argv) {
             return panel::kDone;
         }
         if (*checkCommand) return runCheckCommand(checkOptions);
+        if (*gaugesCommand) return runGaugesCommand(gaugesOptions);
         if (*editCommand) return runEdit(file, editOptions.edits(*editCommand), editOptions.dryRun, editOptions.replace);
         if (*installCommand) {
             install.place = place.c_str();
