@@ -164,6 +164,7 @@ bool readPanelLines(Files& files, Lookup& lookup, const GaugeShelf& shelf, const
     Text said;
     why.clear();
     if (!alias.follow(files, path, text.get(), length, said, why)) {
+        if (find(Slice{why.c_str(), why.size()}, "(there is no memory") < why.size()) return noMemory();
         const char* base = baseNameOf(path);
         const size_t n = lengthOf(base);
         const bool named = find(Slice{why.c_str(), why.size()}, base) == 0;

@@ -1,0 +1,289 @@
+// The gauges command: a simulator folder built here (libraries used, unused,
+// used twice, named case aside, held by two aircraft, one that is a text
+// file, one in an aircraft's own panel folder, an alias, a line naming
+// nothing) listed in exact lines; the contact sheet's cells held against
+// each library's still picture; the statuses; and bad folders (a library
+// of 100 MB, links round in a loop or to nothing, a pipe, thousands of
+// files, odd names) listed without a crash or a hang.
+#include <sys/stat.h>
+
+#include "bench/panel_host.h"
+#include "edit_support.h"
+#include "panel/check/gauges_command.h"
+#include "test_support.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// The bench's host, the sheet kept in memory as well as saved.
+struct SheetHost : bench::PanelHost {
+    std::vector<uint32_t> sheet;
+    int32_t width = 0, height = 0;
+    bool savePicture(const panel::Canvas& c, int zoom, const char* path, panel::Text& why) {
+        sheet.assign(c.pixels, c.pixels + size_t(c.width) * size_t(c.height));
+        width = c.width;
+        height = c.height;
+        return bench::PanelHost::savePicture(c, zoom, path, why);
+    }
+};
+
+struct Listed {
+    int status = 0;
+    std::string output, error;
+    std::vector<uint32_t> sheet;
+    int32_t width = 0, height = 0;
+};
+
+Listed gauges(const fs::path& sim, const std::string& sheet = "", const std::string& shared = "") {
+    SheetHost host;
+    const std::string simulator = sim.string();
+    panel::GaugesRequest r;
+    r.simulator = simulator.c_str();
+    r.gaugesFolder = shared.empty() ? nullptr : shared.c_str();
+    r.sheet = sheet.empty() ? nullptr : sheet.c_str();
+    Collect out;
+    panel::Text error;
+    Listed l;
+    l.status = panel::runGauges(host, out, r, error);
+    l.output = out.text;
+    l.error = error.c_str();
+    l.sheet = host.sheet;
+    l.width = host.width;
+    l.height = host.height;
+    return l;
+}
+
+// The folder every case lists: the listing's names sort Aircraft/... before Gauges/...
+fs::path simulator(const std::string& name) {
+    const fs::path sim = emptyFolder("gauges-test", name);
+    fs::create_directories(sim / "Gauges");
+    fs::copy_file(kThrottle, sim / "Gauges/Ostrin.Lark_Throttle.gau");
+    fs::copy_file(kMixture, sim / "Gauges/Varnel_T8_MIX.gau");
+    fs::copy_file(kSelector, sim / "Gauges/varnel_t8_fsel.gau");  // named case aside by the lines
+    fs::copy_file(fixture("two_gauges"), sim / "Gauges/two_gauges.gau");
+    fs::copy_file(fixture("still_other_kinds"), sim / "Gauges/Spaced \xC3\xA9 name.gau");
+    writeFile(sim / "Gauges/notes.gau", "not a library, only words\n");
+    writeFile(sim / "Gauges/readme.txt", "not a .gau, not listed\n");
+    writeFile(sim / "Aircraft/Lark/panel/panel.cfg",
+              "[Window00]\nsize_mm=360\n"
+              "gauge00=Ostrin.Lark_Throttle.gau, 16, 16\n"
+              "gauge01=Varnel_T8_MIX, 128, 40, 70\n"
+              "gauge02=VARNEL_T8_FSEL!Varnel_T8_FSEL, 228, 60\n"
+              "gauge03=notes, 1, 1\n");
+    writeFile(sim / "Aircraft/Wren/panel/panel.cfg",
+              "[Window00]\nsize_mm=200\n"
+              "gauge00=Own, 1, 2\n"
+              "gauge01=varnel_t8_mix, 3, 4\n"
+              "gauge02=Varnel_T8_MIZ, 5, 6\n");
+    fs::copy_file(fixture("still_deep"), sim / "Aircraft/Wren/panel/Own.gau");
+    writeFile(sim / "Aircraft/Copy/panel/panel.cfg", "[fltsim]\nalias=Lark\\panel\n");
+    fs::create_directories(sim / "Aircraft/Bare");  // no panel folder
+    return sim;
+}
+
+const char* const kStill = "; our hosts run it, and show it still where it cannot run";
+
+TEST(Gauges, ListsEveryLibraryWithTheLinesThatMeanIt) {
+    const fs::path sim = simulator("listing");
+    const Listed l = gauges(sim);
+    const std::string s = sim.string();
+    const std::string expected =
+        std::string("Aircraft/Wren/panel/Own.gau: the gauge \"fixture\", its size not known without running it; our "
+                    "hosts run it, and box it where it cannot run (no still picture: the element tree is more than 8 "
+                    "lists deep)\n"
+                    "  Aircraft/Wren/panel/panel.cfg:3: gauge00=Own, 1, 2\n"
+                    "Gauges/notes.gau: is not a gauge library the hosts can read a gauge name from\n"
+                    "  Aircraft/Lark/panel/panel.cfg:6: gauge03=notes, 1, 1 (the panel of "
+                    "Aircraft/Copy/panel/panel.cfg, an alias)\n"
+                    "  Aircraft/Lark/panel/panel.cfg:6: gauge03=notes, 1, 1\n"
+                    "Gauges/Ostrin.Lark_Throttle.gau: the gauge \"Ostrin.Lark_Throttle.gau\", 91x167") +
+        kStill +
+        "\n"
+        "  Aircraft/Lark/panel/panel.cfg:3: gauge00=Ostrin.Lark_Throttle.gau, 16, 16 (the panel of "
+        "Aircraft/Copy/panel/panel.cfg, an alias)\n"
+        "  Aircraft/Lark/panel/panel.cfg:3: gauge00=Ostrin.Lark_Throttle.gau, 16, 16\n"
+        "Gauges/Spaced \xC3\xA9 name.gau: the gauge \"fixture\", 91x167" +
+        kStill +
+        " (2 elements of other kinds left out)\n"
+        "  used by no panel\n"
+        "Gauges/two_gauges.gau: the gauges \"Twin_Left\" and \"Twin_Right\", 91x167" +
+        kStill +
+        "\n"
+        "  used by no panel\n"
+        "Gauges/varnel_t8_fsel.gau: the gauge \"Varnel_T8_FSEL\", 100x92" +
+        kStill +
+        "\n"
+        "  Aircraft/Lark/panel/panel.cfg:5: gauge02=VARNEL_T8_FSEL!Varnel_T8_FSEL, 228, 60 (the panel of "
+        "Aircraft/Copy/panel/panel.cfg, an alias)\n"
+        "  Aircraft/Lark/panel/panel.cfg:5: gauge02=VARNEL_T8_FSEL!Varnel_T8_FSEL, 228, 60\n"
+        "Gauges/Varnel_T8_MIX.gau: the gauge \"Varnel_T8_MIX\", 47x76" +
+        kStill +
+        "\n"
+        "  Aircraft/Lark/panel/panel.cfg:4: gauge01=Varnel_T8_MIX, 128, 40, 70 (the panel of "
+        "Aircraft/Copy/panel/panel.cfg, an alias)\n"
+        "  Aircraft/Lark/panel/panel.cfg:4: gauge01=Varnel_T8_MIX, 128, 40, 70\n"
+        "  Aircraft/Wren/panel/panel.cfg:4: gauge01=varnel_t8_mix, 3, 4\n"
+        "Aircraft/Wren/panel/panel.cfg:5: gauge02: there is no Varnel_T8_MIZ.gau, nor a library whose gauge is "
+        "named \"Varnel_T8_MIZ\", in " +
+        s + "/Gauges or " + s +
+        "/Aircraft/Wren/panel; the simulator leaves the gauge out; the nearest name there is Varnel_T8_MIX.gau (in " +
+        s +
+        "/Gauges)\n"
+        "7 libraries, 4 aircraft; 1 gauge line means no library\n";
+    EXPECT_EQ(l.output, expected);
+    EXPECT_EQ(l.status, panel::kFindings);
+}
+
+// Each cell of the sheet holds its library's still picture, scaled by the
+// stretching rule into the box the sheet gives it; a library without one is
+// a magenta outline.
+TEST(Gauges, TheSheetHoldsEveryStillFaceInTheListingsOrder) {
+    const fs::path sim = simulator("sheet");
+    const fs::path png = temporary("gauges-test-sheet", ".png");
+    const Listed l = gauges(sim, png.string());
+    ASSERT_EQ(l.status, panel::kFindings) << l.error;
+    ASSERT_TRUE(fs::exists(png));
+    EXPECT_EQ(readFile(png).substr(1, 3), "PNG");
+    const std::vector<std::pair<fs::path, bool>> order = {
+        {sim / "Aircraft/Wren/panel/Own.gau", false}, {sim / "Gauges/notes.gau", false},
+        {sim / "Gauges/Ostrin.Lark_Throttle.gau", true}, {sim / "Gauges/Spaced \xC3\xA9 name.gau", true},
+        {sim / "Gauges/two_gauges.gau", true},        {sim / "Gauges/varnel_t8_fsel.gau", true},
+        {sim / "Gauges/Varnel_T8_MIX.gau", true}};
+    panel::ContactSheet layout;
+    ASSERT_TRUE(layout.make(int(order.size())));
+    ASSERT_EQ(l.width, layout.width);
+    ASSERT_EQ(l.height, layout.height);
+    auto at = [&](int32_t x, int32_t y) { return l.sheet[size_t(y) * size_t(l.width) + size_t(x)]; };
+    for (size_t i = 0; i < order.size(); ++i) {
+        SCOPED_TRACE(order[i].first.filename().string());
+        const panel::PanelRect box = layout.faceBox(int(i));
+        if (!order[i].second) {
+            for (int32_t k = 0; k < box.width; ++k) {
+                EXPECT_EQ(at(box.x + k, box.y), panel::kBoxColour);
+                EXPECT_EQ(at(box.x + k, box.y + box.height - 1), panel::kBoxColour);
+                EXPECT_EQ(at(box.x, box.y + k), panel::kBoxColour);
+            }
+            continue;
+        }
+        const auto bytes = readBytes(order[i].first.string());
+        panel::StillPicture still;
+        int leftOut = 0;
+        panel::Text why;
+        ASSERT_TRUE(panel::stillPictureOf(bytes.data(), bytes.size(), still, leftOut, why)) << why.c_str();
+        const panel::PanelRect place = layout.facePlace(int(i), still.width, still.height);
+        EXPECT_LE(place.width, panel::ContactSheet::kFace);
+        EXPECT_LE(place.height, panel::ContactSheet::kFace);
+        int differ = 0;
+        for (int32_t y = 0; y < place.height; ++y)
+            for (int32_t x = 0; x < place.width; ++x)
+                differ += at(place.x + x, place.y + y) !=
+                          (still.at(panel::sourcePixel(x, place.width, still.width),
+                                    panel::sourcePixel(y, place.height, still.height)) & 0xFFFFFF);
+        EXPECT_EQ(differ, 0);
+        // Something is written under it: the caption.
+        const panel::PanelRect caption = layout.captionBox(int(i));
+        int lit = 0;
+        for (int32_t y = caption.y; y < caption.y + caption.height; ++y)
+            for (int32_t x = caption.x; x < caption.x + caption.width; ++x) lit += at(x, y) == 0xFFFFFF;
+        EXPECT_GT(lit, 20);
+    }
+}
+
+TEST(Gauges, Statuses) {
+    const fs::path sim = simulator("statuses");
+    // Every line meaning a library: 0.
+    writeFile(sim / "Aircraft/Wren/panel/panel.cfg", "[Window00]\ngauge00=Own, 1, 2\n");
+    const Listed done = gauges(sim);
+    EXPECT_EQ(done.status, panel::kDone) << done.output;
+    EXPECT_NE(done.output.find("; 0 gauge lines mean no library\n"), std::string::npos);
+    // No such folder: 2, one sentence.
+    const Listed missing = gauges(sim / "nowhere");
+    EXPECT_EQ(missing.status, panel::kUnusableFile);
+    EXPECT_EQ(missing.error, (sim / "nowhere").string() + ": cannot be listed as a folder; nothing listed");
+    EXPECT_EQ(missing.output, "");
+    // A sheet that cannot be written: 2, after the listing.
+    const Listed unsaved = gauges(sim, (sim / "no/such/folder/sheet.png").string());
+    EXPECT_EQ(unsaved.status, panel::kUnusableFile);
+    EXPECT_EQ(unsaved.error.find((sim / "no/such/folder/sheet.png").string() + ": the sheet cannot be saved ("), 0u)
+        << unsaved.error;
+    // --gauges names the shared folder instead of SIMFOLDER/Gauges, and the lines are looked for there alone.
+    const fs::path shared = emptyFolder("gauges-test", "shared");
+    fs::copy_file(kMixture, shared / "Varnel_T8_MIX.gau");
+    const Listed given = gauges(sim, "", shared.string());
+    EXPECT_NE(given.output.find(shared.string() + "/Varnel_T8_MIX.gau: the gauge \"Varnel_T8_MIX\""), std::string::npos)
+        << given.output;
+    EXPECT_EQ(given.output.find("Gauges/Ostrin"), std::string::npos);
+    EXPECT_EQ(given.status, panel::kFindings);
+    const Listed noShared = gauges(sim, "", (sim / "nowhere").string());
+    EXPECT_EQ(noShared.status, panel::kUnusableFile);
+    // The command line's status is the listing's.
+    EXPECT_EQ(std::system((std::string(GAUGEBENCH) + " gauges '" + sim.string() + "' > /dev/null").c_str()) >> 8,
+              panel::kDone);
+}
+
+// Bad files each get one sentence on their line and the rest is listed:
+// nothing read whole that is longer than a library may be, no pipe read, no
+// link followed round.
+TEST(Gauges, BadFilesAndFoldersAreNamedAndTheRestListed) {
+    const fs::path sim = simulator("bad");
+    {
+        std::ofstream big(sim / "Gauges/huge.gau", std::ios::binary);
+        big.seekp((100 << 20) - 1);
+        big.put('\0');
+    }
+    fs::create_directory_symlink("..", sim / "Gauges/round");
+    fs::create_directory_symlink("../Aircraft", sim / "Aircraft/Loop");
+    fs::create_symlink("nowhere.gau", sim / "Gauges/gone.gau");
+    fs::create_symlink("self.gau", sim / "Gauges/self.gau");
+    ASSERT_EQ(mkfifo((sim / "Gauges/pipe.gau").c_str(), 0644), 0);
+    for (int i = 0; i < 2000; ++i) writeFile(sim / "Gauges/many" / ("x" + std::to_string(i) + ".gau"), "x");
+    fs::copy_file(kMixture, sim / "Gauges/many/Varnel_T8_MIX.gau");
+    const Listed l = gauges(sim, temporary("gauges-test-bad", ".png").string());
+    EXPECT_EQ(l.status, panel::kFindings) << l.error;
+    auto has = [&](const std::string& line) {
+        EXPECT_NE(l.output.find(line + "\n"), std::string::npos) << line << "\n" << l.output;
+    };
+    has("Gauges/huge.gau: is 104857600 bytes, more than the 16 MiB our hosts read of a gauge library; it is not read");
+    has("Gauges/gone.gau: cannot be read (there is no such file)");
+    EXPECT_NE(l.output.find("Gauges/self.gau: cannot be read ("), std::string::npos);
+    EXPECT_EQ(l.output.find("pipe.gau"), std::string::npos);
+    EXPECT_EQ(l.output.find("/many/"), std::string::npos);  // the walk's depth is fixed: no folder inside Gauges
+    // The link back into Aircraft is one more aircraft, without a panel folder: never followed round.
+    EXPECT_NE(l.output.find("10 libraries, 5 aircraft;"), std::string::npos) << l.output;
+
+    // Thousands of files, none a library: each named, all listed.
+    const fs::path crowd = emptyFolder("gauges-test", "crowd");
+    for (int i = 0; i < 3000; ++i) writeFile(crowd / "Gauges" / ("n" + std::to_string(i) + ".gau"), "words");
+    const Listed many = gauges(crowd);
+    EXPECT_EQ(many.status, panel::kDone);
+    EXPECT_NE(many.output.find("3000 libraries, 0 aircraft; 0 gauge lines mean no library\n"), std::string::npos);
+    EXPECT_NE(many.output.find("Gauges/n2999.gau: is not a gauge library the hosts can read a gauge name from\n"),
+              std::string::npos);
+}
+
+TEST(Gauges, AFolderThatCannotBeReadIsNamed) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    const fs::path sim = simulator("locked");
+    fs::permissions(sim / "Aircraft/Wren/panel", fs::perms::none);
+    const Listed l = gauges(sim);
+    fs::permissions(sim / "Aircraft/Wren/panel", fs::perms::owner_all);
+    EXPECT_NE(l.output.find("Aircraft/Wren/panel: cannot be listed; its libraries and panel are left out\n"),
+              std::string::npos)
+        << l.output;
+    const Listed root = [&] {
+        fs::permissions(sim, fs::perms::none);
+        Listed r = gauges(sim);
+        fs::permissions(sim, fs::perms::owner_all);
+        return r;
+    }();
+    EXPECT_EQ(root.status, panel::kUnusableFile);
+}
+
+}  // namespace
