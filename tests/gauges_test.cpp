@@ -41,8 +41,9 @@ struct Listed {
     int32_t width = 0, height = 0;
 };
 
+template <class Host = SheetHost>
 Listed gauges(const fs::path& sim, const std::string& sheet = "", const std::string& shared = "") {
-    SheetHost host;
+    Host host;
     const std::string simulator = sim.string();
     panel::GaugesRequest r;
     r.simulator = simulator.c_str();
@@ -268,22 +269,33 @@ TEST(Gauges, BadFilesAndFoldersAreNamedAndTheRestListed) {
               std::string::npos);
 }
 
-TEST(Gauges, AFolderThatCannotBeReadIsNamed) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+// A folder the host cannot list (as an unreadable one): named, the rest listed.
+struct LockedHost : SheetHost {
+    static inline std::string locked;
+    template <class F>
+    bool forEachEntry(const char* folder, F f) {
+        return locked != folder && SheetHost::forEachEntry(folder, f);
+    }
+};
+
+TEST(Gauges, AFolderThatCannotBeListedIsNamed) {
     const fs::path sim = simulator("locked");
-    fs::permissions(sim / "Aircraft/Wren/panel", fs::perms::none);
-    const Listed l = gauges(sim);
-    fs::permissions(sim / "Aircraft/Wren/panel", fs::perms::owner_all);
+    LockedHost::locked = (sim / "Aircraft/Wren/panel").string();
+    const Listed l = gauges<LockedHost>(sim);
     EXPECT_NE(l.output.find("Aircraft/Wren/panel: cannot be listed; its libraries and panel are left out\n"),
               std::string::npos)
         << l.output;
-    const Listed root = [&] {
-        fs::permissions(sim, fs::perms::none);
-        Listed r = gauges(sim);
-        fs::permissions(sim, fs::perms::owner_all);
-        return r;
-    }();
-    EXPECT_EQ(root.status, panel::kUnusableFile);
+    EXPECT_EQ(l.output.find("Own.gau"), std::string::npos);
+    EXPECT_NE(l.output.find("6 libraries, 4 aircraft;"), std::string::npos) << l.output;
+    LockedHost::locked = (sim / "Gauges").string();
+    const Listed shared = gauges<LockedHost>(sim);
+    EXPECT_NE(shared.output.find("Gauges: cannot be listed; its libraries are left out\n"), std::string::npos)
+        << shared.output;
+    LockedHost::locked = sim.string();
+    const Listed whole = gauges<LockedHost>(sim);
+    EXPECT_EQ(whole.status, panel::kUnusableFile);
+    EXPECT_EQ(whole.output, "");
+    LockedHost::locked.clear();
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The gauges listing's parts below the command (gauges_command.h): the
-// growing lists it keeps (every list may run out of memory, and says so),
-// each panel's gauge lines read and set under the library they mean, and
-// the words printed.
+// lines it keeps beside the libraries, each panel's gauge lines read and set
+// under the library they mean, and the words printed.
 #pragma once
 
 #include "panel/basics/host_contracts.h"
@@ -14,51 +13,6 @@
 namespace panel {
 
 struct GaugesRequest;
-
-namespace detail {
-
-// A list of plain records that grows as it is filled; null from add() when
-// there is no memory.
-template <class T>
-class Grown {
-public:
-    Grown() = default;
-    ~Grown() { releaseMemory(items_); }
-    Grown(const Grown&) = delete;
-    Grown& operator=(const Grown&) = delete;
-    int count() const { return count_; }
-    T& at(int i) { return items_[i]; }
-    const T& at(int i) const { return items_[i]; }
-    T* add() {
-        if (count_ == capacity_) {
-            const int more = capacity_ ? capacity_ * 2 : 16;
-            T* bigger = makeArray<T>(size_t(more));
-            if (!bigger) return nullptr;
-            for (int i = 0; i < count_; ++i) bigger[i] = items_[i];
-            releaseMemory(items_);
-            items_ = bigger;
-            capacity_ = more;
-        }
-        items_[count_] = T{};
-        return &items_[count_++];
-    }
-    // Insertion order kept among equals (a stable insertion sort: the lists sorted are short).
-    template <class Before>
-    void sort(Before before) {
-        for (int i = 1; i < count_; ++i) {
-            T held = items_[i];
-            int j = i;
-            for (; j > 0 && before(held, items_[j - 1]); --j) items_[j] = items_[j - 1];
-            items_[j] = held;
-        }
-    }
-
-private:
-    T* items_ = nullptr;
-    int count_ = 0, capacity_ = 0;
-};
-
-}  // namespace detail
 
 // The listing's lines beside the libraries: each gauge line under the
 // library it means, and the sentences about files and lines that mean none.

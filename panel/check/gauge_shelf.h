@@ -42,25 +42,89 @@ struct ShelfFolder {
     int first = 0, count = 0;  // its libraries, in folded name order
 };
 
+namespace detail {
+
+// An in-place heap sort of n items by `less`, each exchange by `swap`: no
+// memory needed, n log n however the file system listed them.
+template <class Less, class Swap>
+void heapSort(int n, Less less, Swap swap) {
+    auto sift = [&](int root, int end) {
+        for (int child; (child = 2 * root + 1) < end; root = child) {
+            if (child + 1 < end && less(child, child + 1)) ++child;
+            if (!less(root, child)) return;
+            swap(root, child);
+        }
+    };
+    for (int i = n / 2 - 1; i >= 0; --i) sift(i, n);
+    for (int end = n - 1; end > 0; --end) {
+        swap(0, end);
+        sift(0, end);
+    }
+}
+
+// A list of plain records that grows as it is filled; null from add() when
+// there is no memory.
+template <class T>
+class Grown {
+public:
+    Grown() = default;
+    ~Grown() { releaseMemory(items_); }
+    Grown(const Grown&) = delete;
+    Grown& operator=(const Grown&) = delete;
+    int count() const { return count_; }
+    T& at(int i) { return items_[i]; }
+    const T& at(int i) const { return items_[i]; }
+    T* add() {
+        if (count_ == capacity_) {
+            const int more = capacity_ ? capacity_ * 2 : 16;
+            T* bigger = makeArray<T>(size_t(more));
+            if (!bigger) return nullptr;
+            for (int i = 0; i < count_; ++i) bigger[i] = items_[i];
+            releaseMemory(items_);
+            items_ = bigger;
+            capacity_ = more;
+        }
+        items_[count_] = T{};
+        return &items_[count_++];
+    }
+    void cut(int count) { count_ = count < count_ ? count : count_; }
+    // Items [first, first + n) in the order `before` gives (a total order: names of one folder differ).
+    template <class Before>
+    void sort(Before before, int first = 0, int n = -1) {
+        if (n < 0) n = count_;
+        heapSort(
+            n, [&](int a, int b) { return before(items_[first + a], items_[first + b]); },
+            [&](int a, int b) {
+                T held = items_[first + a];
+                items_[first + a] = items_[first + b];
+                items_[first + b] = held;
+            });
+    }
+
+private:
+    T* items_ = nullptr;
+    int count_ = 0, capacity_ = 0;
+};
+
+}  // namespace detail
+
 class GaugeShelf {
 public:
     GaugeShelf() = default;
     ~GaugeShelf() {
-        releaseMemory(libraries_);
-        releaseMemory(folders_);
         releaseMemory(order_);
         releaseMemory(byPath_);
     }
     GaugeShelf(const GaugeShelf&) = delete;
     GaugeShelf& operator=(const GaugeShelf&) = delete;
 
-    int count() const { return count_; }
-    ShelfLibrary& at(int i) { return libraries_[i]; }
-    const ShelfLibrary& at(int i) const { return libraries_[i]; }
+    int count() const { return libraries_.count(); }
+    ShelfLibrary& at(int i) { return libraries_.at(i); }
+    const ShelfLibrary& at(int i) const { return libraries_.at(i); }
     // The i-th library in name order (of the names shown), case aside; after finish().
     int ordered(int i) const { return order_[i]; }
-    int folderCount() const { return folderCount_; }
-    const ShelfFolder& folder(int i) const { return folders_[i]; }
+    int folderCount() const { return folders_.count(); }
+    const ShelfFolder& folder(int i) const { return folders_.at(i); }
 
     // The .gau files of a folder, its libraries named `shown`/NAME. False
     // with `listed` false when the folder cannot be listed (nothing added),
@@ -68,35 +132,32 @@ public:
     template <class Files>
         requires FolderEntries<Files> && JoinPaths<Files>
     bool addFolder(Files& files, const char* path, const char* shown, bool& listed) {
-        if (!grow(folders_, folderCapacity_, folderCount_ + 1)) return listed = true, false;
-        ShelfFolder& f = folders_[folderCount_];
-        f = ShelfFolder{};
-        copyText(f.path, sizeof f.path, path);
-        f.first = count_;
+        const int first = libraries_.count();
         bool room = true;
         listed = files.forEachEntry(path, [&](const FolderEntry& e) {
             if (!room || e.folder || !endsWithFolded(e.name, ".gau")) return;
-            if (!grow(libraries_, capacity_, count_ + 1)) {
+            ShelfLibrary* l = libraries_.add();
+            if (!l) {
                 room = false;
                 return;
             }
-            ShelfLibrary& l = libraries_[count_++];
-            l = ShelfLibrary{};
-            l.folder = folderCount_;
-            l.bytes = e.bytes;
-            files.join(path, e.name, l.path, sizeof l.path);
+            l->folder = folders_.count();
+            l->bytes = e.bytes;
+            files.join(path, e.name, l->path, sizeof l->path);
             Text t;
-            copyText(l.shown, sizeof l.shown, t.str(shown).ch('/').str(e.name).c_str());
+            copyText(l->shown, sizeof l->shown, t.str(shown).ch('/').str(e.name).c_str());
         });
-        if (!listed || !room) {
-            count_ = f.first;
-            return room ? false : (listed = true, false);
+        ShelfFolder* f = listed && room ? folders_.add() : nullptr;
+        if (!f) {  // not listed, or listed with no memory to keep it
+            libraries_.cut(first);
+            return false;
         }
-        f.count = count_ - f.first;
-        ++folderCount_;
-        sortRange(f.first, f.count, [&](int a, int b) {
-            return detail::beforeFolded(baseNameOf(libraries_[a].path), baseNameOf(libraries_[b].path));
-        });
+        copyText(f->path, sizeof f->path, path);
+        f->first = first;
+        f->count = libraries_.count() - first;
+        libraries_.sort([](const ShelfLibrary& a, const ShelfLibrary& b) {
+            return detail::beforeFolded(baseNameOf(a.path), baseNameOf(b.path));
+        }, first, f->count);
         return true;
     }
 
@@ -104,19 +165,26 @@ public:
     bool finish() {
         releaseMemory(order_);
         releaseMemory(byPath_);
-        order_ = makeArray<int>(size_t(count_) + 1);
+        const int n = count();
+        order_ = makeArray<int>(size_t(n) + 1);
         slots_ = 16;
-        while (slots_ < 2 * count_) slots_ *= 2;
+        while (slots_ < 2 * n) slots_ *= 2;
         byPath_ = makeArray<int>(size_t(slots_));
         if (!order_ || !byPath_) return false;
         for (int i = 0; i < slots_; ++i) byPath_[i] = -1;
-        for (int i = 0; i < count_; ++i) {
+        for (int i = 0; i < n; ++i) {
             order_[i] = i;
-            int s = int(print(libraries_[i].path) & uint64_t(slots_ - 1));
+            int s = int(print(at(i).path) & uint64_t(slots_ - 1));
             while (byPath_[s] >= 0) s = (s + 1) & (slots_ - 1);
             byPath_[s] = i;
         }
-        sortOrder();
+        detail::heapSort(
+            n, [&](int a, int b) { return detail::beforeFolded(at(order_[a]).shown, at(order_[b]).shown); },
+            [&](int a, int b) {
+                const int t = order_[a];
+                order_[a] = order_[b];
+                order_[b] = t;
+            });
         return true;
     }
 
@@ -124,12 +192,12 @@ public:
     int find(const char* path) const {
         if (!byPath_) return -1;
         for (int s = int(print(path) & uint64_t(slots_ - 1)); byPath_[s] >= 0; s = (s + 1) & (slots_ - 1))
-            if (sameText(libraries_[byPath_[s]].path, path)) return byPath_[s];
+            if (sameText(at(byPath_[s]).path, path)) return byPath_[s];
         return -1;
     }
     int findFolder(const char* path) const {
-        for (int i = 0; i < folderCount_; ++i)
-            if (sameText(folders_[i].path, path)) return i;
+        for (int i = 0; i < folders_.count(); ++i)
+            if (sameText(folders_.at(i).path, path)) return i;
         return -1;
     }
 
@@ -139,61 +207,9 @@ private:
         for (; *s; ++s) f.add(uint8_t(*s));
         return f.value;
     }
-    // Room for `need` items of a plain record, kept; false when there is no memory.
-    template <class T>
-    static bool grow(T*& items, int& capacity, int need) {
-        if (need <= capacity) return true;
-        const int more = capacity ? capacity * 2 : 16;
-        T* bigger = makeArray<T>(size_t(more));
-        if (!bigger) return false;
-        for (int i = 0; i < capacity; ++i) bigger[i] = items[i];
-        releaseMemory(items);
-        items = bigger;
-        capacity = more;
-        return true;
-    }
-    // A heap sort of libraries_[first, first + n) by `before`: no memory, n log n.
-    template <class Before>
-    void sortRange(int first, int n, Before before) {
-        // Sorting the records themselves: they are plain and the ranges are
-        // sorted once, while the folder is read.
-        auto swap = [&](int a, int b) {
-            ShelfLibrary t = libraries_[first + a];
-            libraries_[first + a] = libraries_[first + b];
-            libraries_[first + b] = t;
-        };
-        auto less = [&](int a, int b) { return before(first + a, first + b); };
-        heapSort(n, less, swap);
-    }
-    void sortOrder() {
-        heapSort(
-            count_, [&](int a, int b) { return detail::beforeFolded(libraries_[order_[a]].shown, libraries_[order_[b]].shown); },
-            [&](int a, int b) {
-                const int t = order_[a];
-                order_[a] = order_[b];
-                order_[b] = t;
-            });
-    }
-    template <class Less, class Swap>
-    static void heapSort(int n, Less less, Swap swap) {
-        auto sift = [&](int root, int end) {
-            for (int child; (child = 2 * root + 1) < end; root = child) {
-                if (child + 1 < end && less(child, child + 1)) ++child;
-                if (!less(root, child)) return;
-                swap(root, child);
-            }
-        };
-        for (int i = n / 2 - 1; i >= 0; --i) sift(i, n);
-        for (int end = n - 1; end > 0; --end) {
-            swap(0, end);
-            sift(0, end);
-        }
-    }
 
-    ShelfLibrary* libraries_ = nullptr;
-    int count_ = 0, capacity_ = 0;
-    ShelfFolder* folders_ = nullptr;
-    int folderCount_ = 0, folderCapacity_ = 0;
+    detail::Grown<ShelfLibrary> libraries_;
+    detail::Grown<ShelfFolder> folders_;
     int* order_ = nullptr;
     int* byPath_ = nullptr;
     int slots_ = 0;
