@@ -201,8 +201,12 @@ TEST(Gauges, Statuses) {
     const fs::path sim = simulator("statuses");
     // Every line meaning a library: 0.
     writeFile(sim / "Aircraft/Wren/panel/panel.cfg", "[Window00]\ngauge00=Own, 1, 2\n");
+    // An aircraft's panel folder and file named as Windows finds them, case aside.
+    writeFile(sim / "Aircraft/Finch/PANEL/Panel.CFG", "[Window00]\ngauge00=Varnel_T8_MIX, 1, 1\n");
     const Listed done = gauges(sim);
     EXPECT_EQ(done.status, panel::kDone) << done.output;
+    EXPECT_NE(done.output.find("\n  Aircraft/Finch/PANEL/Panel.CFG:2: gauge00=Varnel_T8_MIX, 1, 1\n"), std::string::npos)
+        << done.output;
     EXPECT_NE(done.output.find("; 0 gauge lines mean no library\n"), std::string::npos);
     // No such folder: 2, one sentence.
     const Listed missing = gauges(sim / "nowhere");

@@ -43,16 +43,35 @@ namespace detail {
 
 // Every aircraft's panel folder, in folded name order, and the panel.cfg in it.
 struct AircraftPanel {
-    char folder[kJoinedPathChars] = {};
+    char folder[kJoinedPathChars] = {};  // "" when the aircraft has none
     char config[kJoinedPathChars] = {};  // "" when the folder holds none
     uint64_t configBytes = 0;
 };
 
+// The entry of a folder named `name`, case aside (of two alike but for case,
+// the first in byte order, as fileNamed takes a file), joined to `parent`
+// in `out`; false when there is none. `bytes` takes a file's length.
+template <GaugesFiles Files>
+bool entryNamed(Files& files, const char* parent, const char* name, bool folder, char* out, size_t capacity,
+                uint64_t& bytes) {
+    char found[kMaxPathChars] = {};
+    const bool listed = files.forEachEntry(parent, [&](const FolderEntry& e) {
+        if (e.folder == folder && sameFolded(e.name, name) && (!found[0] || beforeFolded(e.name, found))) {
+            copyText(found, sizeof found, e.name);
+            bytes = e.bytes;
+        }
+    });
+    if (listed && found[0]) files.join(parent, found, out, capacity);
+    return listed && found[0];
+}
+
+// SIMFOLDER/Aircraft/NAME/panel and the panel.cfg in it, the folders' and
+// the file's names case aside as Windows finds them; false when there is no memory.
 template <GaugesFiles Files>
 bool findPanels(Files& files, const char* simulator, Grown<AircraftPanel>& panels, GaugeLines& said) {
     char aircraft[kJoinedPathChars] = {};
-    files.join(simulator, "Aircraft", aircraft, sizeof aircraft);
-    if (!files.isFolder(aircraft)) return true;
+    uint64_t bytes = 0;
+    if (!entryNamed(files, simulator, "Aircraft", true, aircraft, sizeof aircraft, bytes)) return true;
     bool room = true;
     const bool listed = files.forEachEntry(aircraft, [&](const FolderEntry& e) {
         if (!e.folder || !room) return;
@@ -61,9 +80,7 @@ bool findPanels(Files& files, const char* simulator, Grown<AircraftPanel>& panel
             room = false;
             return;
         }
-        char plane[kJoinedPathChars] = {};
-        files.join(aircraft, e.name, plane, sizeof plane);
-        files.join(plane, "panel", p->folder, sizeof p->folder);
+        files.join(aircraft, e.name, p->folder, sizeof p->folder);
     });
     Text t;
     if (!room) return false;
@@ -71,14 +88,13 @@ bool findPanels(Files& files, const char* simulator, Grown<AircraftPanel>& panel
     panels.sort([](const AircraftPanel& a, const AircraftPanel& b) { return beforeFolded(a.folder, b.folder); });
     for (int i = 0; i < panels.count(); ++i) {
         AircraftPanel& p = panels.at(i);
-        char name[kMaxPathChars] = {};
-        const bool found = files.forEachEntry(p.folder, [&](const FolderEntry& e) {
-            if (!e.folder && sameFolded(e.name, "panel.cfg") && (!name[0] || beforeFolded(e.name, name))) {
-                copyText(name, sizeof name, e.name);
-                p.configBytes = e.bytes;
-            }
-        });
-        if (found && name[0]) files.join(p.folder, name, p.config, sizeof p.config);
+        char plane[kJoinedPathChars] = {};
+        copyText(plane, sizeof plane, p.folder);
+        if (!entryNamed(files, plane, "panel", true, p.folder, sizeof p.folder, bytes)) {
+            p.folder[0] = 0;
+            continue;
+        }
+        entryNamed(files, p.folder, "panel.cfg", false, p.config, sizeof p.config, p.configBytes);
     }
     return true;
 }
@@ -124,7 +140,7 @@ int runGauges(Files& files, Out& out, const GaugesRequest& r, Text& error) {
     if (!detail::findPanels(files, r.simulator, *panels, *lines)) return noMemory();
     for (int i = 0; i < panels->count(); ++i) {
         const detail::AircraftPanel& p = panels->at(i);
-        if (!files.isFolder(p.folder)) continue;
+        if (!p.folder[0]) continue;
         detail::shownPath(r.simulator, p.folder, shown, sizeof shown);
         bool listed = false;
         t.clear();
