@@ -273,6 +273,41 @@ TEST(Gauges, BadFilesAndFoldersAreNamedAndTheRestListed) {
               std::string::npos);
 }
 
+// A panel file whose lines cannot be listed: one sentence each, in the
+// words of the rule that refuses it, and the rest listed.
+TEST(Gauges, PanelsThatCannotBeListedAreNamed) {
+    struct Case {
+        const char* aircraft;
+        std::string text, said;  // the sentence, paths from the simulator folder
+    };
+    const std::vector<Case> cases = {
+        {"Big", std::string(2000000, ' '),
+         "Aircraft/Big/panel/panel.cfg: is 2000000 bytes, over the 1 MiB our hosts read; its gauge lines are not listed"},
+        {"Gone", "[fltsim]\nalias=Nowhere\\panel\n",
+         "Aircraft/Gone/panel/panel.cfg is an alias of Aircraft/Nowhere/panel/panel.cfg, which cannot be read (there "
+         "is no such file); the simulator shows no panel from it"},
+        {"Loop", "[fltsim]\nalias=Loop\\panel\n",
+         "Aircraft/Loop/panel/panel.cfg: its alias names Aircraft/Loop/panel/panel.cfg, a file these aliases have "
+         "led through already: they go round in a loop, and the simulator shows no panel from them"},
+        {"Words", "just words\n",
+         "Aircraft/Words/panel/panel.cfg: has no [Window00] section, so it describes no panel; its gauge lines are "
+         "not listed"},
+    };
+    const fs::path sim = emptyFolder("gauges-test", "panels");
+    fs::create_directories(sim / "Gauges");
+    fs::copy_file(kMixture, sim / "Gauges/Varnel_T8_MIX.gau");
+    for (const Case& c : cases) writeFile(sim / "Aircraft" / c.aircraft / "panel/panel.cfg", c.text);
+    writeFile(sim / "Aircraft/Zed/panel/panel.cfg", "[Window00]\ngauge00=Varnel_T8_MIX, 1, 1\n");
+    const Listed l = gauges(sim);
+    std::string said = l.output;
+    for (size_t at; (at = said.find(sim.string() + "/")) != std::string::npos;) said.erase(at, sim.string().size() + 1);
+    std::string expected = "Gauges/Varnel_T8_MIX.gau: the gauge \"Varnel_T8_MIX\", 47x76" + std::string(kStill) +
+                           "\n  Aircraft/Zed/panel/panel.cfg:2: gauge00=Varnel_T8_MIX, 1, 1\n";
+    for (const Case& c : cases) expected += c.said + "\n";
+    EXPECT_EQ(said, expected + "1 library, 5 aircraft; 0 gauge lines mean no library\n");
+    EXPECT_EQ(l.status, panel::kDone);
+}
+
 // A folder the host cannot list (as an unreadable one): named, the rest listed.
 struct LockedHost : SheetHost {
     static inline std::string locked;

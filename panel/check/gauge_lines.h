@@ -208,7 +208,7 @@ bool printGauges(Out& out, const GaugeShelf& shelf, const GaugeLines& lines, int
     }
     Text t;
     t.dec(shelf.count()).str(shelf.count() == 1 ? " library, " : " libraries, ").dec(aircraft);
-    t.str(aircraft == 1 ? " aircraft; " : " aircraft; ").dec(lines.meaningNothing());
+    t.str(" aircraft; ").dec(lines.meaningNothing());
     out.line(t.str(lines.meaningNothing() == 1 ? " gauge line means no library" : " gauge lines mean no library"));
     return true;
 }
