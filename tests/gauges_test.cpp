@@ -273,6 +273,33 @@ TEST(Gauges, BadFilesAndFoldersAreNamedAndTheRestListed) {
               std::string::npos);
 }
 
+// What a gallery of one panel's libraries reads: the folders the panel's
+// lines are looked for in, each library's facts and face.
+TEST(Gauges, AShelfHoldsTheLibrariesAPanelCanReach) {
+    const fs::path sim = simulator("shelf");
+    const std::string cfg = (sim / "Aircraft/Wren/panel/panel.cfg").string();
+    bench::PanelHost host;
+    panel::GaugeShelf shelf;
+    panel::Text error;
+    ASSERT_TRUE(panel::shelfOfPanel(host, cfg.c_str(), nullptr, shelf, error)) << error.c_str();
+    std::vector<std::string> names;
+    for (int i = 0; i < shelf.count(); ++i) names.push_back(fs::path(shelf.at(shelf.ordered(i)).path).filename().string());
+    const std::vector<std::string> expected = {"Own.gau",       "notes.gau",           "Ostrin.Lark_Throttle.gau",
+                                               "Spaced \xC3\xA9 name.gau", "two_gauges.gau", "varnel_t8_fsel.gau",
+                                               "Varnel_T8_MIX.gau"};
+    EXPECT_EQ(names, expected);
+    ASSERT_EQ(shelf.folderCount(), 2);
+    EXPECT_EQ(shelf.folder(0).path, (sim / "Gauges").string());
+    const int mix = shelf.find((sim / "Gauges/Varnel_T8_MIX.gau").string().c_str());
+    ASSERT_GE(mix, 0);
+    panel::StillPicture face;
+    ASSERT_TRUE(panel::readShelfLibrary(host, shelf.at(mix), &face, error)) << error.c_str();
+    EXPECT_EQ(shelf.at(mix).state, panel::ShelfLibrary::State::Gauge);
+    EXPECT_STREQ(shelf.at(mix).names.at[0], "Varnel_T8_MIX");
+    EXPECT_EQ(face.width, 47);
+    EXPECT_EQ(face.height, 76);
+}
+
 // A panel file whose lines cannot be listed: one sentence each, in the
 // words of the rule that refuses it, and the rest listed.
 TEST(Gauges, PanelsThatCannotBeListedAreNamed) {
