@@ -96,15 +96,16 @@ TEST(Gauges, ListsEveryLibraryWithTheLinesThatMeanIt) {
     const Listed l = gauges(sim);
     const std::string s = sim.string();
     const std::string expected =
-        std::string("Aircraft/Wren/panel/Own.gau: the gauge \"fixture\", its size not known without running it; our "
-                    "hosts run it, and box it where it cannot run (no still picture: the element tree is more than 8 "
-                    "lists deep)\n"
-                    "  Aircraft/Wren/panel/panel.cfg:3: gauge00=Own, 1, 2\n"
-                    "Gauges/notes.gau: is not a gauge library the hosts can read a gauge name from\n"
-                    "  Aircraft/Lark/panel/panel.cfg:6: gauge03=notes, 1, 1 (the panel of "
-                    "Aircraft/Copy/panel/panel.cfg, an alias)\n"
-                    "  Aircraft/Lark/panel/panel.cfg:6: gauge03=notes, 1, 1\n"
-                    "Gauges/Ostrin.Lark_Throttle.gau: the gauge \"Ostrin.Lark_Throttle.gau\", 91x167") +
+        std::string(
+            "Aircraft/Wren/panel/Own.gau: the gauge \"fixture\", its size not known without running it; our "
+            "hosts run it, and box it where it cannot run (no still picture: the element tree is more than 8 "
+            "lists deep)\n"
+            "  Aircraft/Wren/panel/panel.cfg:3: gauge00=Own, 1, 2\n"
+            "Gauges/notes.gau: is not a gauge library the hosts can read a gauge name from\n"
+            "  Aircraft/Lark/panel/panel.cfg:6: gauge03=notes, 1, 1 (the panel of "
+            "Aircraft/Copy/panel/panel.cfg, an alias)\n"
+            "  Aircraft/Lark/panel/panel.cfg:6: gauge03=notes, 1, 1\n"
+            "Gauges/Ostrin.Lark_Throttle.gau: the gauge \"Ostrin.Lark_Throttle.gau\", 91x167") +
         kStill +
         "\n"
         "  Aircraft/Lark/panel/panel.cfg:3: gauge00=Ostrin.Lark_Throttle.gau, 16, 16 (the panel of "
@@ -153,9 +154,9 @@ TEST(Gauges, TheSheetHoldsEveryStillFaceInTheListingsOrder) {
     ASSERT_TRUE(fs::exists(png));
     EXPECT_EQ(readFile(png).substr(1, 3), "PNG");
     const std::vector<std::pair<fs::path, bool>> order = {
-        {sim / "Aircraft/Wren/panel/Own.gau", false}, {sim / "Gauges/notes.gau", false},
+        {sim / "Aircraft/Wren/panel/Own.gau", false},    {sim / "Gauges/notes.gau", false},
         {sim / "Gauges/Ostrin.Lark_Throttle.gau", true}, {sim / "Gauges/Spaced \xC3\xA9 name.gau", true},
-        {sim / "Gauges/two_gauges.gau", true},        {sim / "Gauges/varnel_t8_fsel.gau", true},
+        {sim / "Gauges/two_gauges.gau", true},           {sim / "Gauges/varnel_t8_fsel.gau", true},
         {sim / "Gauges/Varnel_T8_MIX.gau", true}};
     panel::ContactSheet layout;
     ASSERT_TRUE(layout.make(int(order.size())));
@@ -184,9 +185,9 @@ TEST(Gauges, TheSheetHoldsEveryStillFaceInTheListingsOrder) {
         int differ = 0;
         for (int32_t y = 0; y < place.height; ++y)
             for (int32_t x = 0; x < place.width; ++x)
-                differ += at(place.x + x, place.y + y) !=
-                          (still.at(panel::sourcePixel(x, place.width, still.width),
-                                    panel::sourcePixel(y, place.height, still.height)) & 0xFFFFFF);
+                differ += at(place.x + x, place.y + y) != (still.at(panel::sourcePixel(x, place.width, still.width),
+                                                                    panel::sourcePixel(y, place.height, still.height)) &
+                                                           0xFFFFFF);
         EXPECT_EQ(differ, 0);
         // Something is written under it: the caption.
         const panel::PanelRect caption = layout.captionBox(int(i));
@@ -205,7 +206,8 @@ TEST(Gauges, Statuses) {
     writeFile(sim / "Aircraft/Finch/PANEL/Panel.CFG", "[Window00]\ngauge00=Varnel_T8_MIX, 1, 1\n");
     const Listed done = gauges(sim);
     EXPECT_EQ(done.status, panel::kDone) << done.output;
-    EXPECT_NE(done.output.find("\n  Aircraft/Finch/PANEL/Panel.CFG:2: gauge00=Varnel_T8_MIX, 1, 1\n"), std::string::npos)
+    EXPECT_NE(done.output.find("\n  Aircraft/Finch/PANEL/Panel.CFG:2: gauge00=Varnel_T8_MIX, 1, 1\n"),
+              std::string::npos)
         << done.output;
     EXPECT_NE(done.output.find("; 0 gauge lines mean no library\n"), std::string::npos);
     // No such folder: 2, one sentence.
@@ -283,10 +285,11 @@ TEST(Gauges, AShelfHoldsTheLibrariesAPanelCanReach) {
     panel::Text error;
     ASSERT_TRUE(panel::shelfOfPanel(host, cfg.c_str(), nullptr, shelf, error)) << error.c_str();
     std::vector<std::string> names;
-    for (int i = 0; i < shelf.count(); ++i) names.push_back(fs::path(shelf.at(shelf.ordered(i)).path).filename().string());
-    const std::vector<std::string> expected = {"Own.gau",       "notes.gau",           "Ostrin.Lark_Throttle.gau",
-                                               "Spaced \xC3\xA9 name.gau", "two_gauges.gau", "varnel_t8_fsel.gau",
-                                               "Varnel_T8_MIX.gau"};
+    for (int i = 0; i < shelf.count(); ++i)
+        names.push_back(fs::path(shelf.at(shelf.ordered(i)).path).filename().string());
+    const std::vector<std::string> expected = {
+        "Own.gau",        "notes.gau",          "Ostrin.Lark_Throttle.gau", "Spaced \xC3\xA9 name.gau",
+        "two_gauges.gau", "varnel_t8_fsel.gau", "Varnel_T8_MIX.gau"};
     EXPECT_EQ(names, expected);
     ASSERT_EQ(shelf.folderCount(), 2);
     EXPECT_EQ(shelf.folder(0).path, (sim / "Gauges").string());
@@ -309,7 +312,8 @@ TEST(Gauges, PanelsThatCannotBeListedAreNamed) {
     };
     const std::vector<Case> cases = {
         {"Big", std::string(2000000, ' '),
-         "Aircraft/Big/panel/panel.cfg: is 2000000 bytes, over the 1 MiB our hosts read; its gauge lines are not listed"},
+         "Aircraft/Big/panel/panel.cfg: is 2000000 bytes, over the 1 MiB our hosts read; its gauge lines are not "
+         "listed"},
         {"Gone", "[fltsim]\nalias=Nowhere\\panel\n",
          "Aircraft/Gone/panel/panel.cfg is an alias of Aircraft/Nowhere/panel/panel.cfg, which cannot be read (there "
          "is no such file); the simulator shows no panel from it"},

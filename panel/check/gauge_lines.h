@@ -87,14 +87,13 @@ inline void shownPath(const char* simulator, const char* path, char* out, size_t
         if (*p == '\\') *p = '/';
 }
 
-
 // One panel's gauge lines, each under the library it means (an alias
 // followed to the panel the simulator shows), or a sentence; false only
 // when there is no memory (the sentence in `error`).
 template <FindingFiles Files, FindingFiles Lookup>
 bool readPanelLines(Files& files, Lookup& lookup, const GaugeShelf& shelf, const char* simulator,
-                    const char* gaugesFolder, const char* path, uint64_t bytes, PanelConfig& config,
-                    GaugeLines& lines, Text& error) {
+                    const char* gaugesFolder, const char* path, uint64_t bytes, PanelConfig& config, GaugeLines& lines,
+                    Text& error) {
     char shown[kJoinedPathChars] = {};
     shownPath(simulator, path, shown, sizeof shown);
     Text t;
@@ -111,8 +110,8 @@ bool readPanelLines(Files& files, Lookup& lookup, const GaugeShelf& shelf, const
     OwnedArray<char> text(files.readAll(path, length, why));
     if (!text && find(Slice{why.c_str(), why.size()}, "there is no memory") == 0) return noMemory();
     if (!text)
-        return lines.problem(t.str(shown).str(": cannot be read (").str(why.c_str()).str(
-                   "); its gauge lines are not listed")) ||
+        return lines.problem(
+                   t.str(shown).str(": cannot be read (").str(why.c_str()).str("); its gauge lines are not listed")) ||
                noMemory();
     FollowedAlias alias;
     Text said;
@@ -158,18 +157,22 @@ bool readPanelLines(Files& files, Lookup& lookup, const GaugeShelf& shelf, const
 // How our hosts show a library, from its facts.
 inline Text& shownAs(Text& t, const ShelfLibrary& l) {
     switch (l.state) {
-    case ShelfLibrary::State::Gauge:
-        break;
-    default:
-        return t.str(l.why);
+        case ShelfLibrary::State::Gauge:
+            break;
+        default:
+            return t.str(l.why);
     }
     gaugeList(t, l.names);
     if (l.face)
         t.str(", ").dec(l.width).ch('x').dec(l.height).str("; our hosts run it, and show it still where it cannot run");
     else
-        t.str(", its size not known without running it; our hosts run it, and box it where it cannot run (no still "
-              "picture: ").str(l.why).ch(')');
-    if (l.leftOut) t.str(" (").dec(l.leftOut).str(l.leftOut == 1 ? " element" : " elements").str(" of other kinds left out)");
+        t.str(
+             ", its size not known without running it; our hosts run it, and box it where it cannot run (no still "
+             "picture: ")
+            .str(l.why)
+            .ch(')');
+    if (l.leftOut)
+        t.str(" (").dec(l.leftOut).str(l.leftOut == 1 ? " element" : " elements").str(" of other kinds left out)");
     return t;
 }
 
@@ -178,7 +181,8 @@ inline Text& shownAs(Text& t, const ShelfLibrary& l) {
 template <Lines Out>
 bool printGauges(Out& out, const GaugeShelf& shelf, const GaugeLines& lines, int aircraft) {
     // The uses grouped by library, in the order they were found (panel by panel, line by line).
-    OwnedArray<int> first(makeArray<int>(size_t(shelf.count()) + 1)), order(makeArray<int>(size_t(lines.useCount()) + 1));
+    OwnedArray<int> first(makeArray<int>(size_t(shelf.count()) + 1)),
+        order(makeArray<int>(size_t(lines.useCount()) + 1));
     if (!first || !order) return false;
     for (int i = 0; i < lines.useCount(); ++i) ++first.get()[lines.useAt(i).library + 1];
     for (int i = 0; i < shelf.count(); ++i) first.get()[i + 1] += first.get()[i];

@@ -130,7 +130,7 @@ public:
     // with `listed` false when the folder cannot be listed (nothing added),
     // false with `listed` true when there is no memory.
     template <class Files>
-        requires FolderEntries<Files> && JoinPaths<Files>
+    requires FolderEntries<Files> && JoinPaths<Files>
     bool addFolder(Files& files, const char* path, const char* shown, bool& listed) {
         const int first = libraries_.count();
         bool room = true;
@@ -155,9 +155,11 @@ public:
         copyText(f->path, sizeof f->path, path);
         f->first = first;
         f->count = libraries_.count() - first;
-        libraries_.sort([](const ShelfLibrary& a, const ShelfLibrary& b) {
-            return detail::beforeFolded(baseNameOf(a.path), baseNameOf(b.path));
-        }, first, f->count);
+        libraries_.sort(
+            [](const ShelfLibrary& a, const ShelfLibrary& b) {
+                return detail::beforeFolded(baseNameOf(a.path), baseNameOf(b.path));
+            },
+            first, f->count);
         return true;
     }
 
@@ -274,7 +276,9 @@ struct ShelfFiles {
     Host& host;
     const GaugeShelf& shelf;
 
-    void join(const char* folder, const char* name, char* out, size_t capacity) { host.join(folder, name, out, capacity); }
+    void join(const char* folder, const char* name, char* out, size_t capacity) {
+        host.join(folder, name, out, capacity);
+    }
     bool isFolder(const char* path) { return shelf.findFolder(path) >= 0 || host.isFolder(path); }
     template <class F>
     void forEachFile(const char* folder, F f) {
@@ -322,7 +326,7 @@ bool meantLibrary(Files& files, const SearchFolders& folders, const GaugeLine& g
 // looked for in (chooseFolders), each folder's named by its path; facts not
 // yet read (readShelfLibrary). False with the sentence when there is no memory.
 template <class Files>
-    requires FolderEntries<Files> && FolderFiles<Files>
+requires FolderEntries<Files> && FolderFiles<Files>
 bool shelfOfPanel(Files& files, const char* configPath, const char* gaugesFolder, GaugeShelf& shelf, Text& error) {
     SearchFolders folders;
     chooseFolders(files, configPath, gaugesFolder, folders);

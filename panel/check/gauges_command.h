@@ -155,8 +155,10 @@ int runGauges(Files& files, Out& out, const GaugesRequest& r, Text& error) {
     // 2. Each library read once, its face drawn on the sheet.
     ContactSheet sheet;
     if (r.sheet && !sheet.make(shelf->count())) {
-        error.str(simulatorShown).str(": there is no memory to draw a contact sheet of ").dec(shelf->count()).str(
-            " libraries; nothing written");
+        error.str(simulatorShown)
+            .str(": there is no memory to draw a contact sheet of ")
+            .dec(shelf->count())
+            .str(" libraries; nothing written");
         return kUnusableFile;
     }
     for (int i = 0; i < shelf->count(); ++i) {

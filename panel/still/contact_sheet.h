@@ -20,9 +20,9 @@
 namespace panel {
 
 struct ContactSheet {
-    static constexpr int32_t kFace = 96;        // a face's box, square
+    static constexpr int32_t kFace = 96;         // a face's box, square
     static constexpr int32_t kCaptionLines = 3;  // of the 3 x 5 font, six pixels a line
-    static constexpr int32_t kGap = 4;          // between cells and around the sheet
+    static constexpr int32_t kGap = 4;           // between cells and around the sheet
     static constexpr int32_t kColumns = 16;
     static constexpr int32_t kCellWidth = kFace + kGap;
     static constexpr int32_t kCellHeight = kFace + 2 + 6 * kCaptionLines + kGap;
