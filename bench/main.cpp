@@ -10,12 +10,12 @@
 
 #include "bench/batch_host.h"
 #include "bench/check_command.h"
-#include "bench/gauges_command.h"
 #include "bench/cost_report.h"
 #include "bench/describe.h"
 #include "bench/errors.h"
 #include "bench/file_commands.h"
 #include "bench/gauge_host.h"
+#include "bench/gauges_command.h"
 #include "bench/panel_files.h"
 #include "bench/panel_host.h"
 #include "frame/record_layout.h"
