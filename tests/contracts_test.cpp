@@ -9,6 +9,7 @@
 // here runs: the functions are compiled, never called.
 #include "panel/basics/host_contracts.h"
 #include "panel/check/check_command.h"
+#include "panel/check/gauges_command.h"
 #include "panel/check/panel_check_disk.h"
 #include "panel/config/gauge_lookup.h"
 #include "panel/config/panel_alias.h"
@@ -17,8 +18,8 @@
 #include "panel/edit/import_files.h"
 #include "panel/edit/window_import.h"
 #include "panel/edit/install_command.h"
-#include "panel/edit/new_panel_command.h"
 #include "panel/edit/library_staging.h"
+#include "panel/edit/new_panel_command.h"
 #include "panel/edit/panel_edit.h"
 #include "panel/edit/panel_save.h"
 #include "panel/edit/staged_libraries.h"
@@ -32,7 +33,6 @@
 #include "panel/session/edited_panel.h"
 #include "panel/session/window_session.h"
 #include "panel/still/still_listing.h"
-#include "panel/check/gauges_command.h"
 
 namespace contracts {
 
@@ -97,7 +97,7 @@ struct InstallHost : Joins, Lists, TellsFolders, Saves, Reads {};
 struct FindingHost : Joins, Lists, TellsFolders, NamesGauges, Reads {};
 struct CheckHost : Joins, Lists, TellsFolders, NamesGauges, Reads, Saves {};
 struct EntriesHost : ListsEntries {};
-struct ShelfFolderHost : Joins, ListsEntries {};                  // a shelf's folder: FolderEntries and JoinPaths
+struct ShelfFolderHost : Joins, ListsEntries {};                 // a shelf's folder: FolderEntries and JoinPaths
 struct ShelfHost : Joins, Lists, TellsFolders, ListsEntries {};  // shelfOfPanel's FolderEntries and FolderFiles
 struct GaugesHost : Joins, Lists, TellsFolders, NamesGauges, Reads, ListsEntries, SavesPictures {};
 
@@ -263,8 +263,8 @@ void findingFiles(FindingHost& files, const SearchFolders& folders, const PanelW
     detail::checkOneFile(files, "", "", 0, nullptr, room, out, out, length, length, error);
 }
 
-void folderEntries(ShelfFolderHost& folder, ShelfHost& files, ReadHost& reads, GaugeShelf& shelf,
-                   ShelfLibrary& library, Text& error) {
+void folderEntries(ShelfFolderHost& folder, ShelfHost& files, ReadHost& reads, GaugeShelf& shelf, ShelfLibrary& library,
+                   Text& error) {
     bool listed = false;
     shelf.addFolder(folder, "", "", listed);
     shelfOfPanel(files, "", nullptr, shelf, error);
@@ -272,8 +272,8 @@ void folderEntries(ShelfFolderHost& folder, ShelfHost& files, ReadHost& reads, G
 }
 
 void gaugesFiles(GaugesHost& files, FindingHost& finding, Says& out, const GaugeShelf& shelf, const GaugeLine& g,
-                 SearchFolders& folders, PanelConfig& config, GaugeLines& lines, detail::Grown<detail::AircraftPanel>& panels,
-                 Text& error) {
+                 SearchFolders& folders, PanelConfig& config, GaugeLines& lines,
+                 detail::Grown<detail::AircraftPanel>& panels, Text& error) {
     char path[8] = {};
     Text t;
     ShelfFiles<FindingHost> lookup{finding, shelf};
