@@ -45,7 +45,7 @@ run_pc() {
             if restore_pc "$pc" "$state" "$tmp" "$limit"; then
                 status=$run_status
                 restored=1
-                echo "restore-load $(cat "$tmp/restore-seconds")" > "$tmp/host-times"
+                echo "restore-load $(cat "$tmp/restore-seconds" 2> /dev/null)" > "$tmp/host-times"
             else
                 step "booting the PC: its saved state $state could not be restored: $why"
                 echo "booted its saved state could not be restored: $why" > "$tmp/host-times"

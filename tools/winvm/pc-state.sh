@@ -217,6 +217,14 @@ restore_pc() {
         if kill -0 $qpid 2> /dev/null; then
             why="qemu had not loaded it after 120 s"
         else
+            wait $qpid
+            run_status=$?
+            # The run's own limit was reached (a run of a few seconds): that
+            # is the run's end, not the state's fault.
+            if [ $run_status -eq 124 ] || [ $run_status -eq 137 ]; then
+                monitor_close
+                return 0
+            fi
             why="qemu could not load it: $(grep -v '^$' "$tmp/qemu.log" | tail -n 2 | tr '\n' ' ')"
             rm -f "$state/ready"
         fi
