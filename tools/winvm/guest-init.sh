@@ -24,9 +24,11 @@ if $b grep -qw gauge.save /proc/cmdline; then
         cd /tmp
         /usr/lib/wine/wineserver -p
         /usr/lib/wine/wine cmd.exe /c exit > /dev/null 2>&1 < /dev/null
-        # Saved once Wine's own processes (services, the desktop) have left.
+        # Wine's services stay with the persistent server, and are saved
+        # with it; a desktop, which would leave after the save, must go first.
+        # (The pattern does not match grep's own command line.)
         n=0
-        while $b grep -q -s '[.]exe' /proc/[0-9]*/cmdline && [ $n -lt 300 ]; do
+        while $b grep -q -s 'explorer[.]exe' /proc/[0-9]*/cmdline && [ $n -lt 200 ]; do
             $b sleep 0.1
             n=$((n + 1))
         done
