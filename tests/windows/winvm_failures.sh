@@ -63,7 +63,8 @@ expect_ok() {
 # A damaged saved state: the run boots the PC instead, in one line saying
 # why, and its batch still runs. On a copy of the cached PC (its large files
 # linked) whose state file is cut short or has bytes changed in its middle.
-pc=$("$winvm/build-pc.sh" 2> /dev/null | tail -n 1)
+# (Restoring is asked for, whatever this run's setting.)
+pc=$(GAUGE_WINVM_RESTORE=1 "$winvm/build-pc.sh" 2> /dev/null | tail -n 1)
 state=$(ls -d "$pc"/state-*/ 2> /dev/null | head -n 1)
 state=${state%/}
 if [ -f "$state/ready" ]; then
@@ -84,7 +85,7 @@ if [ -f "$state/ready" ]; then
                 ;;
         esac
         expect_ok "a saved state $damage" "booting the PC: its saved state $copy/$(basename "$state") could not be restored: $phrase" 300 \
-            env GAUGE_WINVM_CACHE="$scratch/damaged-$damage" "$winvm/run-batch.sh" "$scratch/out" "$scratch/commands.txt" "$scratch/gaugehost.exe"
+            env GAUGE_WINVM_RESTORE=1 GAUGE_WINVM_CACHE="$scratch/damaged-$damage" "$winvm/run-batch.sh" "$scratch/out" "$scratch/commands.txt" "$scratch/gaugehost.exe"
         [ -f "$copy/$(basename "$state")/ready" ] && {
             echo "FAILED: the damaged state ($damage) was still ready after the run"
             failed=$((failed + 1))

@@ -176,9 +176,11 @@ state_usable() {
         state="$pc/state-$key"
         return 0
     fi
-    others=$(cd "$pc" && ls -d state-*/ 2> /dev/null | tr -d / | tr '\n' ' ')
+    others=$(cd "$pc" && ls -d state-*/ 2> /dev/null | tr -d / | grep -vxF "state-$key" | tr '\n' ' ' || true)
     if [ -f "$pc/state-$key.failed" ]; then
         why="the PC could not be saved: $(cat "$pc/state-$key.failed")"
+    elif [ -d "$pc/state-$key" ]; then
+        why="the PC's saved state state-$key is not ready (found damaged, or not made whole)"
     elif [ -n "$others" ]; then
         why="the PC's saved state (${others% }) was made by other scripts or another qemu, not state-$key"
     else
