@@ -184,8 +184,11 @@ public:
     bool add(const char* library, int32_t x, int32_t y) { return edited(panel_.add(library, x, y, why_.cleared())); }
     // Edit > Add gauge...: the gallery of the libraries the panel as now
     // edited reaches (gauge_gallery.h), to unmake() when done; null, with the
-    // sentence, when no window is shown or there is no memory.
-    GaugeGallery<Host>* openGallery() {
+    // sentence, when no window is shown or there is no memory. The host
+    // lists folders entry by entry, as the gauges listing's does.
+    GaugeGallery<Host>* openGallery()
+        requires FolderEntries<Host>
+    {
         if (!shown()) return fail("show a window of the panel to add a gauge to it"), nullptr;
         auto* g = make<GaugeGallery<Host>>(host_);
         Text error;
