@@ -128,7 +128,7 @@ TEST(GaugeGallery, ItemsAreTheLibrariesThePanelReaches) {
         const char* item;
         const char* details;
     } cases[] = {
-        {"Varnel_T8_FSEL.gau", "100 x 92 pixels at its natural size; its gauge \"Varnel_T8_FSEL\"; in this panel on 1 gauge line."},
+        {"Varnel_T8_FSEL.gau", "Varnel_T8_FSEL.gau, in the simulator's Gauges folder: 100 x 92 pixels at its natural size; its gauge \"Varnel_T8_FSEL\"; in this panel on 1 gauge line."},
         {"two_gauges.gau: Twin_Right", "91 x 167 pixels at its natural size; its gauges \"Twin_Left\", \"Twin_Right\" "
                                        "(the hosts run and draw the first); not in this panel yet."},
         {"Varnel_T8_MIX.gau", "Varnel_T8_MIX.gau, in the panel folder: 47 x 76"},

@@ -71,8 +71,8 @@ void drawItem(HWND dialog, Gallery& g, const DRAWITEMSTRUCT& d) {
     const int box = panel::GalleryFace::kFace, left = d.rcItem.left + 2, top = d.rcItem.top + 2;
     if (face.pixels) {
         BITMAPINFO bi = topDown32(face.width, face.height);
-        SetDIBitsToDevice(d.hDC, left + (box - face.width) / 2, top + (box - face.height) / 2, DWORD(face.width),
-                          DWORD(face.height), 0, 0, 0, UINT(face.height), face.pixels, &bi, DIB_RGB_COLORS);
+        StretchDIBits(d.hDC, left + (box - face.width) / 2, top + (box - face.height) / 2, face.width, face.height, 0, 0,
+                      face.width, face.height, face.pixels, &bi, DIB_RGB_COLORS, SRCCOPY);
     } else {
         HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
         RECT r = {left, top, left + box, top + box};
@@ -99,12 +99,12 @@ bool place(HWND dialog, GalleryState& s) {
     Text question, error;
     bool copy = false;
     if (s.gallery->placeQuestion(int(i), question)) {
-        const int answer = MessageBoxA(dialog, question.c_str(), kGalleryCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
+        const int answer = MessageBoxA(dialog, question.c_str(), "gaugehost", MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) return false;
         copy = answer == IDYES;
     }
     if (!s.gallery->placement(int(i), copy, s.placement, error)) {
-        MessageBoxA(dialog, error.c_str(), kGalleryCaption, MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxA(dialog, error.c_str(), "gaugehost", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     return true;

@@ -130,6 +130,7 @@ public:
     bool open(const PanelRequest& panel, Text& error) {
         copyText(configPath_, sizeof configPath_, panel.configPath);
         staged_ = panel.staged;
+        chooseFolders(host_, panel.configPath, panel.gaugesFolder, folders_);
         if (!shelfOfPanel(host_, panel.configPath, panel.gaugesFolder, shelf_, error)) return false;
         const int n = shelf_.count();
         faces_ = makeArray<uint32_t*>(size_t(n) + 1);
@@ -240,11 +241,12 @@ private:
         error.str(baseNameOf(configPath_)).str(": there is no memory to ").str(what);
         return false;
     }
+    // A folder in the lookup's words ("the simulator's Gauges folder", ...).
     const char* folderLabel(int folder) const {
         const char* path = shelf_.folder(folder).path;
-        char panelFolder[kJoinedPathChars] = {};
-        parentFolder(configPath_, panelFolder, sizeof panelFolder);
-        return sameText(path, panelFolder) ? "the panel folder" : path;
+        for (int i = 0; i < folders_.count; ++i)
+            if (sameText(path, folders_.at[i].path)) return folders_.at[i].label;
+        return path;
     }
 
     // The lowest NAME_N.gau from 2 up that no folder on the shelf holds and
@@ -271,13 +273,11 @@ private:
             error.str(why.c_str());
             return false;
         }
-        SearchFolders folders;
-        chooseFolders(host_, panel.configPath, panel.gaugesFolder, folders);
         detail::GalleryFiles<Host> files{host_, shelf_, panel.staged};
         for (int w = 0; w < config->windowCount; ++w)
             for (int g = 0; g < config->windows[w].gaugeCount; ++g) {
                 char path[kJoinedPathChars] = {};
-                if (!meantLibrary(files, folders, config->windows[w].gauges[g], path, sizeof path)) continue;
+                if (!meantLibrary(files, folders_, config->windows[w].gauges[g], path, sizeof path)) continue;
                 const int k = shelf_.find(path);
                 if (k >= 0) ++uses_[k];
             }
@@ -362,6 +362,7 @@ private:
 
     Host& host_;
     GaugeShelf shelf_;
+    SearchFolders folders_;  // where the panel's gauge lines are looked for, in order
     detail::Grown<GalleryItem> items_;
     uint32_t** faces_ = nullptr;
     int32_t* faceSize_ = nullptr;
