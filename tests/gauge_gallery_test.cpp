@@ -265,3 +265,30 @@ TEST(GaugeGallery, AThousandLibrariesAreListedWithoutReadingOne) {
     EXPECT_EQ(host.reads, 1) << "a face read once, then kept";
     EXPECT_EQ(face.width, 64);
 }
+
+// A later gauge of a library of several: its line names it (FILE!GAUGE, as
+// the simulator takes it), though our hosts run only a library's first
+// gauge, and the window says so as it says it of a line in the file.
+TEST(GaugeGallery, ALaterGaugeIsPlacedByItsName) {
+    const fs::path root = emptyFolder("gauge-gallery", "later"), cfg = stageExample(root);
+    Window w(cfg);
+    w.s.setLayoutMode(true);
+    panel::GalleryPlacement p;
+    {
+        Opened o(w.s);
+        panel::Text error;
+        panel::GalleryFace face;
+        ASSERT_TRUE(o.g->face(itemNamed(*o.g, "two_gauges.gau"), face, error)) << error.c_str();
+        ASSERT_TRUE(o.g->placement(itemNamed(*o.g, "two_gauges.gau: Twin_Right"), false, p, error)) << error.c_str();
+    }
+    EXPECT_STREQ(p.gauge, "Twin_Right");
+    ASSERT_TRUE(w.s.place(p)) << w.s.failure();
+    panel::Text t;
+    ASSERT_TRUE(w.s.pickedLine(t));
+    EXPECT_STREQ(t.c_str(), "gauge03=two_gauges!Twin_Right, 0, 0");
+    EXPECT_EQ(w.s.edited().runner().placementCount(), 4);
+    EXPECT_NE(w.log.find("gauge03 (line 28) two_gauges!Twin_Right, 0, 0: not found: two_gauges.gau in the simulator's "
+                         "Gauges folder holds the gauge \"Twin_Left\", not \"Twin_Right\"; at 0,0 size 48x48; boxed"),
+              std::string::npos)
+        << w.log;
+}
