@@ -94,9 +94,9 @@ TEST(GaugeGallery, ItemsAreTheLibrariesThePanelReaches) {
     Opened o(w.s);
     Gallery& g = *o.g;
     // The panel folder's first (its path sorts first), then the Gauges folder's, names alone until read.
-    EXPECT_EQ(items(g), (std::vector<std::string>{"Other.gau", "Varnel_T8_MIX.gau *", "notes.gau",
-                                                  "Ostrin.Lark_Throttle.gau *", "two_gauges.gau",
-                                                  "Varnel_T8_FSEL.gau *"}));
+    EXPECT_EQ(items(g),
+              (std::vector<std::string>{"Other.gau", "Varnel_T8_MIX.gau *", "notes.gau", "Ostrin.Lark_Throttle.gau *",
+                                        "two_gauges.gau", "Varnel_T8_FSEL.gau *"}));
     // The library of two gauges, drawn, becomes two items.
     panel::Text error;
     panel::GalleryFace face;
@@ -128,9 +128,12 @@ TEST(GaugeGallery, ItemsAreTheLibrariesThePanelReaches) {
         const char* item;
         const char* details;
     } cases[] = {
-        {"Varnel_T8_FSEL.gau", "Varnel_T8_FSEL.gau, in the simulator's Gauges folder: 100 x 92 pixels at its natural size; its gauge \"Varnel_T8_FSEL\"; in this panel on 1 gauge line."},
-        {"two_gauges.gau: Twin_Right", "91 x 167 pixels at its natural size; its gauges \"Twin_Left\", \"Twin_Right\" "
-                                       "(the hosts run and draw the first); not in this panel yet."},
+        {"Varnel_T8_FSEL.gau",
+         "Varnel_T8_FSEL.gau, in the simulator's Gauges folder: 100 x 92 pixels at its natural size; its gauge "
+         "\"Varnel_T8_FSEL\"; in this panel on 1 gauge line."},
+        {"two_gauges.gau: Twin_Right",
+         "91 x 167 pixels at its natural size; its gauges \"Twin_Left\", \"Twin_Right\" "
+         "(the hosts run and draw the first); not in this panel yet."},
         {"Varnel_T8_MIX.gau", "Varnel_T8_MIX.gau, in the panel folder: 47 x 76"},
         {"notes.gau", "is not a gauge library the hosts can read a gauge name from."},
     };
@@ -181,8 +184,9 @@ TEST(GaugeGallery, PlacingSavesWhatInstallWrites) {
 
     // The selector again: the question names the copy it would make.
     ASSERT_TRUE(place("Varnel_T8_FSEL.gau", true)) << w.s.failure();
-    EXPECT_NE(std::string(question.c_str()).find("Varnel_T8_FSEL.gau is placed in this panel already. Place a copy of "
-                                                 "it, Varnel_T8_FSEL_3.gau,"),
+    EXPECT_NE(std::string(question.c_str())
+                  .find("Varnel_T8_FSEL.gau is placed in this panel already. Place a copy of "
+                        "it, Varnel_T8_FSEL_3.gau,"),
               std::string::npos)
         << question.c_str();
     EXPECT_EQ(lastLine(), "gauge04=Varnel_T8_FSEL_3!Varnel_T8_FSEL, 0, 0");
@@ -202,12 +206,12 @@ TEST(GaugeGallery, PlacingSavesWhatInstallWrites) {
     EXPECT_FALSE(fs::exists(root / "window/sim/Gauges/Varnel_T8_FSEL_3.gau")) << "copied before the save";
 
     ASSERT_TRUE(w.s.save()) << w.s.failure();
-    for (const std::string& args : {"install " + (root / "command/sim/Gauges/two_gauges.gau").string() + " " +
-                                       byCommand.string() + " --at 0,0",
-                                   "install " + (root / "command/sim/Gauges/Varnel_T8_FSEL.gau").string() + " " +
-                                       byCommand.string() + " --at 0,0 --as Varnel_T8_FSEL_3.gau",
-                                   "install " + (root / "command/sim/Aircraft/Example/panel/Varnel_T8_MIX.gau").string() +
-                                       " " + byCommand.string() + " --at 0,0"}) {
+    for (const std::string& args :
+         {"install " + (root / "command/sim/Gauges/two_gauges.gau").string() + " " + byCommand.string() + " --at 0,0",
+          "install " + (root / "command/sim/Gauges/Varnel_T8_FSEL.gau").string() + " " + byCommand.string() +
+              " --at 0,0 --as Varnel_T8_FSEL_3.gau",
+          "install " + (root / "command/sim/Aircraft/Example/panel/Varnel_T8_MIX.gau").string() + " " +
+              byCommand.string() + " --at 0,0"}) {
         const CommandResult r = runBench(args);
         ASSERT_EQ(r.status, 0) << args << "\n" << r.output;
     }

@@ -71,8 +71,8 @@ void drawItem(HWND dialog, Gallery& g, const DRAWITEMSTRUCT& d) {
     const int box = panel::GalleryFace::kFace, left = d.rcItem.left + 2, top = d.rcItem.top + 2;
     if (face.pixels) {
         BITMAPINFO bi = topDown32(face.width, face.height);
-        StretchDIBits(d.hDC, left + (box - face.width) / 2, top + (box - face.height) / 2, face.width, face.height, 0, 0,
-                      face.width, face.height, face.pixels, &bi, DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(d.hDC, left + (box - face.width) / 2, top + (box - face.height) / 2, face.width, face.height, 0,
+                      0, face.width, face.height, face.pixels, &bi, DIB_RGB_COLORS, SRCCOPY);
     } else {
         HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
         RECT r = {left, top, left + box, top + box};
@@ -153,7 +153,9 @@ INT_PTR CALLBACK galleryProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
                     s->browse = true;
                     EndDialog(dialog, IDCANCEL);
                     return TRUE;
-                case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+                case IDCANCEL:
+                    EndDialog(dialog, IDCANCEL);
+                    return TRUE;
             }
             return FALSE;
     }

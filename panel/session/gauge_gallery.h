@@ -110,9 +110,7 @@ private:
 template <class Host>
 class GaugeGallery {
 public:
-    explicit GaugeGallery(Host& host)
-        requires FindingFiles<Host> && FolderEntries<Host>
-        : host_(host) {}
+    explicit GaugeGallery(Host& host) requires FindingFiles<Host> && FolderEntries<Host> : host_(host) {}
     ~GaugeGallery() {
         if (faces_)
             for (int i = 0; i < shelf_.count(); ++i) releaseMemory(faces_[i]);
@@ -214,8 +212,12 @@ public:
         if (!placed(i)) return false;
         char copy[kMaxPathChars] = {};
         copyName(item(i).library, copy, sizeof copy);
-        q.str(baseNameOf(library(i).path)).str(" is placed in this panel already. Place a copy of it, ").str(copy).str(
-            ", made beside it when the panel is saved (as install --as makes one)? No places the library itself again.");
+        q.str(baseNameOf(library(i).path))
+            .str(" is placed in this panel already. Place a copy of it, ")
+            .str(copy)
+            .str(
+                ", made beside it when the panel is saved (as install --as makes one)? No places the library itself "
+                "again.");
         return true;
     }
 
@@ -258,7 +260,8 @@ private:
             Text t;
             t.str(file, stem).ch('_').dec(n).str(".gau");
             bool taken = staged_ && staged_->named(t.c_str());
-            for (int i = 0; i < shelf_.count() && !taken; ++i) taken = sameFolded(baseNameOf(shelf_.at(i).path), t.c_str());
+            for (int i = 0; i < shelf_.count() && !taken; ++i)
+                taken = sameFolded(baseNameOf(shelf_.at(i).path), t.c_str());
             if (!taken) return copyText(out, capacity, t.c_str());
         }
     }
