@@ -186,7 +186,7 @@ TEST(GaugeGallery, PlacingSavesWhatInstallWrites) {
     ASSERT_TRUE(place("Varnel_T8_FSEL.gau", true)) << w.s.failure();
     EXPECT_NE(std::string(question.c_str())
                   .find("Varnel_T8_FSEL.gau is placed in this panel already. Place a copy of "
-                        "it, Varnel_T8_FSEL_3.gau,"),
+                        "it, Varnel_T8_FSEL_3.gau, made in the simulator's Gauges folder when the panel is saved"),
               std::string::npos)
         << question.c_str();
     EXPECT_EQ(lastLine(), "gauge04=Varnel_T8_FSEL_3!Varnel_T8_FSEL, 0, 0");

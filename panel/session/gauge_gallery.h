@@ -206,7 +206,8 @@ public:
     }
 
     // The question Place asks first when the library is placed already: a
-    // copy under the lowest free NAME_N.gau, or the library itself again.
+    // copy under the lowest free NAME_N.gau, made where install copies a
+    // library (the folder searched first), or the library itself again.
     // False when there is no question: place it as it is.
     bool placeQuestion(int i, Text& q) const {
         if (!placed(i)) return false;
@@ -215,9 +216,9 @@ public:
         q.str(baseNameOf(library(i).path))
             .str(" is placed in this panel already. Place a copy of it, ")
             .str(copy)
-            .str(
-                ", made beside it when the panel is saved (as install --as makes one)? No places the library itself "
-                "again.");
+            .str(", made in ")
+            .str(folders_.count ? folders_.at[0].label : "the panel folder")
+            .str(" when the panel is saved (as install --as makes one)? No places the library itself again.");
         return true;
     }
 
