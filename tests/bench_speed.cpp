@@ -13,6 +13,7 @@
 #include "frame/record_layout.h"
 #include "panel/check/gauges_command.h"
 #include "panel/edit/edit_command.h"
+#include "panel/session/gauge_gallery.h"
 
 namespace {
 
@@ -235,6 +236,44 @@ void GaugesFolder(benchmark::State& state) {
     fs::remove_all(sim);
 }
 BENCHMARK(GaugesFolder)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// Edit > Add gauge...'s gallery on a Gauges folder of 1000 libraries (our
+// three, copied under other names): its items from the folder's names
+// alone, then with the one face a list shows first drawn, then with every
+// face drawn, which the gallery leaves until each item comes into view.
+void GalleryOpen(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const int faces = int(state.range(0));
+    const fs::path root = fs::temp_directory_path() / ("gauge-gallery-speed-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "Gauges");
+    const std::string sources[] = {kThrottle, kMixture, kSelector};
+    for (int i = 0; i < 1000; ++i)
+        fs::copy_file(sources[i % 3], root / "Gauges" / ("Lib" + std::to_string(i) + ".gau"));
+    std::ofstream(root / "panel.cfg") << "[Window00]\nsize_mm=640\n";
+    const std::string cfg = (root / "panel.cfg").string(), gauges = (root / "Gauges").string();
+    const std::string text = "[Window00]\nsize_mm=640\n";
+    for (auto _ : state) {
+        bench::PanelHost host;
+        panel::GaugeGallery<bench::PanelHost> gallery(host);
+        panel::PanelRequest r;
+        r.configPath = cfg.c_str();
+        r.text = text.data();
+        r.length = text.size();
+        r.gaugesFolder = gauges.c_str();
+        panel::Text error;
+        bool ok = gallery.open(r, error);
+        panel::GalleryFace face;
+        for (int i = 0; ok && i < faces && i < gallery.count(); ++i) ok = gallery.face(i, face, error);
+        if (!ok) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(face.pixels);
+    }
+    fs::remove_all(root);
+}
+BENCHMARK(GalleryOpen)->ArgName("faces")->Arg(0)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

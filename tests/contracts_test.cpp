@@ -100,6 +100,7 @@ struct EntriesHost : ListsEntries {};
 struct ShelfFolderHost : Joins, ListsEntries {};                 // a shelf's folder: FolderEntries and JoinPaths
 struct ShelfHost : Joins, Lists, TellsFolders, ListsEntries {};  // shelfOfPanel's FolderEntries and FolderFiles
 struct GaugesHost : Joins, Lists, TellsFolders, NamesGauges, Reads, ListsEntries, SavesPictures {};
+struct GalleryHost : Joins, Lists, TellsFolders, NamesGauges, Reads, ListsEntries {};  // GaugeGallery's FindingFiles and FolderEntries
 
 struct ServicesHost {
     uint32_t rootElement() { return 0; }
@@ -160,6 +161,7 @@ struct WholePanel : Joins, Lists, TellsFolders, NamesGauges, Reads, Says {  // P
     bool savePicture(const Canvas&, int, const char*, Text&) { return false; }
 };
 struct EditingPanel : WholePanel, Saves {};  // EditingHost
+struct EditingShelf : EditingPanel, ListsEntries {};  // EditingHost and FolderEntries: the session's gallery
 
 static_assert(Lines<Says>);
 static_assert(JoinPaths<JoinHost>);
@@ -309,4 +311,6 @@ template class panel::PanelLibraries<contracts::WholePanel, contracts::PanelLibr
 template class panel::PanelRunner<contracts::WholePanel, contracts::PanelLibrary>;
 template class panel::EditedPanel<contracts::EditingPanel, contracts::PanelLibrary>;
 template class panel::WindowSession<contracts::EditingPanel, contracts::PanelLibrary, contracts::Says>;
+template class panel::WindowSession<contracts::EditingShelf, contracts::PanelLibrary, contracts::Says>;
+template class panel::GaugeGallery<contracts::GalleryHost>;
 template class panel::WithStaged<contracts::LookupHost>;

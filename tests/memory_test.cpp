@@ -545,6 +545,62 @@ TEST(Memory, TheWindowSessionsOpeningRunningOutSaysSo) {
     EXPECT_GT(failEachAllocation("window opening", stage, run), 0u);
 }
 
+// Edit > Add gauge...'s gallery: opened, every face drawn and every item's
+// details (a library of two gauges among them, which becomes two items), the
+// filter, and the selector placed again as a copy; then the save that makes
+// the copy. Each allocation failing in turn says so and places nothing.
+namespace {
+
+std::shared_ptr<OpenWindow> openWithTwoGauges(const fs::path& root) {
+    auto w = openWindow(root);
+    fs::copy_file(fixture("two_gauges"), fs::path(w->cfg).parent_path() / "two_gauges.gau");
+    return w;
+}
+
+// The selector's copy placed from the gallery; false with the sentence.
+bool placeSelectorCopy(Session& s, std::string& error) {
+    auto* g = s.openGallery();
+    if (!g) return error = s.failure(), false;
+    panel::Text why;
+    panel::GalleryFace face;
+    bool ok = true;
+    for (int i = 0; ok && i < g->count(); ++i) {
+        panel::Text details;
+        ok = g->face(i, face, why) && g->details(i, details, why);
+    }
+    panel::GalleryPlacement p;
+    ok = ok && g->setFilter("FSEL", why) && g->count() == 1 && g->placement(0, true, p, why);
+    panel::unmake(g);
+    if (!ok) return error = why.c_str(), false;
+    if (!s.place(p)) return error = s.failure(), false;
+    return true;
+}
+
+}  // namespace
+
+TEST(Memory, TheGalleryRunningOutSaysSoAndPlacesNothing) {
+    const auto run = [](const std::shared_ptr<OpenWindow>& w, std::string& error) {
+        const panel::PanelRequest before = w->session->edited().asShown();
+        const std::string text(before.text, before.length);
+        if (placeSelectorCopy(*w->session, error)) return 0;
+        const panel::PanelRequest after = w->session->edited().asShown();
+        EXPECT_EQ(std::string(after.text, after.length), text) << error;
+        EXPECT_FALSE(w->session->unsaved()) << error;
+        return 2;
+    };
+    EXPECT_GT(failEachAllocation("window gallery", openWithTwoGauges, run), 0u);
+    const auto placed = [](const fs::path& root) {
+        auto w = openWithTwoGauges(root);
+        std::string error;
+        EXPECT_TRUE(placeSelectorCopy(*w->session, error)) << error;
+        return w;
+    };
+    const auto save = [](const std::shared_ptr<OpenWindow>& w, std::string& error) {
+        return answered(*w, w->session->save(), error);
+    };
+    EXPECT_GT(failEachAllocation("window gallery save", placed, save), 0u);
+}
+
 // check of an alias of an alias of the example panel: each allocation of
 // following them, and of the aliased panel's check, failing in turn.
 TEST(Memory, ACheckOfAnAliasRunningOutSaysSo) {

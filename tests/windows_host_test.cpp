@@ -824,6 +824,34 @@ struct WindowReplay {
             int x = 0, y = 0;
             d >> library >> x >> y;
             s->add((root + "/" + library).c_str(), x, y);
+        } else if (verb == "gallery" || verb == "gallery-place") {
+            // Edit > Add gauge...: "FILTER|COUNT|DETAILS" before Place, "FILTER|copy or itself|QUESTION" after it.
+            const size_t bar = rest.find('|'), next = rest.find('|', bar + 1);
+            ASSERT_NE(next, std::string::npos);
+            const std::string filter = rest.substr(0, bar), middle = rest.substr(bar + 1, next - bar - 1),
+                              last = rest.substr(next + 1);
+            auto* g = s->openGallery();
+            ASSERT_NE(g, nullptr) << s->failure();
+            panel::Text error, t;
+            panel::GalleryPlacement p;
+            bool placing = false;
+            if (!g->setFilter(filter.c_str(), error)) {
+                ADD_FAILURE() << error.c_str();
+            } else if (verb == "gallery") {
+                EXPECT_EQ(std::to_string(g->count()), middle);
+                EXPECT_TRUE(g->count() == 0 || g->details(0, t, error)) << error.c_str();
+                EXPECT_EQ(last, t.c_str());
+            } else {
+                g->placeQuestion(0, t);
+                EXPECT_EQ(last, t.c_str());
+                placing = g->count() > 0 && g->placement(0, middle == "copy", p, error);
+                EXPECT_TRUE(placing) << error.c_str();
+            }
+            panel::unmake(g);
+            // At the top-left of what the window shows: its sessions here are not scrolled.
+            if (placing) {
+                EXPECT_TRUE(s->place(p, 0, 0)) << s->failure();
+            }
         } else if (verb == "new-window") {
             s->addWindow(rest.c_str());
         } else if (verb == "dialog-shows") {
@@ -1062,6 +1090,44 @@ TEST_F(WindowsHost, WindowMenuAndCheckSaveWhatTheBenchSaves) {
     const std::string fix = (byCommand / "fix/panel.cfg").string();
     EXPECT_EQ(runBench("check " + fix + " --gauges " + r.root + "/odd/gauges --fix").status, panel::kFindings);
     EXPECT_EQ(readText((windows / "fix/panel.cfg").string()), readText(fix));
+}
+
+// Edit > Add gauge...'s gallery under Wine, saved: the selector placed again
+// as a copy and the throttle as itself. The bench replays every step on its
+// own copy; every file the window left (the copy among them) must be the
+// bench's, and the panel what gaugebench install writes for the same
+// placements.
+TEST_F(WindowsHost, TheGallerySavesWhatInstallSaves) {
+    namespace fs = std::filesystem;
+    WindowReplay r;
+    r.root = stagePanels();
+    const fs::path bench = fs::path(r.root) / "out/gallery", windows = fs::path(kResults) / "gallery";
+    const fs::path example = "sim/Aircraft/Example/panel";
+    fs::remove_all(bench);
+    fs::create_directories(bench / example);
+    fs::create_directories(bench / "sim/Gauges");
+    fs::copy_file(fs::path(TESTS_DIR) / "../examples/panel/panel.cfg", bench / example / "panel.cfg");
+    fs::copy_file(fs::path(ARTWORK_DIR) / "panel_background.bmp", bench / example / "panel_background.bmp");
+    for (const auto& g : {kThrottle, kMixture, kSelector}) fs::copy_file(g, bench / "sim/Gauges" / fs::path(g).filename());
+    const fs::path byCommand = fs::path(r.root) / "gallery_by_command";
+    fs::remove_all(byCommand);
+    fs::copy(bench, byCommand, fs::copy_options::recursive);
+
+    r.replay("gallery_steps.txt");
+    ASSERT_TRUE(fs::is_directory(windows)) << "the PC brought no saved files back";
+    EXPECT_EQ(r.sessions, 1);
+    EXPECT_EQ(r.saves, 1);
+    EXPECT_EQ(r.captures, 2);
+    EXPECT_EQ(r.titles, (std::vector<std::string>{"gaugehost - panel.cfg"}));
+    expectTheSameFiles(windows, bench);
+    EXPECT_EQ(readText((windows / "sim/Gauges/Varnel_T8_FSEL_2.gau").string()), readText(kSelector));
+
+    const std::string cfg = (byCommand / example / "panel.cfg").string();
+    ASSERT_EQ(runBench("install " + (byCommand / "sim/Gauges/Varnel_T8_FSEL.gau").string() + " " + cfg +
+                       " --at 0,0 --as Varnel_T8_FSEL_2.gau").status, 0);
+    ASSERT_EQ(runBench("install " + (byCommand / "sim/Gauges/Ostrin.Lark_Throttle.gau").string() + " " + cfg + " --at 0,0").status,
+              0);
+    EXPECT_EQ(readText((windows / example / "panel.cfg").string()), readText(cfg));
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ void removeGauge(PreviewWindow& w) {
         notInLayout(w);
 }
 
-// Edit > Add gauge...: the library's gauge at the view's top-left corner.
+// The gallery's Browse...: a library from any folder, its gauge at the view's top-left corner.
 void addByDialog(PreviewWindow& w) {
     PanelSession* p = w.inLayout();
     if (!p) return notInLayout(w);

@@ -87,7 +87,8 @@ void menuCommand(PreviewWindow& w, int id);
 // layout_commands.cpp: layout mode's actions, as the table calls them.
 void copyLine(PreviewWindow& w);     // Edit > Copy gauge line
 void removeGauge(PreviewWindow& w);  // Edit > Remove gauge
-void addByDialog(PreviewWindow& w);  // Edit > Add gauge...
+void addByDialog(PreviewWindow& w);  // the gallery's Browse...: a library from any folder
+void galleryByDialog(PreviewWindow& w);  // Edit > Add gauge... (gallery_dialog.cpp)
 void undoEdit(PreviewWindow& w);     // Edit > Undo
 void redoEdit(PreviewWindow& w);     // Edit > Redo
 void saveEdits(PreviewWindow& w);    // File > Save

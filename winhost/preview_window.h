@@ -24,6 +24,9 @@ constexpr const char* kPropertiesCaption = "Window properties";
 constexpr int kIdFieldTitle = 10, kIdFieldFile = 20, kIdFieldBrowse = 21, kIdFieldSize = 30,
               kIdFieldPositionFirst = 40,  // nine radio buttons, 0 top left to 8 bottom right, row by row
               kIdFieldVisible = 50, kIdFieldIdent = 60;
+// Edit > Add gauge...'s gallery: its caption and controls (Place is IDOK).
+constexpr const char* kGalleryCaption = "Add gauge";
+constexpr int kIdGalleryFilter = 70, kIdGalleryList = 71, kIdGalleryDetails = 72, kIdGalleryBrowse = 73;
 
 // Opens the window on a gauge library or a panel configuration (with none,
 // asks for one with the open dialog) and runs until it is closed. A panel's

@@ -79,7 +79,7 @@ constexpr Action kActions[] = {
     {kMenuUndo,          kEdit, "&Undo\tCtrl+Z",                   canUndo,   nullptr,     undoEdit,     {ctrl('Z')}},
     {kMenuRedo,          kEdit, "&Redo\tCtrl+Y",                   canRedo,   nullptr,     redoEdit,     {ctrl('Y')}},
     separator(kEdit),
-    {kMenuAdd,           kEdit, "&Add gauge...",                   inLayout,  nullptr,     addByDialog,  {}},
+    {kMenuAdd,           kEdit, "&Add gauge...",                   inLayout,  nullptr,     galleryByDialog, {}},
     {kMenuRemove,        kEdit, "Re&move gauge\tDel",              inLayout,  nullptr,     removeGauge,  {key(VK_DELETE)}},
     {kMenuCopyLine,      kEdit, "&Copy gauge line\tCtrl+C",        nullptr,   nullptr,     copyLine,     {ctrl('C')}},
     {kMenuZoomFirst,     kView, "Zoom &1x\t1",                     nullptr,   zoomIs<1>,   zoomTo<1>,    {key('1')}},

@@ -34,14 +34,15 @@ constexpr int kInFolderAlready = -1;   // the folder has the library: nothing to
 constexpr int kStagingRefused = -1000; // refused, with the sentence
 
 // A library to copy at the save: its index in `staged`, kInFolderAlready, or
-// kStagingRefused with the sentence.
+// kStagingRefused with the sentence. With `as`, the copy goes under that
+// file name, as install --as copies it.
 template <InstallFiles Host>
 int stageLibrary(Host& host, const char* path, const char* gauges, StagedLibraries& staged, const char* library,
-                 const char* bytes, size_t size, Text& why) {
+                 const char* bytes, size_t size, Text& why, const char* as = nullptr) {
     SearchFolders folders;
     chooseFolders(host, path, gauges, folders);
     const GaugeFolder& into = folders.at[0];
-    const char* fileName = baseNameOf(library);
+    const char* fileName = as ? as : baseNameOf(library);
     char existing[kMaxPathChars] = {};
     if (fileNamed(host, into.path, fileName, existing, sizeof existing)) {
         char target[kSuffixedPathChars] = {};
@@ -87,7 +88,9 @@ bool copyStagedLibraries(Host& host, Out& out, const char* path, const char* gau
         }
         SearchFolders folders;
         chooseFolders(host, path, gauges, folders);
-        const bool copied = copyLibrary(host, out, folders.at[0], s.fileName, bytes, size, false, false, error);
+        // A copy under a name of its own (the window's place-again) is made as install --as makes it.
+        const char* copyOf = sameFolded(s.fileName, baseNameOf(s.path)) ? nullptr : baseNameOf(s.path);
+        const bool copied = copyLibrary(host, out, folders.at[0], s.fileName, bytes, size, false, false, error, copyOf);
         releaseMemory(bytes);
         if (!copied) {
             error.str("; the panel was not written");

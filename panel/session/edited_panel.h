@@ -134,10 +134,16 @@ public:
     }
     // A library's gauge placed with its top-left corner at panel point x, y,
     // in the line install would write; the library is copied when the panel
-    // is saved, and meanwhile shown from where it is.
-    bool add(const char* library, int32_t x, int32_t y, Text& why) {
+    // is saved, and meanwhile shown from where it is. `gauge` names one of
+    // its gauges (null: its first); `as` copies it under that file name at
+    // the save and writes AS!GAUGE, as install --as does.
+    bool add(const char* library, int32_t x, int32_t y, Text& why, const char* gauge = nullptr, const char* as = nullptr) {
         if (!shown_) {
             why.str("show a window of the panel to add a gauge to it");
+            return false;
+        }
+        if (const char* fault = as ? copyNameFault(as) : nullptr) {
+            why.str(as).str(": ").str(fault).str("; nothing added");
             return false;
         }
         size_t size = 0;
@@ -147,15 +153,19 @@ public:
             why.str(library).str(": cannot be read (").str(reason.c_str()).str("); nothing added");
             return false;
         }
-        char gauge[kGaugeNameChars] = {};
-        const bool named = gaugeNameInFile(reinterpret_cast<const uint8_t*>(bytes), size, gauge, sizeof gauge);
+        char first[kGaugeNameChars] = {};
+        const bool named = gaugeNameInFile(reinterpret_cast<const uint8_t*>(bytes), size, first, sizeof first);
+        if (!gauge) gauge = first;
         const int before = staged_.count;
-        const int staged = named ? stageLibrary(host_, path_, hasGauges_ ? gauges_ : nullptr, staged_, library, bytes, size, why) : kStagingRefused;
+        const int staged = named ? stageLibrary(host_, path_, hasGauges_ ? gauges_ : nullptr, staged_, library, bytes, size, why, as) : kStagingRefused;
         releaseMemory(bytes);
         if (!named) why.str(library).str(": is not a gauge library the host can read a gauge name from; nothing added");
         if (staged == kStagingRefused) return false;
         Text argument;
-        referenceFor(runner_.windowAt(window_), baseNameOf(library), gauge, argument);
+        if (as)
+            argument.str(as, lengthOf(as) - 4).ch('!').str(gauge);
+        else
+            referenceFor(runner_.windowAt(window_), baseNameOf(library), gauge, argument);
         if (staged >= 0) copyText(staged_.at[staged].reference, sizeof staged_.at[staged].reference, argument.c_str());
         const Scale s = runner_.scale();
         argument.ch('=').dec(toUnits(x, s)).ch(',').dec(toUnits(y, s));

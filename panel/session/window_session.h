@@ -20,6 +20,7 @@
 
 #include "panel/session/check_edited.h"
 #include "panel/session/edited_panel.h"
+#include "panel/session/gauge_gallery.h"
 #include "panel/check/finding_line.h"
 #include "panel/config/panel_alias.h"
 
@@ -181,6 +182,27 @@ public:
     bool removePicked() { return edited(panel_.removePicked(why_.cleared())); }
     // A library's gauge (its path absolute) with its top-left corner at a picture pixel.
     bool add(const char* library, int32_t x, int32_t y) { return edited(panel_.add(library, x, y, why_.cleared())); }
+    // Edit > Add gauge...: the gallery of the libraries the panel as now
+    // edited reaches (gauge_gallery.h), to unmake() when done; null, with the
+    // sentence, when no window is shown or there is no memory. The host
+    // lists folders entry by entry, as the gauges listing's does.
+    GaugeGallery<Host>* openGallery()
+        requires FolderEntries<Host>
+    {
+        if (!shown()) return fail("show a window of the panel to add a gauge to it"), nullptr;
+        auto* g = make<GaugeGallery<Host>>(host_);
+        Text error;
+        if (g && g->open(panel_.asShown(), error)) return g;
+        unmake(g);
+        if (!g) error.str(fileName()).str(": there is no memory to list its libraries");
+        return fail(error.c_str()), nullptr;
+    }
+    // The gallery's Place: one add of the shown window, its gauge's top-left
+    // corner at picture pixel x, y (the window passes the top-left of what it
+    // has in view: 0, 0 unscrolled); a copy is made at the save, as install --as makes it.
+    bool place(const GalleryPlacement& p, int32_t x = 0, int32_t y = 0) {
+        return edited(panel_.add(p.library, x, y, why_.cleared(), p.gauge, p.as[0] ? p.as : nullptr));
+    }
     bool addWindow(const char* title) { return edited(panel_.addWindow(title, why_.cleared())); }
     // KEY=VALUE in the shown window's section; an empty value removes the key's line.
     bool setProperty(const char* key, const char* value) { return edited(setUndrawn(key, value)); }

@@ -353,6 +353,38 @@ struct Session {
         return true;
     }
 
+    // Edit > Add gauge...: the gallery, the filter typed (one item should be
+    // left, picked), how many items and its details noted, then Place. A
+    // library placed already asks first: the question noted, answered with
+    // `ifPlaced` (IDYES a copy, IDNO the library again); 0 when none is
+    // expected. Done once the window has placed the gauge.
+    bool gallery(const std::string& filter, int ifPlaced) {
+        PostMessageA(main, WM_COMMAND, MAKEWPARAM(kMenuAdd, 0), 0);
+        HWND box = dialog(kGalleryCaption);
+        if (!box) return false;
+        HWND edit = GetDlgItem(box, kIdGalleryFilter), list = GetDlgItem(box, kIdGalleryList);
+        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(filter.c_str()));
+        SendMessageA(box, WM_COMMAND, MAKEWPARAM(kIdGalleryFilter, EN_CHANGE), reinterpret_cast<LPARAM>(edit));
+        const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+        note("gallery " + filter + "|" + std::to_string(count) + "|" + textOf(GetDlgItem(box, kIdGalleryDetails)));
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+        std::string question;
+        if (ifPlaced) {
+            HWND asked = nullptr;
+            for (int i = 0; i < 300 && !asked; ++i) {
+                asked = windowOf(process.dwProcessId, "#32770", "gaugehost");
+                if (!asked) Sleep(100);
+            }
+            if (!asked) return false;
+            question = textOf(GetDlgItem(asked, 0xFFFF));
+            PostMessageA(asked, WM_COMMAND, MAKEWPARAM(ifPlaced, BN_CLICKED), 0);
+        }
+        for (int i = 0; i < 300 && IsWindow(box); ++i) Sleep(100);
+        SendMessageA(main, WM_NULL, 0, 0);
+        note("gallery-place " + filter + "|" + (ifPlaced == IDYES ? "copy" : "itself") + "|" + question);
+        return true;
+    }
+
     void title() { note("title " + textOf(main)); }
 
     // ---- Layout mode's edits ----
@@ -481,3 +513,4 @@ struct Session {
 // The sessions of the Window menu's dialogs and of check in the window (window_edit_sessions.cpp).
 int workWindowEdits(const std::string& gaugehost);
 int workCheckAndFix(const std::string& gaugehost);
+int workGallery(const std::string& gaugehost);

@@ -70,6 +70,12 @@ for name in panel_background radio_stack quadrant mini; do cp "$artwork/panel_ba
 cp "$win32_out"/*.gau "$windows/many/gauges/"
 cp "$here/../panels/odd_panel.cfg" "$windows/fix/panel.cfg"
 cp "$artwork/panel_background.bmp" "$windows/fix/"
+# A copy for the gauge gallery's session, which places from it and saves:
+# the example panel where a simulator keeps it, our three in its Gauges folder.
+gallery="$stage/out/gallery"
+mkdir -p "$gallery/sim/Aircraft/Example/panel" "$gallery/sim/Gauges"
+cp "$here/../../examples/panel/panel.cfg" "$artwork/panel_background.bmp" "$gallery/sim/Aircraft/Example/panel/"
+cp "$win32_out"/*.gau "$gallery/sim/Gauges/"
 "$damager" 20261214 "$damaged_copies" "$stage" "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_MIX.gau" \
     "$win32_out/Varnel_T8_FSEL.gau" > "$stage/damage.txt"
 commands="$stage/commands.txt"

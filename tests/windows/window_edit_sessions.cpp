@@ -2,9 +2,11 @@
 // the Window menu's dialogs on the panel of many windows (a new window, its
 // properties, a gauge dropped on it, another window removed, undone and
 // redone, saved), then Tools > Check panel on the odd panel, its findings
-// double-clicked, Tools > Fix panel, undone and redone, saved. Their steps
-// go to OUT/window_edits_steps.txt; the test replays them in the bench and
-// compares every file the window saved, the pictures and the log.
+// double-clicked, Tools > Fix panel, undone and redone, saved; and Edit >
+// Add gauge...'s gallery on the example panel. Their steps go to
+// OUT/window_edits_steps.txt (the gallery's to OUT/gallery_steps.txt); the
+// test replays them in the bench and compares every file the window saved,
+// the pictures and the log.
 #include "tests/windows/driver_session.h"
 
 using namespace driver;
@@ -84,6 +86,30 @@ int workCheckAndFix(const std::string& gaugehost) {
     // What is left to mend by hand.
     odd.command(kMenuCheck, "check");
     odd.close();
+    std::fclose(steps);
+    return 0;
+}
+
+// Edit > Add gauge...'s gallery on the example panel: the selector, placed
+// already, placed again as a copy; the throttle placed again as itself;
+// undone, redone and saved. The copy is made at the save.
+int workGallery(const std::string& gaugehost) {
+    steps = std::fopen((out + "/gallery_steps.txt").c_str(), "w");
+    if (!steps) return 2;
+    Session example;
+    if (!example.openPanel(gaugehost, "window out/gallery/sim/Aircraft/Example/panel/panel.cfg", "gallery")) return 1;
+    example.layout(true);
+    if (!example.gallery("fsel", IDYES)) return 1;
+    example.status();
+    example.capture();
+    if (!example.gallery("throttle", IDNO)) return 1;
+    example.status();
+    example.capture();
+    example.command(kMenuUndo, "undo");
+    example.command(kMenuRedo, "redo");
+    example.command(kMenuSave, "save");
+    example.title();
+    example.close();
     std::fclose(steps);
     return 0;
 }

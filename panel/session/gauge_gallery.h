@@ -1,0 +1,382 @@
+// Edit > Add gauge...'s gallery, alike wherever it runs: every library the
+// panel can reach (the folders its gauge lines are looked for in, as the
+// hosts look: the shelf of gauge_shelf.h), each an item with its name and
+// still face, a library of several gauges an item a gauge; a filter; the
+// selected item's facts; a mark on a library already placed in the panel;
+// and what Place hands the window session to place, as one edit
+// (WindowSession::place).
+//
+// A folder of a thousand libraries must open at once, so the items are made
+// from the folders' listings alone: no library is read until its item is
+// first drawn (face()) or selected (details(), placement()). Reading one
+// reads its gauges' names too: a library found to hold several gauges then
+// becomes an item a gauge, the later ones after the first, and grew() says
+// the items changed. The faces are kept, scaled into a box of kFace pixels,
+// so an item scrolled back into view is not read again.
+//
+// The marks count the gauge lines of this panel as now edited (every
+// window, the libraries added but not yet copied among them) that mean each
+// library by the hosts' rules (meantLibrary). The panel's lines read only the
+// libraries they name, never the whole shelf.
+#pragma once
+
+#include "panel/check/gauge_shelf.h"
+#include "panel/edit/install_command.h"
+#include "panel/edit/staged_libraries.h"
+#include "panel/run/panel_view.h"
+
+namespace panel {
+
+struct GalleryItem {
+    int library = 0;  // on the shelf
+    int gauge = 0;    // among the library's gauges; 0 until it is read
+};
+
+// An item's face, its library's still picture scaled into a box of kFace
+// pixels, its sides kept in proportion (a smaller one keeps its size).
+struct GalleryFace {
+    static constexpr int32_t kFace = 64;
+    const uint32_t* pixels = nullptr;  // null: the library has no face (or, later gauges, none of their own)
+    int32_t width = 0, height = 0;
+};
+
+// What Place hands the session: the library, the gauge, and the copy's file
+// name when it is placed again as a copy ("" for the library itself).
+struct GalleryPlacement {
+    char library[kJoinedPathChars] = {};
+    char gauge[kGaugeNameChars] = {};
+    char as[kMaxPathChars] = {};
+};
+
+namespace detail {
+
+inline bool containsFolded(const char* s, const char* part) {
+    if (!*part) return true;
+    for (; *s; ++s) {
+        size_t i = 0;
+        while (part[i] && s[i] && foldCase(s[i]) == foldCase(part[i])) ++i;
+        if (!part[i]) return true;
+    }
+    return false;
+}
+
+// The files the marks' lookup reads: the folders as the shelf listed them,
+// the libraries staged for the save in the folder they will be copied into,
+// and a library's gauges as the shelf read them or, not yet read, from the host.
+template <FindingFiles Host>
+struct GalleryFiles {
+    Host& host;
+    const GaugeShelf& shelf;
+    const StagedLibraries* staged;
+
+    void join(const char* folder, const char* name, char* out, size_t capacity) {
+        const StagedLibrary* s = inStaged(folder) ? staged->named(name) : nullptr;
+        if (s)
+            copyText(out, capacity, s->path);
+        else
+            host.join(folder, name, out, capacity);
+    }
+    bool isFolder(const char* path) { return shelf.findFolder(path) >= 0 || host.isFolder(path); }
+    template <class F>
+    void forEachFile(const char* folder, F f) {
+        const int at = shelf.findFolder(folder);
+        if (at < 0) {
+            host.forEachFile(folder, f);
+        } else {
+            const ShelfFolder& s = shelf.folder(at);
+            for (int i = s.first; i < s.first + s.count; ++i) f(baseNameOf(shelf.at(i).path));
+        }
+        if (inStaged(folder))
+            for (int i = 0; i < staged->count; ++i) f(staged->at[i].fileName);
+    }
+    bool gaugeNames(const char* path, GaugeNames& names) {
+        const int at = shelf.find(path);
+        if (at < 0 || shelf.at(at).state == ShelfLibrary::State::Unread) return host.gaugeNames(path, names);
+        if (shelf.at(at).state != ShelfLibrary::State::Gauge) return false;
+        names = shelf.at(at).names;
+        return true;
+    }
+    char* readAll(const char* path, size_t& length, Text& why) { return host.readAll(path, length, why); }
+
+private:
+    bool inStaged(const char* folder) const { return staged && staged->count && sameText(folder, staged->folder); }
+};
+
+}  // namespace detail
+
+// The host reads folders and files as the gauges listing does (FindingFiles
+// and FolderEntries, asked of the constructor so that naming the class costs
+// a host nothing it does not use).
+template <class Host>
+class GaugeGallery {
+public:
+    explicit GaugeGallery(Host& host) requires FindingFiles<Host> && FolderEntries<Host> : host_(host) {}
+    ~GaugeGallery() {
+        if (faces_)
+            for (int i = 0; i < shelf_.count(); ++i) releaseMemory(faces_[i]);
+        releaseMemory(faces_);
+        releaseMemory(faceSize_);
+        releaseMemory(shown_);
+        releaseMemory(uses_);
+    }
+    GaugeGallery(const GaugeGallery&) = delete;
+    GaugeGallery& operator=(const GaugeGallery&) = delete;
+
+    // The libraries `panel` can reach, an item each in name order, none of
+    // them read; the marks from its text. False with the sentence when there
+    // is no memory, or the text cannot be read.
+    bool open(const PanelRequest& panel, Text& error) {
+        copyText(configPath_, sizeof configPath_, panel.configPath);
+        staged_ = panel.staged;
+        chooseFolders(host_, panel.configPath, panel.gaugesFolder, folders_);
+        if (!shelfOfPanel(host_, panel.configPath, panel.gaugesFolder, shelf_, error)) return false;
+        const int n = shelf_.count();
+        faces_ = makeArray<uint32_t*>(size_t(n) + 1);
+        faceSize_ = makeArray<int32_t>(2 * size_t(n) + 2);
+        uses_ = makeArray<int>(size_t(n) + 1);
+        if (!faces_ || !faceSize_ || !uses_) return noMemory(error, "list its libraries");
+        for (int i = 0; i < n; ++i) {
+            GalleryItem* item = items_.add();
+            if (!item) return noMemory(error, "list its libraries");
+            item->library = shelf_.ordered(i);
+        }
+        return mark(panel, error) && setFilter("", error);
+    }
+
+    // The items whose library's file name holds `words`, case aside ("" all of them).
+    bool setFilter(const char* words, Text& error) {
+        copyText(filter_, sizeof filter_, words);
+        return refilter(error);
+    }
+    int count() const { return shownCount_; }
+    int libraryCount() const { return shelf_.count(); }
+    const GalleryItem& item(int i) const { return items_.at(shown_[i]); }
+    const ShelfLibrary& library(int i) const { return shelf_.at(item(i).library); }
+    // Whether reading a library made items of its later gauges since last asked.
+    bool grew() {
+        const bool g = grew_;
+        grew_ = false;
+        return g;
+    }
+
+    // The item's words in the list: the file name, and a gauge's name once
+    // the library is found to hold several.
+    void name(int i, Text& t) const {
+        const ShelfLibrary& l = library(i);
+        t.str(baseNameOf(l.path));
+        if (l.state == ShelfLibrary::State::Gauge && l.names.count > 1) t.str(": ").str(l.names.at[item(i).gauge]);
+    }
+    // The gauge lines of this panel that mean the item's library; placed when any.
+    int uses(int i) const { return uses_[item(i).library]; }
+    bool placed(int i) const { return uses(i) > 0; }
+
+    // The item's face, its library read the first time it is asked. False
+    // only when there is no memory (the sentence in `error`).
+    bool face(int i, GalleryFace& f, Text& error) {
+        f = GalleryFace{};
+        const int k = item(i).library;
+        if (!read(k, error)) return false;
+        if (item(i).gauge == 0 && faces_[k]) {
+            f.pixels = faces_[k];
+            f.width = faceSize_[2 * k];
+            f.height = faceSize_[2 * k + 1];
+        }
+        return true;
+    }
+
+    // The details under the list: where the library is, its natural size,
+    // its gauges, and how many of this panel's gauge lines use it.
+    bool details(int i, Text& t, Text& error) {
+        if (!read(item(i).library, error)) return false;
+        const ShelfLibrary& l = library(i);
+        t.str(baseNameOf(l.path)).str(", in ").str(folderLabel(l.folder)).str(": ");
+        if (l.state != ShelfLibrary::State::Gauge) return t.str(l.why).str("."), true;
+        if (l.face)
+            t.dec(l.width).str(" x ").dec(l.height).str(" pixels at its natural size");
+        else
+            t.str("no still face (").str(l.why).ch(')');
+        t.str("; ").str(l.names.count > 1 ? "its gauges " : "its gauge ");
+        for (int g = 0; g < l.names.count; ++g) t.str(g ? ", " : "").ch('"').str(l.names.at[g]).ch('"');
+        if (l.names.more) t.str(" and more");
+        if (l.names.count > 1) t.str(" (the hosts run and draw the first)");
+        const int n = uses(i);
+        if (n == 0) return t.str("; not in this panel yet."), true;
+        t.str("; in this panel on ").dec(n).str(n == 1 ? " gauge line." : " gauge lines.");
+        return true;
+    }
+
+    // The question Place asks first when the library is placed already: a
+    // copy under the lowest free NAME_N.gau, made where install copies a
+    // library (the folder searched first), or the library itself again.
+    // False when there is no question: place it as it is.
+    bool placeQuestion(int i, Text& q) const {
+        if (!placed(i)) return false;
+        char copy[kMaxPathChars] = {};
+        copyName(item(i).library, copy, sizeof copy);
+        q.str(baseNameOf(library(i).path))
+            .str(" is placed in this panel already. Place a copy of it, ")
+            .str(copy)
+            .str(", made in ")
+            .str(folders_.count ? folders_.at[0].label : "the panel folder")
+            .str(" when the panel is saved (as install --as makes one)? No places the library itself again.");
+        return true;
+    }
+
+    // What Place hands the session for the item: the library and its gauge,
+    // and with `asCopy` the copy's file name. False, with the sentence, when
+    // the file holds no gauge the hosts can place or there is no memory.
+    bool placement(int i, bool asCopy, GalleryPlacement& p, Text& error) {
+        if (!read(item(i).library, error)) return false;
+        const ShelfLibrary& l = library(i);
+        if (l.state != ShelfLibrary::State::Gauge) {
+            error.str(l.path).str(": ").str(l.why).str("; nothing added");
+            return false;
+        }
+        copyText(p.library, sizeof p.library, l.path);
+        copyText(p.gauge, sizeof p.gauge, l.names.at[item(i).gauge]);
+        p.as[0] = 0;
+        if (asCopy) copyName(item(i).library, p.as, sizeof p.as);
+        return true;
+    }
+
+private:
+    bool noMemory(Text& error, const char* what) {
+        error.str(baseNameOf(configPath_)).str(": there is no memory to ").str(what);
+        return false;
+    }
+    // A folder in the lookup's words ("the simulator's Gauges folder", ...).
+    const char* folderLabel(int folder) const {
+        const char* path = shelf_.folder(folder).path;
+        for (int i = 0; i < folders_.count; ++i)
+            if (sameText(path, folders_.at[i].path)) return folders_.at[i].label;
+        return path;
+    }
+
+    // The lowest NAME_N.gau from 2 up that no folder on the shelf holds and
+    // no library waiting to be copied takes.
+    void copyName(int k, char* out, size_t capacity) const {
+        const char* file = baseNameOf(shelf_.at(k).path);
+        const size_t stem = lengthOf(file) - 4;
+        for (int n = 2;; ++n) {
+            Text t;
+            t.str(file, stem).ch('_').dec(n).str(".gau");
+            bool taken = staged_ && staged_->named(t.c_str());
+            for (int i = 0; i < shelf_.count() && !taken; ++i)
+                taken = sameFolded(baseNameOf(shelf_.at(i).path), t.c_str());
+            if (!taken) return copyText(out, capacity, t.c_str());
+        }
+    }
+
+    // Each gauge line of every window, counted under the library it means.
+    bool mark(const PanelRequest& panel, Text& error) {
+        auto config = make<PanelConfig>();
+        if (!config) return noMemory(error, "read it");
+        Text why;
+        if (!readPanelConfig(panel.text, panel.length, baseNameOf(panel.configPath), *config, why)) {
+            unmake(config);
+            error.str(why.c_str());
+            return false;
+        }
+        detail::GalleryFiles<Host> files{host_, shelf_, panel.staged};
+        for (int w = 0; w < config->windowCount; ++w)
+            for (int g = 0; g < config->windows[w].gaugeCount; ++g) {
+                char path[kJoinedPathChars] = {};
+                if (!meantLibrary(files, folders_, config->windows[w].gauges[g], path, sizeof path)) continue;
+                const int k = shelf_.find(path);
+                if (k >= 0) ++uses_[k];
+            }
+        unmake(config);
+        return true;
+    }
+
+    bool refilter(Text& error) {
+        int* shown = makeArray<int>(size_t(items_.count()) + 1);
+        if (!shown) return noMemory(error, "list its libraries");
+        int n = 0;
+        for (int i = 0; i < items_.count(); ++i)
+            if (detail::containsFolded(baseNameOf(shelf_.at(items_.at(i).library).path), filter_)) shown[n++] = i;
+        releaseMemory(shown_);
+        shown_ = shown;
+        shownCount_ = n;
+        return true;
+    }
+
+    // Library k read from its bytes once: its face scaled and kept, and an
+    // item for each later gauge after its first. Nothing kept when there is no memory.
+    bool read(int k, Text& error) {
+        ShelfLibrary& l = shelf_.at(k);
+        if (l.state != ShelfLibrary::State::Unread) return true;
+        StillPicture still;
+        auto undo = [&](const char* what) {
+            releaseMemory(faces_[k]);
+            faces_[k] = nullptr;
+            l = unreadCopy(l);
+            if (what) error.str(l.shown).str(": there is no memory to ").str(what);
+            return false;
+        };
+        if (!readShelfLibrary(host_, l, &still, error)) return undo(nullptr);
+        if (l.face && !scaleFace(k, still)) return undo("draw its face");
+        const int more = l.state == ShelfLibrary::State::Gauge ? l.names.count - 1 : 0;
+        if (more <= 0) return true;
+        const int before = items_.count();
+        for (int m = 0; m < more; ++m)
+            if (!items_.add()) {
+                items_.cut(before);
+                return undo("list its gauges");
+            }
+        int at = 0;
+        while (items_.at(at).library != k) ++at;
+        for (int i = before - 1; i > at; --i) items_.at(i + more) = items_.at(i);
+        for (int m = 1; m <= more; ++m) items_.at(at + m) = GalleryItem{k, m};
+        grew_ = true;
+        if (refilter(error)) return true;
+        for (int i = at + 1; i + more < items_.count(); ++i) items_.at(i) = items_.at(i + more);  // as it was
+        items_.cut(before);
+        return undo(nullptr);
+    }
+
+    // The shelf's library as it was before it was read: its place and name.
+    static ShelfLibrary unreadCopy(const ShelfLibrary& l) {
+        ShelfLibrary u;
+        copyText(u.path, sizeof u.path, l.path);
+        copyText(u.shown, sizeof u.shown, l.shown);
+        u.folder = l.folder;
+        u.bytes = l.bytes;
+        return u;
+    }
+
+    bool scaleFace(int k, const StillPicture& still) {
+        int32_t w = still.width, h = still.height;
+        constexpr int32_t kBox = GalleryFace::kFace;
+        if (w > kBox || h > kBox) {
+            const int32_t longer = w >= h ? w : h;
+            w = int32_t(int64_t(w) * kBox / longer);
+            h = int32_t(int64_t(h) * kBox / longer);
+            if (w < 1) w = 1;
+            if (h < 1) h = 1;
+        }
+        faces_[k] = makeArray<uint32_t>(size_t(w) * size_t(h));
+        if (!faces_[k]) return false;
+        Canvas c{faces_[k], w, h};
+        stretchInto(c, PanelRect{0, 0, w, h}, still.pixels, still.width, still.height);
+        faceSize_[2 * k] = w;
+        faceSize_[2 * k + 1] = h;
+        return true;
+    }
+
+    Host& host_;
+    GaugeShelf shelf_;
+    SearchFolders folders_;  // where the panel's gauge lines are looked for, in order
+    detail::Grown<GalleryItem> items_;
+    uint32_t** faces_ = nullptr;
+    int32_t* faceSize_ = nullptr;
+    int* uses_ = nullptr;
+    int* shown_ = nullptr;
+    int shownCount_ = 0;
+    bool grew_ = false;
+    char filter_[kMaxPathChars] = {};
+    char configPath_[kJoinedPathChars] = {};
+    const StagedLibraries* staged_ = nullptr;
+};
+
+}  // namespace panel
