@@ -27,6 +27,9 @@
 #include "panel/run/panel_layout.h"
 #include "panel/run/panel_runner.h"
 #include "panel/edit/staged_libraries.h"
+#include "panel/edit/window_import.h"
+#include "panel/edit/import_clashes.h"
+#include "panel/session/window_imports.h"
 #include "panel/basics/statuses.h"
 
 namespace panel {
@@ -192,6 +195,44 @@ public:
     }
     // Every fix check --fix would make of the panel as now edited, as one edit.
     bool fix(Text& why) { return shown_ && commit(EditKind::Fix, Text(), -1, why); }
+    // OTHER.cfg:NN (the other panel's path absolute) imported as the edit
+    // command imports it, one window above the highest, shown once it is in;
+    // its files are copied at the save. What the edit command says of it
+    // after its changes (an alias followed, a file found nowhere, what the
+    // new window shares with the panel) goes to `out`; a refusal is the
+    // command's sentence and changes nothing.
+    template <Lines Out>
+    bool importWindow(const char* argument, Out& out, Text& why) {
+        if (!shown_) return why.str("show a window of the panel to import another"), false;
+        ImportSet* set = make<ImportSet>();
+        if (!set) return why.str(baseNameOf(path_)).str(": there is no memory to read the window to import"), false;
+        PanelEdit e;
+        e.kind = EditKind::ImportWindow;
+        e.argument = argument;
+        const int added = runner_.windowCount(), from = window_;
+        if (!readImports(host_, &e, 1, path_, path_, false, *set, why) ||
+            !commit(EditKind::ImportWindow, Text().str(argument), -1, why, added, set->windows)) {
+            unmake(set);
+            return false;
+        }
+        const int step = history_.count();
+        set->argument[0] = history_.edits()[step - 1].argument;
+        for (int i = 0; i < set->noteCount; ++i) out.line(set->notes[i]);
+        if (set->notesLeftOut)
+            out.line(Text().str("warning: ").str(baseNameOf(path_)).str(": ").dec(set->notesLeftOut).str(
+                " more warnings of the imported windows are left out"));
+        const EditedText& now = texts_.at(step);
+        if (!warnOfImportClashes(host_, out, path_, path_, now.text, now.length, *set, why)) {
+            unmake(set);  // no memory to look, or a library unreadable: the import is taken back
+            history_.forgetLast();
+            Text again;
+            reshow(from, -1, again);
+            texts_.dropFrom(step);
+            return false;
+        }
+        imports_.keep(step, set);
+        return true;
+    }
     // A property of the shown window as the file writes it, a comment after it left out; false without one.
     bool property(const char* key, Text& value) const {
         if (!shown_) return false;
@@ -256,11 +297,17 @@ public:
         r.length = read.length;
         const EditResult result = texts_.result(history_.count());
         listChanges(r.text, r.length, result, out);
+        // An import's files just before the file, as the edit command copies them.
+        if (!imports_.copy(host_, out, history_.count(), error)) return kUnusableFile;
         const int status = saveEdited(host_, out, r, result, error);
-        if (status != 0) return status;
+        if (status != 0) {
+            imports_.takeBack(host_, history_.count(), error);
+            return status;
+        }
         texts_.saved(history_.count());
         history_.saved();
         staged_.count = 0;
+        imports_.dropFrom(0);
         return kDone;
     }
 
@@ -285,14 +332,15 @@ private:
     // The window an edit leaves shown: an added window, the one before a
     // removed window, else the edit's own. `windows` is the count before it.
     static int shownAfter(const PanelEdit& e, int windows) {
-        if (e.kind == EditKind::AddWindow) return windows;
+        if (e.kind == EditKind::AddWindow || e.kind == EditKind::ImportWindow) return windows;
         if (e.kind == EditKind::RemoveWindow) return e.window > 0 ? e.window - 1 : 0;
         return e.window;
     }
 
     // The edit taken into the history and the window read again; an edit
     // the editor refuses goes again, with its sentence.
-    bool commit(EditKind kind, const Text& argument, int pick, Text& why, int shownAfter = -1) {
+    bool commit(EditKind kind, const Text& argument, int pick, Text& why, int shownAfter = -1,
+                ImportedWindow* import = nullptr) {
         const int show = shownAfter < 0 ? window_ : shownAfter, from = window_;
         PanelEdit e;
         e.kind = kind;
@@ -305,7 +353,9 @@ private:
             return false;
         }
         const int step = history_.count();
-        if (texts_.make(step, history_.edits()[step - 1], path_, mendText, why) && reshow(show, pick, why)) return true;
+        imports_.dropFrom(step);  // the imports that could have been redone went with their edits
+        if (texts_.make(step, history_.edits()[step - 1], path_, mendText, why, import) && reshow(show, pick, why))
+            return true;
         history_.forgetLast();
         Text again;
         reshow(from, -1, again);
@@ -338,6 +388,7 @@ private:
     bool hasGauges_ = false, shown_ = false, everShown_ = false, still_ = false;
     int window_ = 0;
     EditedTexts texts_;
+    WindowImports imports_;
     Variables kept_;
 };
 
