@@ -683,6 +683,10 @@ struct WindowReplay {
     std::string benchLog, refused;
     std::unique_ptr<PanelHost> host;
     std::unique_ptr<Session> session;
+    // Window > Import window...'s list, its still pictures drawn by a host of their own.
+    std::string unsaid;
+    PanelHost pictures{&unsaid};
+    std::unique_ptr<panel::ImportChoice<PanelHost, BatchHost>> choice;
     bool opened = false;
     int zoom = 1, captures = 0, logs = 0, statuses = 0, sessions = 0, saves = 0, scrollX = 0, scrollY = 0;
     std::vector<std::string> copied, titles;
@@ -797,6 +801,16 @@ struct WindowReplay {
             applyDialog(rest);
         } else if (verb == "remove-window") {
             s->removeWindow();
+        } else if (verb == "import-list") {
+            choice = std::make_unique<panel::ImportChoice<PanelHost, BatchHost>>(pictures);
+            EXPECT_TRUE(s->importChoices((root + "/" + arg).c_str(), *choice)) << s->failure();
+        } else if (verb == "import-shows") {
+            ASSERT_TRUE(choice);
+            std::string titles;
+            for (int i = 0; i < choice->windowCount(); ++i) titles += (i ? "|" : "") + std::string(choice->title(i));
+            EXPECT_EQ(rest, titles);
+        } else if (verb == "import-window") {
+            EXPECT_TRUE(s->importWindow((root + "/" + arg).c_str(), second(step))) << s->failure();
         } else if (verb == "fix") {  // "fix", or "fix refused" once its message box is answered
             EXPECT_EQ(s->fix(), arg != "refused") << s->failure();
         } else if (verb == "check") {
@@ -996,6 +1010,11 @@ TEST_F(WindowsHost, WindowMenuAndCheckSaveWhatTheBenchSaves) {
     for (const auto& g : {kThrottle, kMixture, kSelector}) fs::copy_file(g, bench / "many/gauges" / fs::path(g).filename());
     fs::copy_file(fs::path(TESTS_DIR) / "panels/odd_panel.cfg", bench / "fix/panel.cfg");
     fs::copy_file(background, bench / "fix/panel_background.bmp");
+    // The panel a window is imported from: the example, its picture another of the same name.
+    fs::create_directories(bench / "other");
+    fs::copy_file(fs::path(TESTS_DIR) / "../examples/panel/panel.cfg", bench / "other/panel.cfg");
+    fs::copy_file(fs::path(ARTWORK_DIR) / "selector_background.bmp", bench / "other/panel_background.bmp");
+    for (const auto& g : {kThrottle, kMixture, kSelector}) fs::copy_file(g, bench / "other" / fs::path(g).filename());
     const fs::path byCommand = fs::path(r.root) / "windows_by_command";
     fs::remove_all(byCommand);
     fs::copy(bench, byCommand, fs::copy_options::recursive);
@@ -1005,12 +1024,14 @@ TEST_F(WindowsHost, WindowMenuAndCheckSaveWhatTheBenchSaves) {
     EXPECT_EQ(r.sessions, 2);
     EXPECT_EQ(r.saves, 2);
     EXPECT_EQ(r.logs, 2);
-    EXPECT_EQ(r.captures, 9);
-    EXPECT_EQ(r.titles, (std::vector<std::string>{"gaugehost - panel.cfg*", "gaugehost - panel.cfg", "gaugehost - panel.cfg",
+    EXPECT_EQ(r.captures, 10);
+    EXPECT_EQ(r.titles, (std::vector<std::string>{"gaugehost - panel.cfg*", "gaugehost - panel.cfg*", "gaugehost - panel.cfg",
+                                                  "gaugehost - panel.cfg",
                                                   "gaugehost - panel.cfg*", "gaugehost - panel.cfg",
                                                   "gaugehost - panel.cfg"}));
 
-    expectTheSameFiles(windows, bench);
+    const std::set<std::string> saved = expectTheSameFiles(windows, bench);
+    EXPECT_TRUE(saved.count("many/panel_background_2.bmp")) << "the imported window's picture was not copied";
     EXPECT_EQ(readText((windows / "many/panel.cfg.bak1").string()),
               readText((fs::path(TESTS_DIR) / "panels/many_windows.cfg").string()));
     EXPECT_EQ(readText((windows / "fix/panel.cfg.bak1").string()),
@@ -1020,7 +1041,8 @@ TEST_F(WindowsHost, WindowMenuAndCheckSaveWhatTheBenchSaves) {
     const std::string many = (byCommand / "many/panel.cfg").string();
     ASSERT_EQ(runBench("edit " + many +
                        " --add-window Autopilot --set file=radio_stack.bmp --set size_mm=120,40 --set position=2"
-                       " --set visible=0 --set ident=AUTOPILOT --add Varnel_T8_MIX=10,7 --window 1 --remove-window")
+                       " --set visible=0 --set ident=AUTOPILOT --add Varnel_T8_MIX=10,7 --window 1 --remove-window"
+                       " --import-window " + (byCommand / "other/panel.cfg").string() + ":00")
                   .status,
               0);
     EXPECT_EQ(readText((windows / "many/panel.cfg").string()), readText(many));
@@ -1127,7 +1149,8 @@ TEST_P(WindowsHostImage, ImportsOnlyWhatWindows95AndNT4Have) {
           "SendDlgItemMessageA"}},
         {"gdi32.dll",
          {"BitBlt", "CreateBitmap", "CreateCompatibleDC", "CreateDIBSection", "DeleteDC", "DeleteObject", "GdiFlush",
-          "GetDIBits", "GetObjectA", "SelectObject", "SetBkColor", "SetTextColor", "GetStockObject", "StretchDIBits"}},
+          "GetDIBits", "GetObjectA", "SelectObject", "SetBkColor", "SetTextColor", "GetStockObject", "StretchDIBits",
+          "SetStretchBltMode"}},
         {"comctl32.dll", {"InitCommonControls"}},
         {"comdlg32.dll", {"GetOpenFileNameA", "GetSaveFileNameA"}},
         {"shell32.dll", {"DragQueryFileA", "DragQueryPoint", "DragFinish"}},

@@ -96,6 +96,7 @@ void drawStill(const DRAWITEMSTRUCT& d, const Importing& im) {
     int w = roomW, h = int(int64_t(c.height) * roomW / c.width);
     if (h > roomH) h = roomH, w = int(int64_t(c.width) * roomH / c.height);
     const BITMAPINFO bi = topDown32(c.width, c.height);
+    SetStretchBltMode(d.hDC, COLORONCOLOR);  // shrunk, rows and columns left out rather than ANDed together
     StretchDIBits(d.hDC, d.rcItem.left + (roomW - w) / 2, d.rcItem.top + (roomH - h) / 2, w, h, 0, 0, c.width, c.height,
                   c.pixels, &bi, DIB_RGB_COLORS, SRCCOPY);
 }

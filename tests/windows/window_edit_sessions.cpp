@@ -1,7 +1,7 @@
 // The window driver's sessions of the panel window's own edits of a panel:
 // the Window menu's dialogs on the panel of many windows (a new window, its
 // properties, a gauge dropped on it, another window removed, undone and
-// redone, saved), then Tools > Check panel on the odd panel, its findings
+// redone, another panel's window imported, saved), then Tools > Check panel on the odd panel, its findings
 // double-clicked, Tools > Fix panel, undone and redone, saved. Their steps
 // go to OUT/window_edits_steps.txt; the test replays them in the bench and
 // compares every file the window saved, the pictures and the log.
@@ -45,6 +45,10 @@ int workWindowEdits(const std::string& gaugehost) {
     many.command(kMenuUndo, "undo");
     many.capture();
     many.command(kMenuRedo, "redo");
+    many.capture();
+    // The example's window imported: one edit, its picture and libraries copied at the save.
+    if (!many.importWindow("out/windows/other/panel.cfg", 0)) return 1;
+    many.title();
     many.capture();
     many.command(kMenuSave, "save");
     many.title();
