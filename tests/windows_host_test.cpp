@@ -13,6 +13,7 @@
 
 #include "bench/batch_host.h"
 #include "bench/panel_host.h"
+#include "panel/session/new_panel_window.h"
 #include "panel/session/window_session.h"
 #include "test_support.h"
 
@@ -688,8 +689,9 @@ struct WindowReplay {
     PanelHost pictures{&unsaid};
     std::unique_ptr<panel::ImportChoice<PanelHost, BatchHost>> choice;
     bool opened = false;
-    int zoom = 1, captures = 0, logs = 0, statuses = 0, sessions = 0, saves = 0, scrollX = 0, scrollY = 0;
+    int zoom = 1, captures = 0, logs = 0, statuses = 0, sessions = 0, saves = 0, scrollX = 0, scrollY = 0, newPanels = 0;
     std::vector<std::string> copied, titles;
+    std::string gaugesGiven;  // the session's --gauges, which a panel opened later in the same window keeps
 
     static std::string withoutCr(std::string t) {
         t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
@@ -727,9 +729,10 @@ struct WindowReplay {
     }
 
     // A session as the program was started, "[window] PANEL [--gauges DIR]":
-    // the bench's window session on the same files. True when its first
-    // window is shown.
-    bool startSession(const std::string& arguments) {
+    // the bench's window session on the same files (`sameLog`: a panel
+    // opened later in the same window, whose log goes on). True when its
+    // first window is shown.
+    bool startSession(const std::string& arguments, bool sameLog = false) {
         std::istringstream words(arguments);
         std::string word, path, gauges;
         while (words >> word) {
@@ -739,7 +742,8 @@ struct WindowReplay {
                 path = word;
         }
         session.reset();
-        benchLog.clear();
+        if (!sameLog) benchLog.clear();
+        gaugesGiven = gauges;
         host = std::make_unique<PanelHost>(&benchLog);
         session = std::make_unique<Session>(*host, *host);
         const PanelFile file(root + "/" + path, gauges.empty() ? "" : root + "/" + gauges);
@@ -801,6 +805,19 @@ struct WindowReplay {
             applyDialog(rest);
         } else if (verb == "remove-window") {
             s->removeWindow();
+        } else if (verb == "new-panel") {
+            // File > New panel...: new-panel's files and lines, then the panel opened in the same window.
+            std::istringstream d(rest);
+            std::string picture, folder;
+            d >> picture >> folder;
+            char written[panel::kJoinedPathChars] = {};
+            panel::Text failure;
+            ASSERT_TRUE(panel::newPanelForWindow(*host, *host, (root + "/" + folder).c_str(), (root + "/" + picture).c_str(),
+                                                 panel::NewPanelRequest::kDefaultTitle, written, sizeof written, failure))
+                << failure.c_str();
+            ASSERT_TRUE(startSession(folder + "/panel.cfg" + (gaugesGiven.empty() ? "" : " --gauges " + gaugesGiven), true))
+                << session->failure();
+            ++newPanels;
         } else if (verb == "import-list") {
             choice = std::make_unique<panel::ImportChoice<PanelHost, BatchHost>>(pictures);
             EXPECT_TRUE(s->importChoices((root + "/" + arg).c_str(), *choice)) << s->failure();
@@ -1012,6 +1029,7 @@ TEST_F(WindowsHost, WindowMenuAndCheckSaveWhatTheBenchSaves) {
     fs::copy_file(background, bench / "fix/panel_background.bmp");
     // The panel a window is imported from: the example, its picture another of the same name.
     fs::create_directories(bench / "other");
+    fs::create_directories(bench / "newpanel");
     fs::copy_file(fs::path(TESTS_DIR) / "../examples/panel/panel.cfg", bench / "other/panel.cfg");
     fs::copy_file(fs::path(ARTWORK_DIR) / "selector_background.bmp", bench / "other/panel_background.bmp");
     for (const auto& g : {kThrottle, kMixture, kSelector}) fs::copy_file(g, bench / "other" / fs::path(g).filename());
@@ -1024,9 +1042,10 @@ TEST_F(WindowsHost, WindowMenuAndCheckSaveWhatTheBenchSaves) {
     EXPECT_EQ(r.sessions, 2);
     EXPECT_EQ(r.saves, 2);
     EXPECT_EQ(r.logs, 2);
-    EXPECT_EQ(r.captures, 10);
+    EXPECT_EQ(r.newPanels, 1);
+    EXPECT_EQ(r.captures, 11);
     EXPECT_EQ(r.titles, (std::vector<std::string>{"gaugehost - panel.cfg*", "gaugehost - panel.cfg*", "gaugehost - panel.cfg",
-                                                  "gaugehost - panel.cfg",
+                                                  "gaugehost - panel.cfg", "gaugehost - panel.cfg",
                                                   "gaugehost - panel.cfg*", "gaugehost - panel.cfg",
                                                   "gaugehost - panel.cfg"}));
 
@@ -1046,6 +1065,10 @@ TEST_F(WindowsHost, WindowMenuAndCheckSaveWhatTheBenchSaves) {
                   .status,
               0);
     EXPECT_EQ(readText((windows / "many/panel.cfg").string()), readText(many));
+    const CommandResult begun = runBench("new-panel " + (byCommand / "newpanel").string() + " --background " +
+                                         (byCommand / "other/panel_background.bmp").string());
+    ASSERT_EQ(begun.status, 0) << begun.output;
+    EXPECT_EQ(readText((windows / "newpanel/panel.cfg").string()), readText((byCommand / "newpanel/panel.cfg").string()));
     const std::string fix = (byCommand / "fix/panel.cfg").string();
     EXPECT_EQ(runBench("check " + fix + " --gauges " + r.root + "/odd/gauges --fix").status, panel::kFindings);
     EXPECT_EQ(readText((windows / "fix/panel.cfg").string()), readText(fix));

@@ -379,6 +379,18 @@ struct Session {
         return count > window;
     }
 
+    // File > New panel...: the picture and the folder typed (the title left as offered), OK.
+    bool newPanel(const std::string& picture, const std::string& folder) {
+        PostMessageA(main, WM_COMMAND, MAKEWPARAM(kMenuNewPanel, 0), 0);
+        HWND box = dialog(kNewPanelCaption);
+        if (!box) return false;
+        type(box, kIdFieldPicture, picture);
+        type(box, kIdFieldFolder, folder);
+        pressOk(box);
+        note("new-panel " + picture + " " + folder);
+        return true;
+    }
+
     void title() { note("title " + textOf(main)); }
 
     // ---- Layout mode's edits ----

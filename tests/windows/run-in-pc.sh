@@ -72,7 +72,7 @@ cp "$here/../panels/odd_panel.cfg" "$windows/fix/panel.cfg"
 cp "$artwork/panel_background.bmp" "$windows/fix/"
 # The panel a window is imported from: the example beside its libraries, its
 # picture another of the same name (the copy takes panel_background_2.bmp).
-mkdir -p "$windows/other"
+mkdir -p "$windows/other" "$windows/newpanel"
 cp "$here/../../examples/panel/panel.cfg" "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_MIX.gau" \
     "$win32_out/Varnel_T8_FSEL.gau" "$windows/other/"
 cp "$artwork/selector_background.bmp" "$windows/other/panel_background.bmp"

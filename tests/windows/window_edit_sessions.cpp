@@ -1,7 +1,8 @@
 // The window driver's sessions of the panel window's own edits of a panel:
 // the Window menu's dialogs on the panel of many windows (a new window, its
 // properties, a gauge dropped on it, another window removed, undone and
-// redone, another panel's window imported, saved), then Tools > Check panel on the odd panel, its findings
+// redone, another panel's window imported, saved; then a new panel begun
+// and opened in its place), then Tools > Check panel on the odd panel, its findings
 // double-clicked, Tools > Fix panel, undone and redone, saved. Their steps
 // go to OUT/window_edits_steps.txt; the test replays them in the bench and
 // compares every file the window saved, the pictures and the log.
@@ -56,6 +57,10 @@ int workWindowEdits(const std::string& gaugehost) {
     PostMessageA(many.main, WM_COMMAND, MAKEWPARAM(kMenuFix, 0), 0);
     if (!many.answer(IDOK, "fix refused")) return 1;
     many.title();
+    // A panel begun around the other panel's picture, opened in its place.
+    if (!many.newPanel("out/windows/other/panel_background.bmp", "out/windows/newpanel")) return 1;
+    many.title();
+    many.capture();
     many.close();
     std::fclose(steps);
     return 0;
