@@ -15,6 +15,7 @@
 #include "bench/errors.h"
 #include "bench/file_commands.h"
 #include "bench/gauge_host.h"
+#include "bench/gauges_command.h"
 #include "bench/panel_files.h"
 #include "bench/panel_host.h"
 #include "frame/record_layout.h"
@@ -212,6 +213,8 @@ int main(int argc, char** argv) {
 
     CheckOptions checkOptions;
     auto* checkCommand = addCheckCommand(app, checkOptions);
+    GaugesOptions gaugesOptions;
+    auto* gaugesCommand = addGaugesCommand(app, gaugesOptions);
 
     try {
         app.parse(argc, argv);
@@ -232,6 +235,7 @@ int main(int argc, char** argv) {
             return panel::kDone;
         }
         if (*checkCommand) return runCheckCommand(checkOptions);
+        if (*gaugesCommand) return runGaugesCommand(gaugesOptions);
         if (*editCommand) return runEdit(file, editOptions.edits(*editCommand), editOptions.dryRun, editOptions.replace);
         if (*installCommand) {
             install.place = place.c_str();

@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
+#include "panel/basics/host_contracts.h"
 #include "panel/basics/memory.h"
 #include "panel/basics/text.h"
 
@@ -23,6 +25,32 @@ public:
         std::error_code ec;
         for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
             if (it->is_regular_file(ec)) f(it->path().filename().string().c_str());
+    }
+    // Every entry, a link followed to what it names: a folder, or a file with
+    // its length; a link that leads nowhere (or round in a loop) is a file
+    // of no length, which then cannot be read. Pipes, sockets and devices
+    // are passed over: reading one could wait for ever.
+    template <class F>
+    bool forEachEntry(const char* folder, F f) {
+        std::error_code ec;
+        std::filesystem::directory_iterator it(folder, ec), end;
+        if (ec) return false;
+        for (; !ec && it != end; it.increment(ec)) {
+            std::error_code e;
+            const std::string name = it->path().filename().string();
+            panel::FolderEntry entry;
+            entry.name = name.c_str();
+            if (it->is_directory(e)) {
+                entry.folder = true;
+            } else if (it->is_regular_file(e)) {
+                const auto bytes = it->file_size(e);
+                entry.bytes = e ? 0 : uint64_t(bytes);
+            } else if (!it->is_symlink(e)) {
+                continue;
+            }
+            f(static_cast<const panel::FolderEntry&>(entry));
+        }
+        return !ec;
     }
     void join(const char* folder, const char* name, char* out, size_t capacity);
     // Made whole from the current folder, as the command lines' paths are.

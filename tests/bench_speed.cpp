@@ -11,6 +11,7 @@
 #include "bench/panel_files.h"
 #include "bench/panel_host.h"
 #include "frame/record_layout.h"
+#include "panel/check/gauges_command.h"
 #include "panel/edit/edit_command.h"
 
 namespace {
@@ -178,6 +179,62 @@ void EditedPanelGesture(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(EditedPanelGesture)->Arg(1)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// The gauges listing of a simulator folder of N libraries (our three and
+// the fixtures, copied under other names) and N/10 aircraft, each panel of
+// 20 gauge lines naming libraries by file name and by FILE!GAUGE, listed
+// with its contact sheet: the cost should grow as N does.
+void GaugesFolder(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const int n = int(state.range(0));
+    const fs::path sim = fs::temp_directory_path() / ("gauge-folder-speed-" + std::to_string(getpid()));
+    fs::remove_all(sim);
+    fs::create_directories(sim / "Gauges");
+    const std::string fixtures = FIXTURE_DIR;
+    const std::vector<std::string> sources = {kThrottle,
+                                              kMixture,
+                                              kSelector,
+                                              fixtures + "/two_gauges.gau",
+                                              fixtures + "/still_other_kinds.gau",
+                                              fixtures + "/still_deep.gau",
+                                              fixtures + "/still_missing_bitmap.gau",
+                                              fixtures + "/no_linkage.gau"};
+    for (int i = 0; i < n; ++i)
+        fs::copy_file(sources[size_t(i) % sources.size()], sim / "Gauges" / ("Lib" + std::to_string(i) + ".gau"));
+    for (int p = 0; p < n / 10; ++p) {
+        const fs::path folder = sim / "Aircraft" / ("Plane" + std::to_string(p)) / "panel";
+        fs::create_directories(folder);
+        std::ofstream cfg(folder / "panel.cfg");
+        cfg << "[Window00]\nsize_mm=640\n";
+        for (int k = 0; k < 20; ++k) {
+            const int lib = (p * 20 + k) % n;
+            cfg << "gauge" << (k < 10 ? "0" : "") << k << "=Lib" << lib << (k % 2 ? "!Varnel_T8_MIX" : "") << ", "
+                << k * 10 << ", " << k * 5 << "\n";
+        }
+    }
+    const std::string simulator = sim.string(), sheet = (sim / "sheet.png").string();
+    for (auto _ : state) {
+        bench::PanelHost host;
+        std::string lines;
+        struct Kept {
+            std::string& text;
+            void line(const panel::Text& t) { text += t.c_str(), text += '\n'; }
+        } out{lines};
+        panel::GaugesRequest r;
+        r.simulator = simulator.c_str();
+        r.sheet = sheet.c_str();
+        panel::Text error;
+        const int status = panel::runGauges(host, out, r, error);
+        if (status == panel::kUnusableFile) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetComplexityN(n);
+    fs::remove_all(sim);
+}
+BENCHMARK(GaugesFolder)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 // here runs: the functions are compiled, never called.
 #include "panel/basics/host_contracts.h"
 #include "panel/check/check_command.h"
+#include "panel/check/gauges_command.h"
 #include "panel/check/panel_check_disk.h"
 #include "panel/config/gauge_lookup.h"
 #include "panel/config/panel_alias.h"
@@ -17,8 +18,8 @@
 #include "panel/edit/import_files.h"
 #include "panel/edit/window_import.h"
 #include "panel/edit/install_command.h"
-#include "panel/edit/new_panel_command.h"
 #include "panel/edit/library_staging.h"
+#include "panel/edit/new_panel_command.h"
 #include "panel/edit/panel_edit.h"
 #include "panel/edit/panel_save.h"
 #include "panel/edit/staged_libraries.h"
@@ -63,6 +64,15 @@ struct MakesWhole {  // FullPaths
 struct Reads {  // ReadFiles
     char* readAll(const char*, size_t&, Text&) { return nullptr; }
 };
+struct ListsEntries {  // FolderEntries
+    template <class F>
+    bool forEachEntry(const char*, F) {
+        return false;
+    }
+};
+struct SavesPictures {
+    bool savePicture(const Canvas&, int, const char*, Text&) { return false; }
+};
 struct Saves {  // SaveFiles
     bool readOnly(const char*) { return false; }
     bool exists(const char*) { return false; }
@@ -88,6 +98,10 @@ struct AliasHost : Joins, Reads {};
 struct InstallHost : Joins, Lists, TellsFolders, Saves, Reads {};
 struct FindingHost : Joins, Lists, TellsFolders, NamesGauges, Reads {};
 struct CheckHost : Joins, Lists, TellsFolders, NamesGauges, Reads, Saves {};
+struct EntriesHost : ListsEntries {};
+struct ShelfFolderHost : Joins, ListsEntries {};                 // a shelf's folder: FolderEntries and JoinPaths
+struct ShelfHost : Joins, Lists, TellsFolders, ListsEntries {};  // shelfOfPanel's FolderEntries and FolderFiles
+struct GaugesHost : Joins, Lists, TellsFolders, NamesGauges, Reads, ListsEntries, SavesPictures {};
 
 struct ServicesHost {
     uint32_t rootElement() { return 0; }
@@ -161,6 +175,8 @@ static_assert(AliasFiles<AliasHost>);
 static_assert(InstallFiles<InstallHost>);
 static_assert(FindingFiles<FindingHost>);
 static_assert(CheckFiles<CheckHost>);
+static_assert(FolderEntries<EntriesHost>);
+static_assert(GaugesFiles<GaugesHost>);
 static_assert(GaugeServices<ServicesHost>);
 static_assert(GaugeHost<OneLibrary>);
 static_assert(PanelGauge<PanelLibrary>);
@@ -248,6 +264,29 @@ void findingFiles(FindingHost& files, const SearchFolders& folders, const PanelW
     detail::checkGauge(files, folders, g, room, 0, 0);
     checkOnDisk(files, "", nullptr, room, error);
     detail::checkOneFile(files, "", "", 0, nullptr, room, out, out, length, length, error);
+}
+
+void folderEntries(ShelfFolderHost& folder, ShelfHost& files, ReadHost& reads, GaugeShelf& shelf, ShelfLibrary& library,
+                   Text& error) {
+    bool listed = false;
+    shelf.addFolder(folder, "", "", listed);
+    shelfOfPanel(files, "", nullptr, shelf, error);
+    readShelfLibrary(reads, library, nullptr, error);
+}
+
+void gaugesFiles(GaugesHost& files, FindingHost& finding, Says& out, const GaugeShelf& shelf, const GaugeLine& g,
+                 SearchFolders& folders, PanelConfig& config, GaugeLines& lines,
+                 detail::Grown<detail::AircraftPanel>& panels, Text& error) {
+    char path[8] = {};
+    Text t;
+    ShelfFiles<FindingHost> lookup{finding, shelf};
+    meantLibrary(finding, folders, g, path, sizeof path);
+    meantLibrary(lookup, folders, g, path, sizeof path);
+    detail::noLibraryWords(lookup, folders, g, t);
+    detail::readPanelLines(finding, lookup, shelf, "", nullptr, "", 0, config, lines, error);
+    detail::findPanels(files, "", panels, lines);
+    detail::printGauges(out, shelf, lines, 0);
+    runGauges(files, out, GaugesRequest{}, error);
 }
 
 void checkFiles(CheckHost& files, Says& out, const CheckRequest& r, Text& error) { runCheck(files, out, r, error); }

@@ -11,6 +11,7 @@
 #include "bench/panel_memory.h"
 #include "bench/panel_host.h"
 #include "panel/check/check_command.h"
+#include "panel/check/gauges_command.h"
 #include "panel/edit/edit_command.h"
 #include "panel/edit/install_command.h"
 #include "panel/edit/new_panel_command.h"
@@ -154,6 +155,31 @@ TEST(Memory, AnEditRunningOutWritesNothing) {
         return status;
     };
     EXPECT_GT(failEachAllocation("edit", stage, run), 0u);
+}
+
+// The gauges listing with its sheet: every library read, an alias followed,
+// a library of an aircraft's own; each allocation failing in turn writes no sheet.
+TEST(Memory, TheGaugesListingRunningOutWritesNoSheet) {
+    const auto stage = [](const fs::path& root) {
+        stageExample(root);
+        fs::copy_file(fixture("two_gauges"), root / "sim/Aircraft/Example/panel/two_gauges.gau");
+        fs::create_directories(root / "sim/Aircraft/Copy/panel");
+        std::ofstream(root / "sim/Aircraft/Copy/panel/panel.cfg") << "[fltsim]\nalias=Example\\panel\n";
+        return root;
+    };
+    const auto run = [](const fs::path& root, std::string& error) {
+        const std::string sim = (root / "sim").string(), sheet = (root / "sheet.png").string();
+        panel::GaugesRequest r;
+        r.simulator = sim.c_str();
+        r.sheet = sheet.c_str();
+        bench::PanelHost host;
+        Collect out;
+        panel::Text why;
+        const int status = panel::runGauges(host, out, r, why);
+        error = why.c_str();
+        return status;
+    };
+    EXPECT_GT(failEachAllocation("gauges", stage, run), 0u);
 }
 
 TEST(Memory, ANewPanelRunningOutCopiesAndWritesNothing) {

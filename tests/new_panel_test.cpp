@@ -9,6 +9,7 @@
 #include "bench/panel_files.h"
 #include "panel/edit/new_panel_command.h"
 #include "edit_support.h"
+#include "failing_files.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -138,27 +139,6 @@ TEST(NewPanel, RefusesWithOneSentenceAndWritesNothing) {
         EXPECT_TRUE(treeOf(root) == before) << t.args << ": a refusal wrote a file";
     }
 }
-
-// The bench's files with the Nth call that writes (a new file, or a file put in its place) failing.
-class FailingFiles : public bench::PanelFiles {
-public:
-    explicit FailingFiles(int failing) : failing_(failing) {}
-    int calls = 0;
-    bool writeNew(const char* path, const char* bytes, size_t length, panel::Text& why) override {
-        return fails(why) ? false : PanelFiles::writeNew(path, bytes, length, why);
-    }
-    bool placeNew(const char* from, const char* path, panel::Text& why) override {
-        return fails(why) ? false : PanelFiles::placeNew(from, path, why);
-    }
-
-private:
-    bool fails(panel::Text& why) {
-        if (++calls != failing_) return false;
-        why.str("the disk is full");
-        return true;
-    }
-    int failing_;
-};
 
 TEST(NewPanel, EachWriteFailingInTurnLeavesTheFolderAsItWas) {
     const fs::path dir = freshFolder("failing");

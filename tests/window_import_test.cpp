@@ -9,6 +9,7 @@
 
 #include "bench/panel_files.h"
 #include "edit_support.h"
+#include "failing_files.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -304,34 +305,6 @@ TEST(WindowImport, ADryRunCopiesNothing) {
         << r.output;
     EXPECT_TRUE(treeOf(root) == before);
 }
-
-// The bench's files with the Nth call that writes (a new file, a file put
-// in its place, a backup kept) failing.
-class FailingFiles : public bench::PanelFiles {
-public:
-    explicit FailingFiles(int failing) : failing_(failing) {}
-    int calls = 0;
-    bool writeNew(const char* path, const char* bytes, size_t length, panel::Text& why) override {
-        return fails(why) ? false : PanelFiles::writeNew(path, bytes, length, why);
-    }
-    bool placeNew(const char* from, const char* path, panel::Text& why) override {
-        return fails(why) ? false : PanelFiles::placeNew(from, path, why);
-    }
-    bool keepAsBackup(const char* path, const char* backup, panel::Text& why) override {
-        return fails(why) ? false : PanelFiles::keepAsBackup(path, backup, why);
-    }
-    bool replace(const char* from, const char* path, panel::Text& why) override {
-        return fails(why) ? false : PanelFiles::replace(from, path, why);
-    }
-
-private:
-    bool fails(panel::Text& why) {
-        if (++calls != failing_) return false;
-        why.str("the disk is full");
-        return true;
-    }
-    int failing_;
-};
 
 // Each write of the import failing in turn (the picture's copy, the
 // library's, the panel's save): one sentence, and the files copied before it

@@ -13,6 +13,7 @@
 
 #include "bench/batch_host.h"
 #include "bench/panel_host.h"
+#include "panel/check/gauges_command.h"
 #include "panel/session/new_panel_window.h"
 #include "panel/session/window_session.h"
 #include "test_support.h"
@@ -379,6 +380,40 @@ TEST_F(WindowsHost, PanelsAnswerAndDrawAsTheBench) {
         ++panels;
     }
     EXPECT_EQ(panels, 6);
+}
+
+// The gauges listing of the staged simulator folder: the same words and
+// status as the bench's, and its contact sheet the same pixels.
+TEST_F(WindowsHost, GaugesListsAndDrawsItsSheetAsTheBench) {
+    struct SheetHost : PanelHost {
+        Image sheet;
+        bool savePicture(const panel::Canvas& c, int, const char*, panel::Text&) {
+            sheet = PanelHost::image(c);
+            return true;
+        }
+    };
+    const std::string root = stagePanels(), sim = root + "/sim";
+    SheetHost host;
+    panel::GaugesRequest r;
+    r.simulator = sim.c_str();
+    r.sheet = "sheet";
+    struct Kept {
+        std::string text;
+        void line(const panel::Text& t) { text += std::string(t.c_str()) + "\n"; }
+    } out;
+    panel::Text error;
+    const int status = panel::runGauges(host, out, r, error);
+    ASSERT_EQ(status, panel::kDone) << error.c_str();
+    const int n = lineOf("gaugehost.exe gauges sim");
+    ASSERT_GT(n, 0);
+    const NativeRun windows = nativeRun(n);
+    EXPECT_EQ(windows.status, status) << windows.err;
+    EXPECT_EQ(windows.out, out.text);
+    const Image drawn = readBmp(kResults + "/gauges_sheet.bmp");
+    ASSERT_EQ(drawn.width, host.sheet.width);
+    ASSERT_EQ(drawn.height, host.sheet.height);
+    const int differing = differingPixels(drawn, host.sheet);
+    EXPECT_EQ(differing, 0) << differing << " pixels of gauges_sheet.bmp differ from the bench's sheet";
 }
 
 // The edit, install, check and new-panel command lines, replayed by the bench on copies staged

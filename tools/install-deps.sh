@@ -10,6 +10,8 @@ packages=(
     zip libzip-dev libssl-dev
     # The emulated 32-bit PC in which the Windows test runs gaugehost.exe under Wine.
     qemu-system-x86 mmdebstrap e2fsprogs kmod cpio gzip util-linux
+    # qemu-img: the overlays of the PC's saved state and of each run restored from it.
+    qemu-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "winhost/file_commands.h"
 
 #include "panel/check/check_command.h"
+#include "panel/check/gauges_command.h"
 #include "panel/edit/edit_command.h"
 #include "panel/edit/edit_options.h"
 #include "panel/edit/install_command.h"
@@ -172,5 +173,39 @@ int runCheckCommand(int argc, char** argv, int (*usage)(const char*)) {
     ConsoleLines out;
     Text error;
     const int status = panel::runCheck(*host, out, r, error);
+    return status == panel::kUnusableFile ? refused(error) : status;
+}
+
+// gauges SIMFOLDER [--sheet OUT.bmp] [--gauges DIR]
+int runGaugesCommand(int argc, char** argv, int (*usage)(const char*)) {
+    if (argc < 3) return usage("gauges needs a simulator folder");
+    const char *sheet = nullptr, *gauges = nullptr;
+    const CommandOption options[] = {
+        {.name = "--sheet", .text = &sheet},
+        {.name = "--gauges", .text = &gauges},
+    };
+    if (const int wrong = readOptions(argc, argv, 3, "gauges", options, usage)) return wrong;
+    char simulator[MAX_PATH] = {}, gaugesPath[MAX_PATH] = {};
+    // A trailing separator would give every joined path a doubled one; a drive's root keeps its own.
+    auto trimmed = [](char* path) {
+        for (size_t n = panel::lengthOf(path); n > 3 && (path[n - 1] == '\\' || path[n - 1] == '/'); --n)
+            path[n - 1] = 0;
+    };
+    fullPath(argv[2], simulator, sizeof simulator);
+    trimmed(simulator);
+    if (gauges) {
+        fullPath(gauges, gaugesPath, sizeof gaugesPath);
+        trimmed(gaugesPath);
+    }
+    Text why;
+    panel::Owned<NativePanelHost> host(panel::make<NativePanelHost>());
+    if (!host) return refused(why.str(argv[2]).str(": there is no memory to list its gauges; nothing written"));
+    panel::GaugesRequest r;
+    r.simulator = simulator;
+    r.gaugesFolder = gauges ? gaugesPath : nullptr;
+    r.sheet = sheet;
+    ConsoleLines out;
+    Text error;
+    const int status = panel::runGauges(*host, out, r, error);
     return status == panel::kUnusableFile ? refused(error) : status;
 }

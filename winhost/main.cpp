@@ -46,9 +46,12 @@ const char kUsage[] =
     "  check PANEL.cfg [--gauges DIR] [--fix] [--dry-run]\n"
     "                                               every fault of the file the simulator is silent about;\n"
     "                                               --fix makes the safe fixes, keeping a backup\n"
+    "  gauges SIMFOLDER [--sheet OUT.bmp] [--gauges DIR]\n"
+    "                                               every gauge library, what it holds and the panel lines\n"
+    "                                               that use it (--sheet: every library's still face)\n"
     "Variables: throttle lever 0x80, mixture lever 0x82, fuel selector 0x133.\n"
     "Exit status: 0 done, 1 the gauge misbehaved, 2 a file the host cannot use, 3 a wrong command line,\n"
-    "4 check found faults left to mend.\n";
+    "4 check found faults left to mend, or gauges found gauge lines meaning no library.\n";
 
 int usage(const char* why) {
     if (why) {
@@ -237,6 +240,7 @@ int hostMain(int argc, char** argv) {
     if (panel::sameText(command, "install")) return runInstallCommand(argc, argv, usage);
     if (panel::sameText(command, "new-panel")) return runNewPanelCommand(argc, argv, usage);
     if (panel::sameText(command, "check")) return runCheckCommand(argc, argv, usage);
+    if (panel::sameText(command, "gauges")) return runGaugesCommand(argc, argv, usage);
     if (argc < 3) return usage("the command needs a library file");
 
     PointOptions o;

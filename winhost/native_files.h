@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "panel/basics/host_contracts.h"
 #include "panel/basics/text.h"
 
 class NativeFiles {
@@ -23,6 +24,26 @@ public:
             if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) f(d.cFileName);
         } while (FindNextFileA(h, &d));
         FindClose(h);
+    }
+    // Every entry but "." and "..": a folder, or a file with its length
+    // (FindFirstFile tells both, so no file is opened to list it).
+    template <class F>
+    bool forEachEntry(const char* folder, F f) {
+        char pattern[MAX_PATH + 4] = {};
+        join(folder, "*", pattern, sizeof pattern);
+        WIN32_FIND_DATAA d;
+        HANDLE h = FindFirstFileA(pattern, &d);
+        if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND && isFolder(folder);
+        do {
+            if (panel::sameText(d.cFileName, ".") || panel::sameText(d.cFileName, "..")) continue;
+            panel::FolderEntry e;
+            e.name = d.cFileName;
+            e.folder = (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            e.bytes = e.folder ? 0 : (uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
+            f(static_cast<const panel::FolderEntry&>(e));
+        } while (FindNextFileA(h, &d));
+        FindClose(h);
+        return true;
     }
     void join(const char* folder, const char* name, char* out, size_t capacity);
     bool isFolder(const char* path);

@@ -115,6 +115,23 @@ concept FolderFiles = JoinPaths<T> && requires(T& f, const char* path) {
     { f.isFolder(path) } -> Yields<bool>;               // whether a path is a folder
 };
 
+// One entry of a folder as the host lists it: its name, whether it is a
+// folder (a link to one counts as one), and a file's length in bytes.
+struct FolderEntry {
+    const char* name = "";
+    bool folder = false;
+    uint64_t bytes = 0;
+};
+
+// Every entry of a folder, files and folders, without "." and "..", in the
+// order the file system lists them; false when the folder cannot be listed
+// (there is none, or it may not be read). The gauges listing walks the
+// simulator's folders so, and knows a file's length before it reads it.
+template <class T>
+concept FolderEntries = requires(T& f, const char* path) {
+    { f.forEachEntry(path, [](const FolderEntry&) {}) } -> Yields<bool>;  // calls back with every entry
+};
+
 // Finding a gauge line's library (resolveGauge): the folders' files and the
 // gauges each holds.
 template <class T>
@@ -172,6 +189,15 @@ concept FindingFiles = FolderFiles<T> && LookupFiles<T> && ReadFiles<T>;
 // What the check command needs: its findings' files, and saving for --fix.
 template <class T>
 concept CheckFiles = FindingFiles<T> && SaveFiles<T>;
+
+// What the gauges listing needs (gauges_command.h): the simulator's folders
+// walked entry by entry, check's reading of a gauge line's library, and the
+// contact sheet saved as the host saves a picture.
+template <class T>
+concept GaugesFiles = FindingFiles<T> && FolderEntries<T> &&
+                      requires(T& f, const char* path, const Canvas& canvas, Text& why) {
+                          { f.savePicture(canvas, 1, path, why) } -> Yields<bool>;  // the sheet as a file
+                      };
 
 // The host of a whole panel (the panel runner), with its gauges of type G.
 template <class T, class G>

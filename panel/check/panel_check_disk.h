@@ -162,6 +162,30 @@ inline const char* ordinalWord(int index) {
     return words[index];
 }
 
+// The words of a gauge line whose library is in none of the folders, with
+// the nearest name there: check's finding, and the gauges listing's line.
+template <FindingFiles Files>
+Text& noLibraryWords(Files& files, const SearchFolders& folders, const GaugeLine& g, Text& t) {
+    char want[kMaxPathChars] = {}, gauge[kGaugeNameChars] = {};
+    Text piece;
+    const Slice stem = g.file.empty() ? g.gauge : g.file;
+    copyText(want, sizeof want - 4, piece.str(stem.p, stem.n).c_str());
+    if (!endsWithFolded(want, ".gau")) copyText(want + lengthOf(want), 5, ".gau");
+    piece.clear();
+    copyText(gauge, sizeof gauge, piece.str(g.gauge.p, g.gauge.n).c_str());
+    t.str("there is no ").str(want);
+    if (g.file.empty()) t.str(", nor a library whose gauge is named \"").str(gauge).str("\",");
+    t.str(" in ");
+    for (int i = 0; i < folders.count; ++i) t.str(i == 0 ? "" : i + 1 == folders.count ? " or " : ", ").str(folders.at[i].path);
+    t.str("; the simulator leaves the gauge out");
+    // Not `near`: that is a macro wherever windows.h was included first.
+    char nearest[kMaxPathChars] = {};
+    const char* in = "";
+    nearestName(files, folders, want, nearest, sizeof nearest, in);
+    if (nearest[0]) t.str("; the nearest name there is ").str(nearest).str(" (in ").str(in).ch(')');
+    return t;
+}
+
 // A gauge line's library, found as the panel command finds it. A FILE!GAUGE
 // line naming a later gauge of FILE is no fault: the simulator takes any
 // gauge of the library by its name. Our hosts run the first gauge only
@@ -211,16 +235,7 @@ void checkGauge(Files& files, const SearchFolders& folders, const GaugeLine& g, 
                                names.at[0]).str("\"), so they list this line as not found and show a box in its place"));
         return;
     }
-    t.str("there is no ").str(want);
-    if (g.file.empty()) t.str(", nor a library whose gauge is named \"").str(gauge).str("\",");
-    t.str(" in ");
-    for (int i = 0; i < folders.count; ++i) t.str(i == 0 ? "" : i + 1 == folders.count ? " or " : ", ").str(folders.at[i].path);
-    t.str("; the simulator leaves the gauge out");
-    // Not `near`: that is a macro wherever windows.h was included first.
-    char nearest[kMaxPathChars] = {};
-    const char* in = "";
-    nearestName(files, folders, want, nearest, sizeof nearest, in);
-    if (nearest[0]) t.str("; the nearest name there is ").str(nearest).str(" (in ").str(in).ch(')');
+    noLibraryWords(files, folders, g, t);
     room.found.add(g.line, FindingKind::Fault, t);
 }
 

@@ -184,10 +184,7 @@ public:
     bool add(const char* library, int32_t x, int32_t y) { return edited(panel_.add(library, x, y, why_.cleared())); }
     bool addWindow(const char* title) { return edited(panel_.addWindow(title, why_.cleared())); }
     // KEY=VALUE in the shown window's section; an empty value removes the key's line.
-    bool setProperty(const char* key, const char* value) {
-        if (!*value) return edited(panel_.unsetProperty(key, why_.cleared()));
-        return edited(panel_.setProperty(key, value, why_.cleared()));
-    }
+    bool setProperty(const char* key, const char* value) { return edited(setUndrawn(key, value)); }
     bool retitle(const char* title) { return edited(panel_.retitle(title, why_.cleared())); }
     bool removeWindow() { return edited(panel_.removeWindow(why_.cleared())); }
     // Every fix check --fix would make of the panel as now edited, as one edit.
@@ -236,11 +233,14 @@ public:
     // each undone on its own; an emptied field removes its line. The first
     // the editor refuses is said and not kept, and the fields after it are
     // left as the file has them.
+    // The panel is drawn once, after the last: each edit reads the panel
+    // again, and drawing it between them (its gauges run) is time for nothing.
     bool applyProperties(const WindowProperties& was, const WindowProperties& now) {
-        if (!sameText(was.title.c_str(), now.title.c_str()) && !retitle(now.title.c_str())) return false;
-        return change("file", was.file, now.file) && change("size_mm", was.size, now.size) &&
-               change("position", was.position, now.position) && change("visible", was.visible, now.visible) &&
-               change("ident", was.ident, now.ident);
+        const bool ok = (sameText(was.title.c_str(), now.title.c_str()) || panel_.retitle(now.title.c_str(), why_.cleared())) &&
+                        change("file", was.file, now.file) && change("size_mm", was.size, now.size) &&
+                        change("position", was.position, now.position) && change("visible", was.visible, now.visible) &&
+                        change("ident", was.ident, now.ident);
+        return edited(ok);
     }
 
     // Every edit of every window written to the file; the log says what was written.
@@ -279,14 +279,19 @@ private:
         int64_t n = 0;
         return panel_.property(key, t) && parseNumber(t.c_str(), n) && n >= 0 && n <= highest ? int(n) : -1;
     }
+    // One property edit, the panel not drawn; an empty value removes the line.
+    bool setUndrawn(const char* key, const char* value) {
+        if (!*value) return panel_.unsetProperty(key, why_.cleared());
+        return panel_.setProperty(key, value, why_.cleared());
+    }
     bool change(const char* key, const Text& was, const Text& now) {
-        return sameText(was.c_str(), now.c_str()) || setProperty(key, now.c_str());
+        return sameText(was.c_str(), now.c_str()) || setUndrawn(key, now.c_str());
     }
     bool change(const char* key, int was, int now) {
         if (was == now) return true;
         Text v;
         if (now >= 0) v.dec(now);
-        return setProperty(key, v.c_str());
+        return setUndrawn(key, v.c_str());
     }
 
     bool drawn(bool ok) {

@@ -87,8 +87,8 @@ commands="$stage/commands.txt"
     i=0
     while read -r name _; do
         # In two groups, so that two PCs share them.
-        [ $i -eq 0 ] && echo "@group damaged-a $((damaged_copies * 3 / 4))"
-        [ $i -eq $((damaged_copies * 3 / 2)) ] && echo "@group damaged-b $((damaged_copies * 3 / 4))"
+        [ $i -eq 0 ] && echo "@group damaged-a $damaged_copies"
+        [ $i -eq $((damaged_copies / 2)) ] && echo "@group damaged-b $damaged_copies"
         set -- ${verbs[$((i % 4))]}
         [ "$1" = render ] && set -- "$@" "out/${name%.gau}.bmp"
         echo "& gaugehost.exe $1 $name ${*:2}"

@@ -13,11 +13,24 @@ set -euo pipefail
 results=$1 commands=$2 took=$3
 first() { awk -v n="$1" 'NR <= n'; }
 echo "the Windows run took $took s (the PC's build included when it was new)"
-# pc_times FILE: the boot, warm Wine's starts and the batch, from one PC's times.
+# pc_times FILE: how the PC started (restored from its saved state or booted,
+# and why it booted), warm Wine's starts and the batch, from one PC's times.
+# The host's lines (restore-load, booted) come after the PC's own.
 pc_times() {
-    awk '$1 == "job-start" { printf "  the PC: %.1f s from its kernel'"'"'s start to the batch\n", $2; start = $2 }
-         $1 == "warm-start" { printf "  warm Wine: the server and desktop ready in %.1f s (at %.1f s)\n", $3 - $2, $2 }
-         $1 == "job-end" { printf "  the batch: %.1f s from its start to its end\n", $2 - start }' "$1"
+    awk '$1 == "restored" { restored = $2 }
+         $1 == "restore-load" { load = $2 }
+         $1 == "booted" { $1 = ""; why = " (" substr($0, 2) ")" }
+         $1 == "job-start" { start = $2 }
+         $1 == "warm-start" { warm[++warms] = sprintf("  warm Wine: the server and desktop ready in %.1f s (at %.1f s)", $3 - $2, $2) }
+         $1 == "job-end" { end = $2; ended = 1 }
+         END {
+             if (start != "" && restored != "")
+                 printf "  the PC: restored from its saved state, %s s to load it and %.1f s more to the batch\n", load == "" ? "?" : load, start - restored
+             else if (start != "")
+                 printf "  the PC: booted%s, %.1f s from its kernel'"'"'s start to the batch\n", why, start
+             for (i = 1; i <= warms; ++i) print warm[i]
+             if (ended) printf "  the batch: %.1f s from its start to its end\n", end - start
+         }' "$1"
 }
 # A run in several PCs (tools/winvm/run-shards.sh): each PC's groups and times.
 for shard in "$results"/shards/*/; do

@@ -15,7 +15,7 @@ check() {  # check WHAT CONDITION...
 
 full="$scratch/full"
 mkdir -p "$full"
-printf 'job-start 7.5\nwarm-start 7.6 18.5\njob-end 300.0\n' > "$full/pc-times"
+printf 'job-start 7.5\nwarm-start 7.6 18.5\njob-end 300.0\nbooted GAUGE_WINVM_RESTORE=0 asks for it\n' > "$full/pc-times"
 {
     echo "# a comment, not a line"
     echo "@display"
@@ -37,6 +37,8 @@ check "the report of long readings ends 0, every time (20 runs)" [ "$run" -eq 21
 out=$(cat "$scratch/out")
 check "the whole run's time" grep -qF "the Windows run took 321 s" <<< "$out"
 check "the PC's times" grep -qF "  warm Wine: the server and desktop ready in 10.9 s (at 7.6 s)" <<< "$out"
+check "the PC booted, and why" grep -qxF "  the PC: booted (GAUGE_WINVM_RESTORE=0 asks for it), 7.5 s from its kernel's start to the batch" <<< "$out"
+check "the batch's time" grep -qxF "  the batch: 292.5 s from its start to its end" <<< "$out"
 check "the slowest line first, with its command line" \
     grep -qE '^ +130\.0 +1234  gaugehost\.exe inspect copy_1234\.gau$' <<< "$(sed -n '/slowest command lines/{n;p}' <<< "$out")"
 check "ten slowest lines" [ "$(grep -cF '  gaugehost.exe inspect ' <<< "$out")" -eq 10 ]
@@ -46,16 +48,23 @@ check "the slowest step first" grep -qxF "   99.0  windows  properties title=Aut
 check "the line over 120 s named" grep -qF "the next to split: line 1234 took 130 s (over 120 s)" <<< "$out"
 check "nothing on stderr" [ ! -s "$scratch/err" ]
 
-# A run in two PCs: each PC's wall time, groups and boot.
-for k in 1 2; do
+# A run in three PCs: each PC's wall time, groups and start, the first two
+# booted (the second of older results, which do not say why), the third
+# restored from the saved state.
+for k in 1 2 3; do
     mkdir -p "$full/shards/$k"
     echo "4$k.5" > "$full/shards/$k/wall-seconds"
     printf 'windows\nedit-odd\n' > "$full/shards/$k/groups"
-    printf 'job-start 8.%d\njob-end 40.0\n' "$k" > "$full/shards/$k/pc-times"
 done
+printf 'job-start 8.1\njob-end 40.0\nbooted the PC has no saved state state-0123\n' > "$full/shards/1/pc-times"
+printf 'job-start 8.2\njob-end 40.0\n' > "$full/shards/2/pc-times"
+printf 'restored 53.11\njob-start 53.33\nwarm-start 53.34 56.24\njob-end 67.06\nrestore-load 0.8\n' > "$full/shards/3/pc-times"
 out=$("$report" "$full" "$full/commands.txt" 99)
 check "each PC's wall time and groups" grep -qxF "PC 2: 42.5 s on the wall, its groups: windows edit-odd " <<< "$out"
-check "each PC's boot" [ "$(grep -cF "  the PC: 8." <<< "$out")" -eq 2 ]
+check "a PC booted, and why" grep -qxF "  the PC: booted (the PC has no saved state state-0123), 8.1 s from its kernel's start to the batch" <<< "$out"
+check "a PC booted, of older results" grep -qxF "  the PC: booted, 8.2 s from its kernel's start to the batch" <<< "$out"
+check "a PC restored" grep -qxF "  the PC: restored from its saved state, 0.8 s to load it and 0.2 s more to the batch" <<< "$out"
+check "the restored PC's batch" grep -qxF "  the batch: 13.7 s from its start to its end" <<< "$out"
 
 part="$scratch/part"
 mkdir -p "$part"

@@ -36,9 +36,68 @@ expect "mirror unreachable" "could not fetch the i386 packages from http://127.0
     env GAUGE_WINVM_CACHE="$scratch/cache" GAUGE_WINVM_MIRROR=http://127.0.0.1:9/debian "$winvm/build-pc.sh"
 expect "no commands file" "the commands file $scratch/missing.txt does not exist" 10 \
     "$winvm/run-batch.sh" "$scratch/out" "$scratch/missing.txt" "$scratch/gaugehost.exe"
-# The cached PC boots, but cannot finish a Wine session in 4 seconds.
+# The cached PC boots, but cannot finish a Wine session in 4 seconds (a
+# restored one might).
 expect "time limit" "the PC did not finish within its time limit of 4 s" 30 \
-    env GAUGE_WINVM_LIMIT=4 "$winvm/run-batch.sh" "$scratch/out" "$scratch/commands.txt" "$scratch/gaugehost.exe"
+    env GAUGE_WINVM_RESTORE=0 GAUGE_WINVM_LIMIT=4 "$winvm/run-batch.sh" "$scratch/out" "$scratch/commands.txt" "$scratch/gaugehost.exe"
+
+# expect_ok NAME PHRASE SECONDS COMMAND...: COMMAND ends 0 within SECONDS and says PHRASE.
+expect_ok() {
+    local name=$1 phrase=$2 seconds=$3
+    shift 3
+    local start out status took
+    start=$(date +%s)
+    out=$("$@" 2>&1)
+    status=$?
+    took=$(($(date +%s) - start))
+    if [ $status -eq 0 ] && grep -qF -- "$phrase" <<< "$out" && [ $took -le "$seconds" ]; then
+        echo "ok: $name ($took s): $(grep -F -- "$phrase" <<< "$out" | tail -n 1)"
+        passed=$((passed + 1))
+    else
+        echo "FAILED: $name: status $status after $took s; it said:"
+        echo "$out" | tail -n 5
+        failed=$((failed + 1))
+    fi
+}
+
+# A damaged saved state: the run boots the PC instead, in one line saying
+# why, and its batch still runs. On a copy of the cached PC (its large files
+# linked) whose state file is cut short or has bytes changed in its middle.
+# (Restoring is asked for, whatever this run's setting.)
+pc=$(GAUGE_WINVM_RESTORE=1 "$winvm/build-pc.sh" 2> /dev/null | tail -n 1)
+state=$(ls -d "$pc"/state-*/ 2> /dev/null | head -n 1)
+state=${state%/}
+if [ -f "$state/ready" ]; then
+    while read -r damage phrase; do
+        copy="$scratch/damaged-$damage/$(basename "$pc")"
+        mkdir -p "$copy/$(basename "$state")"
+        for f in vmlinuz initrd.gz root.img ready; do ln -s "$pc/$f" "$copy/$f"; done
+        ln -s "$state/root.qcow2" "$copy/$(basename "$state")/root.qcow2"
+        cp "$state/key" "$state/sum" "$state/ready" "$copy/$(basename "$state")/"
+        damaged="$copy/$(basename "$state")/machine.state"
+        size=$(stat -c %s "$state/machine.state")
+        case $damage in
+            cut) head -c $((size / 2)) "$state/machine.state" > "$damaged" ;;
+            changed)
+                cp "$state/machine.state" "$damaged"
+                chmod u+w "$damaged"
+                printf 'damaged!' | dd of="$damaged" bs=1 seek=$((size / 2)) conv=notrunc status=none
+                ;;
+        esac
+        expect_ok "a saved state $damage" "booting the PC: its saved state $copy/$(basename "$state") could not be restored: $phrase" 300 \
+            env GAUGE_WINVM_RESTORE=1 GAUGE_WINVM_CACHE="$scratch/damaged-$damage" "$winvm/run-batch.sh" "$scratch/out" "$scratch/commands.txt" "$scratch/gaugehost.exe"
+        [ -f "$copy/$(basename "$state")/ready" ] && {
+            echo "FAILED: the damaged state ($damage) was still ready after the run"
+            failed=$((failed + 1))
+        }
+    done <<'CASES'
+cut qemu could not load it
+changed its file machine.state is damaged (its checksum is not the one noted when it was saved)
+CASES
+else
+    echo "FAILED: the cached PC $pc has no saved state to damage"
+    failed=$((failed + 1))
+fi
 
 # Several PCs: a group line of the wrong form is refused before any PC
 # starts, and two groups that both write one file fail the run, as they could

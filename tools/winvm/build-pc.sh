@@ -5,7 +5,10 @@
 # happens inside qemu-system-i386; nothing here runs an i386 binary on the host.
 #
 # The cache is keyed by the package list and by this folder's scripts, so a
-# changed input builds a new PC. Prints the PC's folder on its last line.
+# changed input builds a new PC. Beside it, the PC is saved once booted, for
+# its runs to start from (pc-state.sh), and saved again when that state is
+# missing or was made by other scripts or another qemu. Prints the PC's
+# folder on its last line.
 #
 #   tools/winvm/build-pc.sh            # build or reuse
 #   GAUGE_WINVM_CACHE=DIR ...          # cache root (default /var/cache/gauge-winvm)
@@ -18,6 +21,7 @@ need_host_tools
 key=$(cat "$here/pc-packages.txt" "$here/build-pc.sh" "$here/pc-common.sh" "$here/guest-init.sh" | sha256sum | cut -c1-16)
 pc="$cache_root/pc-$key"
 if [ -f "$pc/ready" ]; then
+    ensure_state "$pc"
     echo "$pc"
     exit 0
 fi
@@ -26,6 +30,8 @@ mkdir -p "$cache_root"
 exec 9> "$cache_root/build.lock"
 flock 9
 if [ -f "$pc/ready" ]; then  # another run finished it while we waited
+    exec 9>&-
+    ensure_state "$pc"
     echo "$pc"
     exit 0
 fi
@@ -91,4 +97,6 @@ run_pc "$work" "$work/job" "$work/job-out" 900 writable-root
 mv "$work" "$pc"
 trap - EXIT
 touch "$pc/ready"
+exec 9>&-
+ensure_state "$pc"
 echo "$pc"

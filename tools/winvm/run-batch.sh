@@ -9,7 +9,8 @@
 # and the commands after it have a display for their windows. FILE... are
 # copied into the batch folder. All commands run in one Wine session, one after another;
 # for the Nth command (blank and # lines do not count), OUTDIR gets N.stdout, N.stderr and N.status, and everything the
-# commands wrote into out/ (pictures). The PC is built first if needed.
+# commands wrote into out/ (pictures). The PC is built first if needed, and
+# starts from its saved state (pc-state.sh) unless it has none it can use.
 # Each command has a time limit of its own: one that has not ended by then is
 # stopped, its status is 124 and its stderr ends with a sentence saying so, and
 # the commands after it still run. The PC's limit is only the last guard.
@@ -31,6 +32,7 @@
 # the pieces of several PCs can be put together in the lines' order.
 #   GAUGE_WINVM_LIMIT=SECONDS          time limit of the PC's run (default 900)
 #   GAUGE_WINVM_COMMAND_LIMIT=SECONDS  time limit of one command (default 180)
+#   GAUGE_WINVM_RESTORE=0              boot the PC instead of restoring its saved state
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/pc-common.sh"

@@ -28,11 +28,15 @@ failed=0
 for ((r = 1; r <= rounds; ++r)); do
     start=$(date +%s)
     status=0
-    ctest --test-dir "$top/build" -R 'windows_pc_run|WindowsHost' > "$top/build/soak-round.log" 2>&1 || status=$?
+    ctest --test-dir "$top/build" -R 'windows_pc_run|WindowsHost' --output-on-failure > "$top/build/soak-round.log" 2>&1 ||
+        status=$?
     verdict=passed
     if [ $status -ne 0 ]; then
-        verdict="FAILED (build/soak-round-$r.log)"
+        # The round's answers are kept with its log: the next round starts afresh.
+        verdict="FAILED (build/soak-round-$r.log, its answers in build/soak-round-$r-results)"
         cp "$top/build/soak-round.log" "$top/build/soak-round-$r.log"
+        rm -rf "$top/build/soak-round-$r-results"
+        cp -r "$top/build/windows-results" "$top/build/soak-round-$r-results" 2> /dev/null || true
         failed=1
     fi
     echo "soak-test: round $r of $rounds, $(( $(date +%s) - start )) s: $verdict"

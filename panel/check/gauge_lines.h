@@ -1,0 +1,221 @@
+// The gauges listing's parts below the command (gauges_command.h): the
+// lines it keeps beside the libraries, each panel's gauge lines read and set
+// under the library they mean, and the words printed.
+#pragma once
+
+#include "panel/basics/host_contracts.h"
+#include "panel/basics/memory.h"
+#include "panel/check/gauge_shelf.h"
+#include "panel/check/panel_check_disk.h"
+#include "panel/config/panel_alias.h"
+#include "panel/config/panel_config.h"
+
+namespace panel {
+
+struct GaugesRequest;
+
+// The listing's lines beside the libraries: each gauge line under the
+// library it means, and the sentences about files and lines that mean none.
+class GaugeLines {
+public:
+    GaugeLines() = default;
+    ~GaugeLines() { releaseMemory(chars_); }
+    GaugeLines(const GaugeLines&) = delete;
+    GaugeLines& operator=(const GaugeLines&) = delete;
+
+    struct Use {
+        int library = 0, text = 0;
+    };
+    // False when there is no memory for the line.
+    bool use(int library, const Text& t) {
+        Use* u = uses_.add();
+        return u && keep(t, (*u = Use{library, 0}).text);
+    }
+    bool problem(const Text& t) {
+        int* at = problems_.add();
+        return at && keep(t, *at);
+    }
+    bool meansNothing(const Text& t) {
+        ++nothing_;
+        return problem(t);
+    }
+    int meaningNothing() const { return nothing_; }
+    int useCount() const { return uses_.count(); }
+    const Use& useAt(int i) const { return uses_.at(i); }
+    int problemCount() const { return problems_.count(); }
+    const char* problemAt(int i) const { return chars_ + problems_.at(i); }
+    const char* text(const Use& u) const { return chars_ + u.text; }
+
+private:
+    bool keep(const Text& t, int& at) {
+        const size_t need = used_ + t.size() + 1;
+        if (need > capacity_) {
+            size_t more = capacity_ ? capacity_ * 2 : 4096;
+            while (more < need) more *= 2;
+            char* bigger = makeArray<char>(more);
+            if (!bigger) return false;
+            for (size_t i = 0; i < used_; ++i) bigger[i] = chars_[i];
+            releaseMemory(chars_);
+            chars_ = bigger;
+            capacity_ = more;
+        }
+        at = int(used_);
+        copyText(chars_ + used_, t.size() + 1, t.c_str());
+        used_ = need;
+        return true;
+    }
+
+    detail::Grown<Use> uses_;
+    detail::Grown<int> problems_;
+    char* chars_ = nullptr;
+    size_t used_ = 0, capacity_ = 0;
+    int nothing_ = 0;
+};
+
+namespace detail {
+
+// A path as the listing names it: relative to the simulator folder, '/'
+// between folders on every host, so both hosts' words compare.
+inline void shownPath(const char* simulator, const char* path, char* out, size_t capacity) {
+    size_t n = lengthOf(simulator);
+    while (n > 1 && (simulator[n - 1] == '/' || simulator[n - 1] == '\\')) --n;
+    size_t i = 0;
+    while (i < n && foldCase(path[i]) == foldCase(simulator[i])) ++i;
+    const char* rest = i == n && (path[i] == '/' || path[i] == '\\') ? path + i + 1 : path;
+    copyText(out, capacity, rest);
+    for (char* p = out; *p; ++p)
+        if (*p == '\\') *p = '/';
+}
+
+// One panel's gauge lines, each under the library it means (an alias
+// followed to the panel the simulator shows), or a sentence; false only
+// when there is no memory (the sentence in `error`).
+template <FindingFiles Files, FindingFiles Lookup>
+bool readPanelLines(Files& files, Lookup& lookup, const GaugeShelf& shelf, const char* simulator,
+                    const char* gaugesFolder, const char* path, uint64_t bytes, PanelConfig& config, GaugeLines& lines,
+                    Text& error) {
+    char shown[kJoinedPathChars] = {};
+    shownPath(simulator, path, shown, sizeof shown);
+    Text t;
+    auto noMemory = [&] {
+        error.str(shown).str(": there is no memory to list its gauge lines; nothing written");
+        return false;
+    };
+    if (bytes > PanelConfig::kMaxFileBytes)
+        return lines.problem(t.str(shown).str(": is ").udec(bytes).str(
+                   " bytes, over the 1 MiB our hosts read; its gauge lines are not listed")) ||
+               noMemory();
+    Text why;
+    size_t length = 0;
+    OwnedArray<char> text(files.readAll(path, length, why));
+    if (!text && find(Slice{why.c_str(), why.size()}, "there is no memory") == 0) return noMemory();
+    if (!text)
+        return lines.problem(
+                   t.str(shown).str(": cannot be read (").str(why.c_str()).str("); its gauge lines are not listed")) ||
+               noMemory();
+    FollowedAlias alias;
+    Text said;
+    why.clear();
+    if (!alias.follow(files, path, text.get(), length, said, why)) {
+        if (find(Slice{why.c_str(), why.size()}, "(there is no memory") < why.size()) return noMemory();
+        const char* base = baseNameOf(path);
+        const size_t n = lengthOf(base);
+        const bool named = find(Slice{why.c_str(), why.size()}, base) == 0;
+        t.str(shown).str(named ? why.c_str() + n : ": ").str(named ? "" : why.c_str());
+        return lines.problem(t) || noMemory();
+    }
+    const char* at = alias.followed() ? alias.path() : path;
+    char atShown[kJoinedPathChars] = {};
+    shownPath(simulator, at, atShown, sizeof atShown);
+    why.clear();
+    if (!readPanelConfig(alias.followed() ? alias.text() : text.get(), alias.followed() ? alias.length() : length,
+                         atShown, config, why))
+        return lines.problem(t.str(why.c_str()).str("; its gauge lines are not listed")) || noMemory();
+    SearchFolders folders;
+    chooseFolders(lookup, at, gaugesFolder, folders);
+    for (int w = 0; w < config.windowCount; ++w)
+        for (int k = 0; k < config.windows[w].gaugeCount; ++k) {
+            const GaugeLine& g = config.windows[w].gauges[k];
+            if (g.skipped) continue;
+            t.clear();
+            t.str(atShown).ch(':').dec(g.line).str(": ");
+            char library[kJoinedPathChars] = {};
+            if (!meantLibrary(lookup, folders, g, library, sizeof library)) {
+                t.str(g.key.p, g.key.n).str(": ");
+                if (!lines.meansNothing(noLibraryWords(lookup, folders, g, t))) return noMemory();
+                continue;
+            }
+            const int found = shelf.find(library);
+            if (found < 0) continue;  // a library outside the folders listed
+            t.str(g.key.p, g.key.n).ch('=').str(g.value.p, g.value.n);
+            if (alias.followed()) t.str(" (the panel of ").str(shown).str(", an alias)");
+            if (!lines.use(found, t)) return noMemory();
+        }
+    return true;
+}
+
+// How our hosts show a library, from its facts.
+inline Text& shownAs(Text& t, const ShelfLibrary& l) {
+    switch (l.state) {
+        case ShelfLibrary::State::Gauge:
+            break;
+        default:
+            return t.str(l.why);
+    }
+    gaugeList(t, l.names);
+    if (l.face)
+        t.str(", ").dec(l.width).ch('x').dec(l.height).str("; our hosts run it, and show it still where it cannot run");
+    else
+        t.str(
+             ", its size not known without running it; our hosts run it, and box it where it cannot run (no still "
+             "picture: ")
+            .str(l.why)
+            .ch(')');
+    if (l.leftOut)
+        t.str(" (").dec(l.leftOut).str(l.leftOut == 1 ? " element" : " elements").str(" of other kinds left out)");
+    return t;
+}
+
+// Every library in name order with the lines that mean it, the sentences,
+// then the count; false when there is no memory to order the lines.
+template <Lines Out>
+bool printGauges(Out& out, const GaugeShelf& shelf, const GaugeLines& lines, int aircraft) {
+    // The uses grouped by library, in the order they were found (panel by panel, line by line).
+    OwnedArray<int> first(makeArray<int>(size_t(shelf.count()) + 1)),
+        order(makeArray<int>(size_t(lines.useCount()) + 1));
+    if (!first || !order) return false;
+    for (int i = 0; i < lines.useCount(); ++i) ++first.get()[lines.useAt(i).library + 1];
+    for (int i = 0; i < shelf.count(); ++i) first.get()[i + 1] += first.get()[i];
+    {
+        OwnedArray<int> next(makeArray<int>(size_t(shelf.count()) + 1));
+        if (!next) return false;
+        for (int i = 0; i < shelf.count(); ++i) next.get()[i] = first.get()[i];
+        for (int i = 0; i < lines.useCount(); ++i) order.get()[next.get()[lines.useAt(i).library]++] = i;
+    }
+    for (int n = 0; n < shelf.count(); ++n) {
+        const int i = shelf.ordered(n);
+        const ShelfLibrary& l = shelf.at(i);
+        Text t;
+        out.line(shownAs(t.str(l.shown).str(": "), l));
+        if (first.get()[i] == first.get()[i + 1]) {
+            t.clear();
+            out.line(t.str("  used by no panel"));
+        }
+        for (int u = first.get()[i]; u < first.get()[i + 1]; ++u) {
+            t.clear();
+            out.line(t.str("  ").str(lines.text(lines.useAt(order.get()[u]))));
+        }
+    }
+    for (int i = 0; i < lines.problemCount(); ++i) {
+        Text t;
+        out.line(t.str(lines.problemAt(i)));
+    }
+    Text t;
+    t.dec(shelf.count()).str(shelf.count() == 1 ? " library, " : " libraries, ").dec(aircraft);
+    t.str(" aircraft; ").dec(lines.meaningNothing());
+    out.line(t.str(lines.meaningNothing() == 1 ? " gauge line means no library" : " gauge lines mean no library"));
+    return true;
+}
+
+}  // namespace detail
+}  // namespace panel
