@@ -135,6 +135,7 @@ TEST(WindowImport, AnImportIsOneEditSavedAsTheCommandSavesIt) {
     EXPECT_EQ(w.s.windowCount(), 2);
     EXPECT_EQ(w.s.shownWindow(), 1);
     EXPECT_EQ(w.lastLine(), "imported window 01 of " + byWindow.other.string() + " as window 01 (Radios)");
+    const bench::Image beforeSave = bench::PanelHost::image(w.s.picture());
     // The command's warnings, about the window's copy of the same files.
     const std::vector<std::string> said = warnings(edit.output);
     ASSERT_FALSE(said.empty()) << edit.output;
@@ -149,6 +150,11 @@ TEST(WindowImport, AnImportIsOneEditSavedAsTheCommandSavesIt) {
     EXPECT_EQ(w.caption(), "panel.cfg*");
     EXPECT_TRUE(treeOf(byWindow.root) == untouched) << "a file was copied before the save";
     ASSERT_TRUE(w.s.save()) << w.s.failure();
+    // Shown before the save as the saved file shows it: its picture and libraries found where they now are.
+    const PanelRun afterSave = runPanel(byWindow.target.string(), "", 1);
+    ASSERT_EQ(afterSave.status, 0) << afterSave.output;
+    EXPECT_EQ(beforeSave.width, afterSave.picture.width);
+    EXPECT_TRUE(beforeSave.pixels == afterSave.picture.pixels) << "the imported window showed otherwise before the save";
     auto saved = treeOf(byWindow.root), expected = treeOf(byCommand.root);
     EXPECT_EQ(saved.size(), expected.size());
     for (const auto& [name, bytes] : expected) {

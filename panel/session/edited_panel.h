@@ -209,13 +209,16 @@ public:
         PanelEdit e;
         e.kind = EditKind::ImportWindow;
         e.argument = argument;
-        const int added = runner_.windowCount(), from = window_;
-        if (!readImports(host_, &e, 1, path_, path_, false, *set, why) ||
-            !commit(EditKind::ImportWindow, Text().str(argument), -1, why, added, set->windows)) {
+        const int added = runner_.windowCount(), from = window_, step = history_.count() + 1;
+        if (!readImports(host_, &e, 1, path_, path_, false, *set, why)) {
             unmake(set);
             return false;
         }
-        const int step = history_.count();
+        imports_.keep(step, set);  // kept first, so that the window shows the new one with its files
+        if (!commit(EditKind::ImportWindow, Text().str(argument), -1, why, added, set->windows)) {
+            imports_.dropFrom(step);
+            return false;
+        }
         set->argument[0] = history_.edits()[step - 1].argument;
         for (int i = 0; i < set->noteCount; ++i) out.line(set->notes[i]);
         if (set->notesLeftOut)
@@ -223,14 +226,13 @@ public:
                 " more warnings of the imported windows are left out"));
         const EditedText& now = texts_.at(step);
         if (!warnOfImportClashes(host_, out, path_, path_, now.text, now.length, *set, why)) {
-            unmake(set);  // no memory to look, or a library unreadable: the import is taken back
+            imports_.dropFrom(step);  // no memory to look, or a library unreadable: the import is taken back
             history_.forgetLast();
             Text again;
             reshow(from, -1, again);
             texts_.dropFrom(step);
             return false;
         }
-        imports_.keep(step, set);
         return true;
     }
     // A property of the shown window as the file writes it, a comment after it left out; false without one.
@@ -324,6 +326,9 @@ private:
         r.window = window;
         r.staged = &staged_;
         r.still = still_;
+        imports_.shown(history_.count(), importedLibraries_, importedPictures_);
+        r.importedLibraries = &importedLibraries_;
+        r.importedPictures = &importedPictures_;
         return r;
     }
 
@@ -353,7 +358,7 @@ private:
             return false;
         }
         const int step = history_.count();
-        imports_.dropFrom(step);  // the imports that could have been redone went with their edits
+        imports_.dropFrom(import ? step + 1 : step);  // the imports that could have been redone went with their edits
         if (texts_.make(step, history_.edits()[step - 1], path_, mendText, why, import) && reshow(show, pick, why))
             return true;
         history_.forgetLast();
@@ -389,6 +394,8 @@ private:
     int window_ = 0;
     EditedTexts texts_;
     WindowImports imports_;
+    // The files of the imports in effect, seen where they will be copied (rebuilt for each request).
+    mutable StagedLibraries importedLibraries_, importedPictures_;
     Variables kept_;
 };
 

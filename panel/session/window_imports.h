@@ -49,6 +49,25 @@ public:
         }
         return true;
     }
+    // The files the imports among the first `steps` edits copy, seen where
+    // they will be (staged_libraries.h's view): the window shows an imported
+    // window as it will be once saved. Files past each list's room are left
+    // out of the view, never out of the save.
+    void shown(int steps, StagedLibraries& libraries, StagedLibraries& pictures) const {
+        libraries.count = pictures.count = 0;
+        for (int s = 1; s <= steps; ++s)
+            for (int i = 0; at_[s] && i < at_[s]->copies.count; ++i) {
+                const ImportCopy& c = at_[s]->copies.at[i];
+                StagedLibraries& into = c.library ? libraries : pictures;
+                if (c.kind == ImportCopy::Kind::Same || into.count == StagedLibraries::kMax ||
+                    (into.count && !sameText(into.folder, c.folder)))
+                    continue;
+                copyText(into.folder, sizeof into.folder, c.folder);
+                StagedLibrary& l = into.at[into.count++];
+                copyText(l.path, sizeof l.path, c.from);
+                copyText(l.fileName, sizeof l.fileName, c.name);
+            }
+    }
     // The copies the imports among the first `steps` edits placed new taken
     // back, after the panel could not be saved.
     template <InstallFiles Files>
