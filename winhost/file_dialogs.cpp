@@ -179,7 +179,7 @@ void importByDialog(PreviewWindow& w) {
     t.item(kButton, BS_PUSHBUTTON | WS_TABSTOP, kIdFieldBrowse, 195, 4, 50, 14, "Browse...");
     t.item(kButton, BS_PUSHBUTTON | WS_TABSTOP, kIdFieldShowWindows, 195, 21, 50, 14, "Windows");
     t.label(7, 26, 185, "Its windows, by title; the one picked is drawn still:");
-    t.item(kListBox, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, kIdFieldWindows, 7, 38, 90, 130);
+    t.item(kListBox, LBS_NOTIFY | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP, kIdFieldWindows, 7, 38, 90, 130);
     t.item(kStatic, SS_OWNERDRAW, kIdFieldStill, 102, 38, 143, 128);
     t.item(kStatic, SS_LEFT, kIdFieldSaid, 7, 170, 238, 20);
     t.okCancel(196);
