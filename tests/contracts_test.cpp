@@ -31,6 +31,8 @@
 #include "panel/run/services.h"
 #include "panel/session/check_edited.h"
 #include "panel/session/edited_panel.h"
+#include "panel/session/import_choice.h"
+#include "panel/session/new_panel_window.h"
 #include "panel/session/window_session.h"
 #include "panel/still/still_listing.h"
 
@@ -160,7 +162,7 @@ struct WholePanel : Joins, Lists, TellsFolders, NamesGauges, Reads, Says {  // P
     uint32_t* canvas(int32_t, int32_t) { return nullptr; }
     bool savePicture(const Canvas&, int, const char*, Text&) { return false; }
 };
-struct EditingPanel : WholePanel, Saves {};  // EditingHost
+struct EditingPanel : WholePanel, Saves, MakesWhole {};  // EditingHost
 struct EditingShelf : EditingPanel, ListsEntries {};  // EditingHost and FolderEntries: the session's gallery
 
 static_assert(Lines<Says>);
@@ -248,6 +250,7 @@ void installFiles(InstallHost& files, Says& out, const InstallRequest& r, const 
     copyLibrary(files, out, into, "", "", 0, false, false, error);
     runInstall(files, out, r, error);
     runNewPanel(files, out, NewPanelRequest{}, error);
+    newPanelForWindow(files, out, "", "", nullptr, nullptr, 0, error);
     stageLibrary(files, "", nullptr, staged, "", "", 0, error);
     copyStagedLibraries(files, out, "", nullptr, staged, history, error);
 }
@@ -301,6 +304,8 @@ void panelHost(WholePanel& host, PanelRunner<WholePanel, PanelLibrary>& runner, 
 void editingHost(EditingPanel& host, EditedPanel<EditingPanel, PanelLibrary>& edited, Says& out, Text& error) {
     edited.save(out, error);
     checkEdited(edited, host, out, error);
+    ImportChoice<EditingPanel, PanelLibrary> choice(host);
+    choice.read(host, "", "", error);
 }
 
 }  // namespace contracts

@@ -301,6 +301,55 @@ TEST(Memory, TheWindowsSaveRunningOutCopiesAndWritesNothing) {
     EXPECT_GT(failEachAllocation("window save", stage, run), 0u);
 }
 
+// Window > Import window... and the save after it: each allocation of the
+// import's reading, its edit, its clashes looked for and its files copied
+// fails in turn; an import refused so keeps no edit, and nothing is copied.
+TEST(Memory, TheWindowsImportRunningOutKeepsNoEditAndCopiesNothing) {
+    const auto stage = [](const fs::path& root) {
+        const fs::path cfg = stageExample(root), other = root / "fs9/Aircraft/Radio/panel";
+        fs::create_directories(other);
+        std::ofstream(other / "panel.cfg", std::ios::binary)
+            << "[Window00]\r\n[Window01]\r\nfile=panel_background.bmp\r\ngauge00=Varnel_T8_MIX_copy!Varnel_T8_MIX, 1, 2\r\n"
+               "gauge01=Varnel_T8_FSEL, 3, 4\r\n";
+        std::ofstream(other / "panel_background.bmp", std::ios::binary) << bitmap(16, 8, 8);
+        fs::copy_file(kMixture, other / "Varnel_T8_MIX_copy.gau");
+        auto s = editing(cfg, readFile(cfg));
+        return std::make_pair(s, (other / "panel.cfg:01").string());
+    };
+    const auto run = [](const std::pair<std::shared_ptr<Editing>, std::string>& s, std::string& error) {
+        Collect out;
+        panel::Text why;
+        if (!s.first->panel->unsaved() && !s.first->panel->importWindow(s.second.c_str(), out, why)) {
+            EXPECT_FALSE(s.first->panel->canUndo()) << why.c_str();
+            error = why.c_str();
+            return 2;
+        }
+        const int status = s.first->panel->save(out, why);
+        error = why.c_str();
+        return status;
+    };
+    EXPECT_GT(failEachAllocation("window import", stage, run), 0u);
+
+    // The list of the other panel's windows and a still picture of one.
+    const auto list = [](const std::pair<std::shared_ptr<Editing>, std::string>& s, std::string& error) {
+        std::string dropped;
+        bench::PanelHost pictures(&dropped);
+        panel::ImportChoice<bench::PanelHost, bench::BatchHost> choice(pictures);
+        panel::Text why;
+        const std::string other = s.second.substr(0, s.second.rfind(':'));
+        if (!choice.read(*s.first->host, other.c_str(), s.first->panel->path(), why)) {
+            error = why.c_str();
+            return 2;
+        }
+        if (!choice.still(1).pixels) {
+            error = choice.error();
+            return 2;
+        }
+        return 0;
+    };
+    EXPECT_GT(failEachAllocation("window import list", stage, list), 0u);
+}
+
 // Tools > Fix panel's edit and its save: each allocation of check's mend, of
 // the edited text kept and of the save fails in turn; a fix refused so keeps
 // no edit.

@@ -14,6 +14,7 @@
 #include "bench/batch_host.h"
 #include "bench/panel_host.h"
 #include "panel/check/gauges_command.h"
+#include "panel/session/new_panel_window.h"
 #include "panel/session/window_session.h"
 #include "test_support.h"
 
@@ -718,9 +719,14 @@ struct WindowReplay {
     std::string benchLog, refused;
     std::unique_ptr<PanelHost> host;
     std::unique_ptr<Session> session;
+    // Window > Import window...'s list, its still pictures drawn by a host of their own.
+    std::string unsaid;
+    PanelHost pictures{&unsaid};
+    std::unique_ptr<panel::ImportChoice<PanelHost, BatchHost>> choice;
     bool opened = false;
-    int zoom = 1, captures = 0, logs = 0, statuses = 0, sessions = 0, saves = 0, scrollX = 0, scrollY = 0;
+    int zoom = 1, captures = 0, logs = 0, statuses = 0, sessions = 0, saves = 0, scrollX = 0, scrollY = 0, newPanels = 0;
     std::vector<std::string> copied, titles;
+    std::string gaugesGiven;  // the session's --gauges, which a panel opened later in the same window keeps
 
     static std::string withoutCr(std::string t) {
         t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
@@ -758,9 +764,10 @@ struct WindowReplay {
     }
 
     // A session as the program was started, "[window] PANEL [--gauges DIR]":
-    // the bench's window session on the same files. True when its first
-    // window is shown.
-    bool startSession(const std::string& arguments) {
+    // the bench's window session on the same files (`sameLog`: a panel
+    // opened later in the same window, whose log goes on). True when its
+    // first window is shown.
+    bool startSession(const std::string& arguments, bool sameLog = false) {
         std::istringstream words(arguments);
         std::string word, path, gauges;
         while (words >> word) {
@@ -770,7 +777,8 @@ struct WindowReplay {
                 path = word;
         }
         session.reset();
-        benchLog.clear();
+        if (!sameLog) benchLog.clear();
+        gaugesGiven = gauges;
         host = std::make_unique<PanelHost>(&benchLog);
         session = std::make_unique<Session>(*host, *host);
         const PanelFile file(root + "/" + path, gauges.empty() ? "" : root + "/" + gauges);
@@ -860,6 +868,29 @@ struct WindowReplay {
             applyDialog(rest);
         } else if (verb == "remove-window") {
             s->removeWindow();
+        } else if (verb == "new-panel") {
+            // File > New panel...: new-panel's files and lines, then the panel opened in the same window.
+            std::istringstream d(rest);
+            std::string picture, folder;
+            d >> picture >> folder;
+            char written[panel::kJoinedPathChars] = {};
+            panel::Text failure;
+            ASSERT_TRUE(panel::newPanelForWindow(*host, *host, (root + "/" + folder).c_str(), (root + "/" + picture).c_str(),
+                                                 panel::NewPanelRequest::kDefaultTitle, written, sizeof written, failure))
+                << failure.c_str();
+            ASSERT_TRUE(startSession(folder + "/panel.cfg" + (gaugesGiven.empty() ? "" : " --gauges " + gaugesGiven), true))
+                << session->failure();
+            ++newPanels;
+        } else if (verb == "import-list") {
+            choice = std::make_unique<panel::ImportChoice<PanelHost, BatchHost>>(pictures);
+            EXPECT_TRUE(s->importChoices((root + "/" + arg).c_str(), *choice)) << s->failure();
+        } else if (verb == "import-shows") {
+            ASSERT_TRUE(choice);
+            std::string titles;
+            for (int i = 0; i < choice->windowCount(); ++i) titles += (i ? "|" : "") + std::string(choice->title(i));
+            EXPECT_EQ(rest, titles);
+        } else if (verb == "import-window") {
+            EXPECT_TRUE(s->importWindow((root + "/" + arg).c_str(), second(step))) << s->failure();
         } else if (verb == "fix") {  // "fix", or "fix refused" once its message box is answered
             EXPECT_EQ(s->fix(), arg != "refused") << s->failure();
         } else if (verb == "check") {
@@ -1059,6 +1090,12 @@ TEST_F(WindowsHost, WindowMenuAndCheckSaveWhatTheBenchSaves) {
     for (const auto& g : {kThrottle, kMixture, kSelector}) fs::copy_file(g, bench / "many/gauges" / fs::path(g).filename());
     fs::copy_file(fs::path(TESTS_DIR) / "panels/odd_panel.cfg", bench / "fix/panel.cfg");
     fs::copy_file(background, bench / "fix/panel_background.bmp");
+    // The panel a window is imported from: the example, its picture another of the same name.
+    fs::create_directories(bench / "other");
+    fs::create_directories(bench / "newpanel");
+    fs::copy_file(fs::path(TESTS_DIR) / "../examples/panel/panel.cfg", bench / "other/panel.cfg");
+    fs::copy_file(fs::path(ARTWORK_DIR) / "selector_background.bmp", bench / "other/panel_background.bmp");
+    for (const auto& g : {kThrottle, kMixture, kSelector}) fs::copy_file(g, bench / "other" / fs::path(g).filename());
     const fs::path byCommand = fs::path(r.root) / "windows_by_command";
     fs::remove_all(byCommand);
     fs::copy(bench, byCommand, fs::copy_options::recursive);
@@ -1068,12 +1105,15 @@ TEST_F(WindowsHost, WindowMenuAndCheckSaveWhatTheBenchSaves) {
     EXPECT_EQ(r.sessions, 2);
     EXPECT_EQ(r.saves, 2);
     EXPECT_EQ(r.logs, 2);
-    EXPECT_EQ(r.captures, 9);
-    EXPECT_EQ(r.titles, (std::vector<std::string>{"gaugehost - panel.cfg*", "gaugehost - panel.cfg", "gaugehost - panel.cfg",
+    EXPECT_EQ(r.newPanels, 1);
+    EXPECT_EQ(r.captures, 11);
+    EXPECT_EQ(r.titles, (std::vector<std::string>{"gaugehost - panel.cfg*", "gaugehost - panel.cfg*", "gaugehost - panel.cfg",
+                                                  "gaugehost - panel.cfg", "gaugehost - panel.cfg",
                                                   "gaugehost - panel.cfg*", "gaugehost - panel.cfg",
                                                   "gaugehost - panel.cfg"}));
 
-    expectTheSameFiles(windows, bench);
+    const std::set<std::string> saved = expectTheSameFiles(windows, bench);
+    EXPECT_TRUE(saved.count("many/panel_background_2.bmp")) << "the imported window's picture was not copied";
     EXPECT_EQ(readText((windows / "many/panel.cfg.bak1").string()),
               readText((fs::path(TESTS_DIR) / "panels/many_windows.cfg").string()));
     EXPECT_EQ(readText((windows / "fix/panel.cfg.bak1").string()),
@@ -1083,10 +1123,15 @@ TEST_F(WindowsHost, WindowMenuAndCheckSaveWhatTheBenchSaves) {
     const std::string many = (byCommand / "many/panel.cfg").string();
     ASSERT_EQ(runBench("edit " + many +
                        " --add-window Autopilot --set file=radio_stack.bmp --set size_mm=120,40 --set position=2"
-                       " --set visible=0 --set ident=AUTOPILOT --add Varnel_T8_MIX=10,7 --window 1 --remove-window")
+                       " --set visible=0 --set ident=AUTOPILOT --add Varnel_T8_MIX=10,7 --window 1 --remove-window"
+                       " --import-window " + (byCommand / "other/panel.cfg").string() + ":00")
                   .status,
               0);
     EXPECT_EQ(readText((windows / "many/panel.cfg").string()), readText(many));
+    const CommandResult begun = runBench("new-panel " + (byCommand / "newpanel").string() + " --background " +
+                                         (byCommand / "other/panel_background.bmp").string());
+    ASSERT_EQ(begun.status, 0) << begun.output;
+    EXPECT_EQ(readText((windows / "newpanel/panel.cfg").string()), readText((byCommand / "newpanel/panel.cfg").string()));
     const std::string fix = (byCommand / "fix/panel.cfg").string();
     EXPECT_EQ(runBench("check " + fix + " --gauges " + r.root + "/odd/gauges --fix").status, panel::kFindings);
     EXPECT_EQ(readText((windows / "fix/panel.cfg").string()), readText(fix));
@@ -1232,13 +1277,15 @@ TEST_P(WindowsHostImage, ImportsOnlyWhatWindows95AndNT4Have) {
           "SendDlgItemMessageA",
           "SetDlgItemTextA",
           "SetWindowLongA",
-          "CallWindowProcA"}},
+          "CallWindowProcA",
+          "GetDlgItem",
+          "SendDlgItemMessageA"}},
         {"gdi32.dll",
          {"BitBlt", "CreateBitmap", "CreateCompatibleDC", "CreateDIBSection", "DeleteDC", "DeleteObject", "GdiFlush",
           "GetDIBits", "GetObjectA", "SelectObject", "SetBkColor", "SetTextColor", "GetStockObject", "StretchDIBits",
-          "CreateSolidBrush", "SetBkMode"}},
+          "CreateSolidBrush", "SetBkMode", "SetStretchBltMode"}},
         {"comctl32.dll", {"InitCommonControls"}},
-        {"comdlg32.dll", {"GetOpenFileNameA"}},
+        {"comdlg32.dll", {"GetOpenFileNameA", "GetSaveFileNameA"}},
         {"shell32.dll", {"DragQueryFileA", "DragQueryPoint", "DragFinish"}},
         {"version.dll", {"GetFileVersionInfoA", "GetFileVersionInfoSizeA", "VerQueryValueA"}},
     };

@@ -1,7 +1,8 @@
 // A dialog template in memory, as DialogBoxIndirectParam takes it: gaugehost
 // has no resources of its own to add dialogs to, and a template is a few
-// lines where its dialog is. The Window menu's dialogs (window_dialogs.cpp)
-// and the gauge gallery (gallery_dialog.cpp) are built with it.
+// lines where its dialog is. The Window menu's dialogs (window_dialogs.cpp),
+// the file dialogs of the panel window (file_dialogs.cpp) and the gauge
+// gallery (gallery_dialog.cpp) are built with it.
 #pragma once
 
 // clang-format off

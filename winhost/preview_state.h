@@ -61,6 +61,9 @@ int32_t toPicture(int client, int zoom);
 
 // The window's own actions (preview_window.cpp), as the table calls them.
 void openByDialog(PreviewWindow& w);  // File > Open
+// A gauge or a panel opened in the window; `asked`: the question before
+// unsaved edits are lost was asked already.
+void openPath(PreviewWindow& w, const char* path, bool asked = false);
 void closeWindow(PreviewWindow& w);   // File > Exit, and the close box
 void setZoom(PreviewWindow& w, int zoom);
 void toggleLayout(PreviewWindow& w);  // View > Layout
@@ -97,6 +100,8 @@ void fixPanel(PreviewWindow& w);     // Tools > Fix panel
 void newWindow(PreviewWindow& w);           // Window > New window... (window_dialogs.cpp)
 void windowProperties(PreviewWindow& w);    // Window > Properties...
 void removeShownWindow(PreviewWindow& w);   // Window > Remove window
+void importByDialog(PreviewWindow& w);      // Window > Import window... (file_dialogs.cpp)
+void newPanelByDialog(PreviewWindow& w);    // File > New panel...
 // A file dropped in layout mode at a point of the main window's client area:
 // a library is added there; false when the drop is not layout mode's.
 bool dropInLayout(PreviewWindow& w, const char* path, POINT at);

@@ -93,8 +93,8 @@ void rebuild(PreviewWindow& w) {
 
 // ---- Commands ----------------------------------------------------------------------
 
-void openPath(PreviewWindow& w, const char* path) {
-    if (!mayLeave(w)) return;
+void openPath(PreviewWindow& w, const char* path, bool asked) {
+    if (!asked && !mayLeave(w)) return;
     // The old gauges go first: a library opened again is the same module,
     // and its gauge must not be installed twice at once.
     panel::unmake(w.doc);

@@ -13,20 +13,24 @@ constexpr const char* kViewClass = "GaugehostView";          // the picture, ins
 constexpr const char* kViewportClass = "GaugehostViewport";  // the room that scrolls it
 constexpr int kIdViewport = 90, kIdView = 100, kIdTrackFirst = 200, kIdReadoutFirst = 300, kIdLabelFirst = 350, kIdLog = 400,
               kIdStatus = 450;
-constexpr int kMenuOpen = 1001, kMenuExit = 1002, kMenuSave = 1003, kMenuZoomFirst = 1011, kMenuZoomIn = 1021,
+constexpr int kMenuOpen = 1001, kMenuExit = 1002, kMenuSave = 1003, kMenuNewPanel = 1004, kMenuZoomFirst = 1011, kMenuZoomIn = 1021,
               kMenuZoomOut = 1022, kMenuLayout = 1031, kMenuStill = 1032, kMenuCopyLine = 1041, kMenuUndo = 1042, kMenuRedo = 1043,
               kMenuRemove = 1044, kMenuAdd = 1045, kMenuNewWindow = 1051,
-              kMenuWindowProperties = 1052, kMenuRemoveWindow = 1053, kMenuCheck = 1061, kMenuFix = 1062,
+              kMenuWindowProperties = 1052, kMenuRemoveWindow = 1053, kMenuImportWindow = 1054, kMenuCheck = 1061, kMenuFix = 1062,
               kMenuWindowFirst = 1100;  // one item a panel window
 // The Window menu's dialogs: their captions and fields.
 constexpr const char* kNewWindowCaption = "New window";
 constexpr const char* kPropertiesCaption = "Window properties";
+constexpr const char* kImportWindowCaption = "Import window";
+constexpr const char* kNewPanelCaption = "New panel";
 constexpr int kIdFieldTitle = 10, kIdFieldFile = 20, kIdFieldBrowse = 21, kIdFieldSize = 30,
               kIdFieldPositionFirst = 40,  // nine radio buttons, 0 top left to 8 bottom right, row by row
-              kIdFieldVisible = 50, kIdFieldIdent = 60;
+              kIdFieldVisible = 50, kIdFieldIdent = 60,
+              kIdFieldPanel = 70, kIdFieldShowWindows = 71, kIdFieldWindows = 72, kIdFieldStill = 73, kIdFieldSaid = 74,
+              kIdFieldPicture = 80, kIdFieldFolder = 81, kIdFieldBrowseFolder = 82;
 // Edit > Add gauge...'s gallery: its caption and controls (Place is IDOK).
 constexpr const char* kGalleryCaption = "Add gauge";
-constexpr int kIdGalleryFilter = 70, kIdGalleryList = 71, kIdGalleryDetails = 72, kIdGalleryBrowse = 73;
+constexpr int kIdGalleryFilter = 90, kIdGalleryList = 91, kIdGalleryDetails = 92, kIdGalleryBrowse = 93;
 
 // Opens the window on a gauge library or a panel configuration (with none,
 // asks for one with the open dialog) and runs until it is closed. A panel's

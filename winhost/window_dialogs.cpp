@@ -1,7 +1,6 @@
 // The Window menu's actions on a panel: a new window, the shown window's
-// properties, its removal. The dialogs are built in memory (a DLGTEMPLATE)
-// rather than in a resource script: the host has no resources of its own to
-// add them to, and the template is a few lines here. Every change the builder
+// properties, its removal. The dialogs are built in memory
+// (dialog_template.h). Every change the builder
 // makes is an edit of the document's panel, so it is undone, redone and
 // saved with the others; the editor's refusal comes back in a message box.
 // clang-format off

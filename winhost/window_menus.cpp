@@ -73,6 +73,7 @@ void zoomBy(PreviewWindow& w) {
 constexpr Action kActions[] = {
     // id                popup  text                               enabled    checked      run           keys
     {kMenuOpen,          kFile, "&Open gauge or panel...\tCtrl+O", nullptr,   nullptr,     openByDialog, {ctrl('O')}},
+    {kMenuNewPanel,      kFile, "&New panel...",                   nullptr,   nullptr,     newPanelByDialog, {}},
     {kMenuSave,          kFile, "&Save\tCtrl+S",                   unsaved,   nullptr,     saveEdits,    {ctrl('S')}},
     separator(kFile),
     {kMenuExit,          kFile, "E&xit",                           nullptr,   nullptr,     closeWindow,  {}},
@@ -97,6 +98,7 @@ constexpr Action kActions[] = {
     {kMenuNewWindow,     kWindow, "&New window...",              windowShown, nullptr,   newWindow,        {}},
     {kMenuWindowProperties, kWindow, "&Properties...",           windowShown, nullptr,   windowProperties, {}},
     {kMenuRemoveWindow,  kWindow, "&Remove window",              popUpShown,  nullptr,   removeShownWindow, {}},
+    {kMenuImportWindow,  kWindow, "&Import window...",           windowShown, nullptr,   importByDialog,   {}},
 };
 // clang-format on
 constexpr int kActionCount = sizeof kActions / sizeof kActions[0];

@@ -212,8 +212,9 @@ concept PanelHost = PanelGauge<G> && FolderFiles<T> && LookupFiles<T> && ReadFil
                         { h.savePicture(canvas, 1, path, why) } -> Yields<bool>;  // the picture as a file
                     };
 
-// The host of a panel edited in the window: a panel host that also saves and reads files.
+// The host of a panel edited in the window: a panel host that also saves and
+// reads files, and makes a path whole (the panel a window is imported from).
 template <class T, class G>
-concept EditingHost = PanelHost<T, G> && SaveFiles<T>;
+concept EditingHost = PanelHost<T, G> && SaveFiles<T> && FullPaths<T>;
 
 }  // namespace panel

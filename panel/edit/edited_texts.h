@@ -39,10 +39,11 @@ public:
     const EditedText& at(int step) const { return texts_[step]; }
 
     // Step `step` made from the one before with edit `e`, a fix made with
-    // `mend` (the texts after it, of edits that could have been redone, go).
+    // `mend`, an import placing `import` (read by the caller, window_import.h);
+    // the texts after it, of edits that could have been redone, go.
     // False, with the editor's sentence or that there is no memory, and no
     // text made.
-    bool make(int step, const PanelEdit& e, const char* path, Mend mend, Text& why) {
+    bool make(int step, const PanelEdit& e, const char* path, Mend mend, Text& why, ImportedWindow* import = nullptr) {
         dropFrom(step);
         const EditedText& before = texts_[step - 1];
         EditRequest r;
@@ -52,6 +53,8 @@ public:
         r.edits = &e;
         r.count = 1;
         r.mend = mend;
+        r.imports = import;
+        r.importCount = import ? 1 : 0;
         OwnedEditRoom room(r);
         EditResult result;
         if (!room.apply(result, why)) return false;

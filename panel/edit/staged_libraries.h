@@ -48,6 +48,12 @@ public:
             files_.join(folder, name, out, capacity);
     }
     bool gaugeNames(const char* path, GaugeNames& names) { return files_.gaugeNames(path, names); }
+    // A window's picture is found through the same view (backgroundPath), which tells folders too.
+    bool isFolder(const char* path)
+        requires FolderFiles<Files>
+    {
+        return files_.isFolder(path);
+    }
 
 private:
     bool inFolder(const char* folder) const { return staged_ && staged_->count && sameText(folder, staged_->folder); }

@@ -224,6 +224,8 @@ private:
         }
         window_ = &config_.windows[r.window];
         staged_ = r.staged;
+        importedLibraries_ = r.importedLibraries;
+        importedPictures_ = r.importedPictures;
         still_ = r.still;
         chooseFolders(host_, r.configPath, r.gaugesFolder, folders_);
         if (!loadBackground()) return kUnusableFile;
@@ -242,7 +244,8 @@ private:
         char name[kMaxPathChars] = {}, path[kJoinedPathChars] = {};
         Text t;
         copyText(name, sizeof name, t.str(window_->file.p, window_->file.n).c_str());
-        backgroundPath(host_, folders_.panel, window_->file, path, sizeof path);
+        WithStaged<Host> pictures(host_, importedPictures_);
+        backgroundPath(pictures, folders_.panel, window_->file, path, sizeof path);
         Text why;
         int32_t w = 0, h = 0;
         if (!host_.loadBackground(path, w, h, why)) {
@@ -296,7 +299,8 @@ private:
         p = PanelPlacement{};
         p.line = &g;
         if (g.skipped) return;
-        WithStaged<Host> files(host_, staged_);
+        WithStaged<Host> added(host_, staged_);
+        WithStaged<WithStaged<Host>> files(added, importedLibraries_);
         p.found = resolveGauge(files, folders_.at, folders_.count, g);
         if (p.found.found) {
             p.instance = libraries_.use(p.found, still_, error_);
@@ -353,6 +357,8 @@ private:
     Text error_, backgroundWhy_;
     SearchFolders folders_;
     const StagedLibraries* staged_ = nullptr;
+    const StagedLibraries* importedLibraries_ = nullptr;
+    const StagedLibraries* importedPictures_ = nullptr;
     bool hasBackground_ = false, outOfMemory_ = false;
     int32_t width_ = 0, height_ = 0;
     Variables simulation_;

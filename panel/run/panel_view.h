@@ -24,6 +24,10 @@ struct PanelRequest {
     const char* gaugesFolder = nullptr;  // absolute; none: the simulator's Gauges folder, then the panel's
     int window = 0;
     const StagedLibraries* staged = nullptr;  // added in a window, not yet copied
+    // A window imported in the window, its files not yet copied: its
+    // libraries in the folder they go into, its picture beside the panel.
+    const StagedLibraries* importedLibraries = nullptr;
+    const StagedLibraries* importedPictures = nullptr;
     bool still = false;  // every gauge drawn still: no library loaded, no code run
 };
 

@@ -27,6 +27,9 @@
 #include "panel/run/panel_layout.h"
 #include "panel/run/panel_runner.h"
 #include "panel/edit/staged_libraries.h"
+#include "panel/edit/window_import.h"
+#include "panel/edit/import_clashes.h"
+#include "panel/session/window_imports.h"
 #include "panel/basics/statuses.h"
 
 namespace panel {
@@ -202,6 +205,46 @@ public:
     }
     // Every fix check --fix would make of the panel as now edited, as one edit.
     bool fix(Text& why) { return shown_ && commit(EditKind::Fix, Text(), -1, why); }
+    // OTHER.cfg:NN (the other panel's path absolute) imported as the edit
+    // command imports it, one window above the highest, shown once it is in;
+    // its files are copied at the save. What the edit command says of it
+    // after its changes (an alias followed, a file found nowhere, what the
+    // new window shares with the panel) goes to `out`; a refusal is the
+    // command's sentence and changes nothing.
+    template <Lines Out>
+    bool importWindow(const char* argument, Out& out, Text& why) {
+        if (!shown_) return why.str("show a window of the panel to import another"), false;
+        ImportSet* set = make<ImportSet>();
+        if (!set) return why.str(baseNameOf(path_)).str(": there is no memory to read the window to import"), false;
+        PanelEdit e;
+        e.kind = EditKind::ImportWindow;
+        e.argument = argument;
+        const int added = runner_.windowCount(), from = window_, step = history_.count() + 1;
+        if (!readImports(host_, &e, 1, path_, path_, false, *set, why)) {
+            unmake(set);
+            return false;
+        }
+        imports_.keep(step, set);  // kept first, so that the window shows the new one with its files
+        if (!commit(EditKind::ImportWindow, Text().str(argument), -1, why, added, set->windows)) {
+            imports_.dropFrom(step);
+            return false;
+        }
+        set->argument[0] = history_.edits()[step - 1].argument;
+        for (int i = 0; i < set->noteCount; ++i) out.line(set->notes[i]);
+        if (set->notesLeftOut)
+            out.line(Text().str("warning: ").str(baseNameOf(path_)).str(": ").dec(set->notesLeftOut).str(
+                " more warnings of the imported windows are left out"));
+        const EditedText& now = texts_.at(step);
+        if (!warnOfImportClashes(host_, out, path_, path_, now.text, now.length, *set, why)) {
+            imports_.dropFrom(step);  // no memory to look, or a library unreadable: the import is taken back
+            history_.forgetLast();
+            Text again;
+            reshow(from, -1, again);
+            texts_.dropFrom(step);
+            return false;
+        }
+        return true;
+    }
     // A property of the shown window as the file writes it, a comment after it left out; false without one.
     bool property(const char* key, Text& value) const {
         if (!shown_) return false;
@@ -266,11 +309,17 @@ public:
         r.length = read.length;
         const EditResult result = texts_.result(history_.count());
         listChanges(r.text, r.length, result, out);
+        // An import's files just before the file, as the edit command copies them.
+        if (!imports_.copy(host_, out, history_.count(), error)) return kUnusableFile;
         const int status = saveEdited(host_, out, r, result, error);
-        if (status != 0) return status;
+        if (status != 0) {
+            imports_.takeBack(host_, history_.count(), error);
+            return status;
+        }
         texts_.saved(history_.count());
         history_.saved();
         staged_.count = 0;
+        imports_.dropFrom(0);
         return kDone;
     }
 
@@ -287,6 +336,9 @@ private:
         r.window = window;
         r.staged = &staged_;
         r.still = still_;
+        imports_.shown(history_.count(), importedLibraries_, importedPictures_);
+        r.importedLibraries = &importedLibraries_;
+        r.importedPictures = &importedPictures_;
         return r;
     }
 
@@ -295,14 +347,15 @@ private:
     // The window an edit leaves shown: an added window, the one before a
     // removed window, else the edit's own. `windows` is the count before it.
     static int shownAfter(const PanelEdit& e, int windows) {
-        if (e.kind == EditKind::AddWindow) return windows;
+        if (e.kind == EditKind::AddWindow || e.kind == EditKind::ImportWindow) return windows;
         if (e.kind == EditKind::RemoveWindow) return e.window > 0 ? e.window - 1 : 0;
         return e.window;
     }
 
     // The edit taken into the history and the window read again; an edit
     // the editor refuses goes again, with its sentence.
-    bool commit(EditKind kind, const Text& argument, int pick, Text& why, int shownAfter = -1) {
+    bool commit(EditKind kind, const Text& argument, int pick, Text& why, int shownAfter = -1,
+                ImportedWindow* import = nullptr) {
         const int show = shownAfter < 0 ? window_ : shownAfter, from = window_;
         PanelEdit e;
         e.kind = kind;
@@ -315,7 +368,9 @@ private:
             return false;
         }
         const int step = history_.count();
-        if (texts_.make(step, history_.edits()[step - 1], path_, mendText, why) && reshow(show, pick, why)) return true;
+        imports_.dropFrom(import ? step + 1 : step);  // the imports that could have been redone went with their edits
+        if (texts_.make(step, history_.edits()[step - 1], path_, mendText, why, import) && reshow(show, pick, why))
+            return true;
         history_.forgetLast();
         Text again;
         reshow(from, -1, again);
@@ -348,6 +403,9 @@ private:
     bool hasGauges_ = false, shown_ = false, everShown_ = false, still_ = false;
     int window_ = 0;
     EditedTexts texts_;
+    WindowImports imports_;
+    // The files of the imports in effect, seen where they will be copied (rebuilt for each request).
+    mutable StagedLibraries importedLibraries_, importedPictures_;
     Variables kept_;
 };
 

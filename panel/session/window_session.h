@@ -21,6 +21,7 @@
 #include "panel/session/check_edited.h"
 #include "panel/session/edited_panel.h"
 #include "panel/session/gauge_gallery.h"
+#include "panel/session/import_choice.h"
 #include "panel/check/finding_line.h"
 #include "panel/config/panel_alias.h"
 
@@ -210,6 +211,31 @@ public:
     bool removeWindow() { return edited(panel_.removeWindow(why_.cleared())); }
     // Every fix check --fix would make of the panel as now edited, as one edit.
     bool fix() { return edited(panel_.fix(why_.cleared())); }
+
+    // Window > Import window...: the other panel's windows (`other` absolute)
+    // listed in `choice`, their pictures drawn by its own host; false with
+    // the sentence when it cannot be read or is this panel, and nothing changes.
+    bool importChoices(const char* other, ImportChoice<Host, Gauge>& choice) {
+        Text why;
+        if (choice.read(host_, other, panel_.path(), why)) return true;
+        Text t;
+        t.str(fileName()).str(": --import-window ").str(other).str(": ").str(why.c_str()).str("; nothing written");
+        return fail(t.c_str());
+    }
+    // Its window `number` imported as `edit --import-window OTHER.cfg:NN`
+    // imports it: one edit, undone and redone with the others, its
+    // background and libraries copied at the save; the new window is shown.
+    // The edit command's warnings go to the log; a refusal is its sentence.
+    bool importWindow(const char* other, int number) {
+        Text argument;
+        argument.str(other).ch(':').twoDigits(number);
+        if (!edited(panel_.importWindow(argument.c_str(), log_, why_.cleared()))) return false;
+        Text t, title;
+        windowTitle(shownWindow(), title);
+        log_.line(t.str("imported window ").twoDigits(number).str(" of ").str(other).str(" as window ").twoDigits(
+            shownWindow()).str(" (").str(title.c_str()).ch(')'));
+        return true;
+    }
     bool canUndo() const { return panel_.canUndo(); }
     bool canRedo() const { return panel_.canRedo(); }
     bool undo() { return edited(panel_.undo(why_.cleared())); }

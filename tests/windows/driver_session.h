@@ -385,6 +385,44 @@ struct Session {
         return true;
     }
 
+    // Window > Import window...: the other panel typed and its windows
+    // listed (their titles noted), one picked, OK.
+    bool importWindow(const std::string& panel, int window) {
+        PostMessageA(main, WM_COMMAND, MAKEWPARAM(kMenuImportWindow, 0), 0);
+        HWND box = dialog(kImportWindowCaption);
+        if (!box) return false;
+        type(box, kIdFieldPanel, panel);
+        HWND show = GetDlgItem(box, kIdFieldShowWindows), list = GetDlgItem(box, kIdFieldWindows);
+        SendMessageA(box, WM_COMMAND, MAKEWPARAM(kIdFieldShowWindows, BN_CLICKED), reinterpret_cast<LPARAM>(show));
+        note("import-list " + panel);
+        std::string titles;
+        const int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            std::string t(size_t(SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0)) + 1, '\0');
+            SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(t.data()));
+            t.resize(t.find('\0'));
+            titles += (i ? "|" : "") + t;
+        }
+        note("import-shows " + titles);
+        SendMessageA(list, LB_SETCURSEL, WPARAM(window), 0);
+        SendMessageA(box, WM_COMMAND, MAKEWPARAM(kIdFieldWindows, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        pressOk(box);
+        note("import-window " + panel + " " + std::to_string(window));
+        return count > window;
+    }
+
+    // File > New panel...: the picture and the folder typed (the title left as offered), OK.
+    bool newPanel(const std::string& picture, const std::string& folder) {
+        PostMessageA(main, WM_COMMAND, MAKEWPARAM(kMenuNewPanel, 0), 0);
+        HWND box = dialog(kNewPanelCaption);
+        if (!box) return false;
+        type(box, kIdFieldPicture, picture);
+        type(box, kIdFieldFolder, folder);
+        pressOk(box);
+        note("new-panel " + picture + " " + folder);
+        return true;
+    }
+
     void title() { note("title " + textOf(main)); }
 
     // ---- Layout mode's edits ----

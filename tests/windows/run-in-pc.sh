@@ -76,6 +76,12 @@ gallery="$stage/out/gallery"
 mkdir -p "$gallery/sim/Aircraft/Example/panel" "$gallery/sim/Gauges"
 cp "$here/../../examples/panel/panel.cfg" "$artwork/panel_background.bmp" "$gallery/sim/Aircraft/Example/panel/"
 cp "$win32_out"/*.gau "$gallery/sim/Gauges/"
+# The panel a window is imported from: the example beside its libraries, its
+# picture another of the same name (the copy takes panel_background_2.bmp).
+mkdir -p "$windows/other" "$windows/newpanel"
+cp "$here/../../examples/panel/panel.cfg" "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_MIX.gau" \
+    "$win32_out/Varnel_T8_FSEL.gau" "$windows/other/"
+cp "$artwork/selector_background.bmp" "$windows/other/panel_background.bmp"
 "$damager" 20261214 "$damaged_copies" "$stage" "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_MIX.gau" \
     "$win32_out/Varnel_T8_FSEL.gau" > "$stage/damage.txt"
 commands="$stage/commands.txt"

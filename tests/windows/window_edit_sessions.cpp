@@ -1,9 +1,10 @@
 // The window driver's sessions of the panel window's own edits of a panel:
 // the Window menu's dialogs on the panel of many windows (a new window, its
 // properties, a gauge dropped on it, another window removed, undone and
-// redone, saved), then Tools > Check panel on the odd panel, its findings
-// double-clicked, Tools > Fix panel, undone and redone, saved; and Edit >
-// Add gauge...'s gallery on the example panel. Their steps go to
+// redone, another panel's window imported, saved; then a new panel begun
+// and opened in its place), then Tools > Check panel on the odd panel, its
+// findings double-clicked, Tools > Fix panel, undone and redone, saved; and
+// Edit > Add gauge...'s gallery on the example panel. Their steps go to
 // OUT/window_edits_steps.txt (the gallery's to OUT/gallery_steps.txt); the
 // test replays them in the bench and compares every file the window saved,
 // the pictures and the log.
@@ -48,12 +49,20 @@ int workWindowEdits(const std::string& gaugehost) {
     many.capture();
     many.command(kMenuRedo, "redo");
     many.capture();
+    // The example's window imported: one edit, its picture and libraries copied at the save.
+    if (!many.importWindow("out/windows/other/panel.cfg", 0)) return 1;
+    many.title();
+    many.capture();
     many.command(kMenuSave, "save");
     many.title();
     // A panel with nothing check can mend: Fix says so, and keeps no edit.
     PostMessageA(many.main, WM_COMMAND, MAKEWPARAM(kMenuFix, 0), 0);
     if (!many.answer(IDOK, "fix refused")) return 1;
     many.title();
+    // A panel begun around the other panel's picture, opened in its place.
+    if (!many.newPanel("out/windows/other/panel_background.bmp", "out/windows/newpanel")) return 1;
+    many.title();
+    many.capture();
     many.close();
     std::fclose(steps);
     return 0;
