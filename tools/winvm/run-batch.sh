@@ -13,7 +13,8 @@
 # starts from its saved state (pc-state.sh) unless it has none it can use.
 # Each command has a time limit of its own: one that has not ended by then is
 # stopped, its status is 124 and its stderr ends with a sentence saying so, and
-# the commands after it still run. The PC's limit is only the last guard.
+# the commands after it still run. A line "@limit SECONDS" sets the limit of
+# the commands after it. The PC's limit is only the last guard.
 # A line that starts with "& " may run alongside the next such line (two at a
 # time); any other line waits until those have ended.
 # Warm Wine: when FILE... hold desktop_holder.exe (tests/windows/), the Wine
@@ -189,6 +190,10 @@ n=0 pieces=
 while IFS= read -r line || [ -n "$line" ]; do
     case "$line" in ''|'#'*) continue ;; esac
     case "$line" in
+        '@limit '*)
+            limit=${line#@limit }
+            continue
+            ;;
         '@pieces '*)
             pieces=${line#@pieces }
             continue
