@@ -398,9 +398,14 @@ struct Session {
         std::string titles;
         const int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
         for (int i = 0; i < count; ++i) {
-            std::string t(size_t(SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0)) + 1, '\0');
-            SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(t.data()));
-            t.resize(t.find('\0'));
+            // Asked for in UTF-16: Wine hands another process's list text
+            // over as UTF-16 even to LB_GETTEXT's ANSI form, which read as
+            // ANSI ends after the first letter.
+            std::wstring wide(size_t(SendMessageW(list, LB_GETTEXTLEN, WPARAM(i), 0)) + 1, L'\0');
+            SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(wide.data()));
+            char narrow[512] = {};
+            WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, narrow, sizeof narrow - 1, nullptr, nullptr);
+            const std::string t = narrow;
             titles += (i ? "|" : "") + t;
         }
         note("import-shows " + titles);
