@@ -342,8 +342,6 @@ private:
         return r;
     }
 
-    // The edit taken into the history and the window read again; an edit
-    // the editor refuses goes again, with its sentence.
     // The window an edit leaves shown: an added window, the one before a
     // removed window, else the edit's own. `windows` is the count before it.
     static int shownAfter(const PanelEdit& e, int windows) {
