@@ -162,17 +162,23 @@ inline const char* ordinalWord(int index) {
     return words[index];
 }
 
-// The words of a gauge line whose library is in none of the folders, with
-// the nearest name there: check's finding, and the gauges listing's line.
-template <FindingFiles Files>
-Text& noLibraryWords(Files& files, const SearchFolders& folders, const GaugeLine& g, Text& t) {
-    char want[kMaxPathChars] = {}, gauge[kGaugeNameChars] = {};
+// The library file a gauge line wants (FILE, or the gauge's name, with
+// ".gau") and the gauge it names.
+inline void wantedByLine(const GaugeLine& g, char (&want)[kMaxPathChars], char (&gauge)[kGaugeNameChars]) {
     Text piece;
     const Slice stem = g.file.empty() ? g.gauge : g.file;
     copyText(want, sizeof want - 4, piece.str(stem.p, stem.n).c_str());
     if (!endsWithFolded(want, ".gau")) copyText(want + lengthOf(want), 5, ".gau");
     piece.clear();
     copyText(gauge, sizeof gauge, piece.str(g.gauge.p, g.gauge.n).c_str());
+}
+
+// The words of a gauge line whose library is in none of the folders, with
+// the nearest name there: check's finding, and the gauges listing's line.
+template <FindingFiles Files>
+Text& noLibraryWords(Files& files, const SearchFolders& folders, const GaugeLine& g, Text& t) {
+    char want[kMaxPathChars] = {}, gauge[kGaugeNameChars] = {};
+    wantedByLine(g, want, gauge);
     t.str("there is no ").str(want);
     if (g.file.empty()) t.str(", nor a library whose gauge is named \"").str(gauge).str("\",");
     t.str(" in ");
@@ -201,12 +207,7 @@ void checkGauge(Files& files, const SearchFolders& folders, const GaugeLine& g, 
         return;
     }
     char want[kMaxPathChars] = {}, gauge[kGaugeNameChars] = {};
-    Text piece;
-    const Slice stem = g.file.empty() ? g.gauge : g.file;
-    copyText(want, sizeof want - 4, piece.str(stem.p, stem.n).c_str());
-    if (!endsWithFolded(want, ".gau")) copyText(want + lengthOf(want), 5, ".gau");
-    piece.clear();
-    copyText(gauge, sizeof gauge, piece.str(g.gauge.p, g.gauge.n).c_str());
+    wantedByLine(g, want, gauge);
     for (int i = 0; i < folders.count && !g.file.empty(); ++i) {
         char name[kMaxPathChars] = {}, path[kJoinedPathChars] = {};
         if (!fileNamed(files, folders.at[i].path, want, name, sizeof name)) continue;
