@@ -8,17 +8,20 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 passed=0 failed=0
 
-# expect NAME PHRASE SECONDS COMMAND...: COMMAND fails within SECONDS and says PHRASE.
-expect() {
-    local name=$1 phrase=$2 seconds=$3
-    shift 3
-    local start out status took
+# ends WANT NAME PHRASE SECONDS COMMAND...: COMMAND fails (WANT "fails") or
+# ends 0 (WANT "ok") within SECONDS, and says PHRASE.
+ends() {
+    local want=$1 name=$2 phrase=$3 seconds=$4
+    shift 4
+    local start out status took ended
     start=$(date +%s)
     out=$("$@" 2>&1)
     status=$?
     took=$(($(date +%s) - start))
-    if [ $status -ne 0 ] && grep -qF -- "$phrase" <<< "$out" && [ $took -le "$seconds" ]; then
-        echo "ok: $name ($took s): $(tail -n 1 <<< "$out")"
+    ended=fails
+    [ $status -eq 0 ] && ended=ok
+    if [ $ended = "$want" ] && grep -qF -- "$phrase" <<< "$out" && [ $took -le "$seconds" ]; then
+        echo "ok: $name ($took s): $(grep -F -- "$phrase" <<< "$out" | tail -n 1)"
         passed=$((passed + 1))
     else
         echo "FAILED: $name: status $status after $took s; it said:"
@@ -26,6 +29,8 @@ expect() {
         failed=$((failed + 1))
     fi
 }
+expect() { ends fails "$@"; }
+expect_ok() { ends ok "$@"; }
 
 echo "gaugehost.exe batch none.txt" > "$scratch/commands.txt"
 touch "$scratch/gaugehost.exe"
@@ -41,24 +46,6 @@ expect "no commands file" "the commands file $scratch/missing.txt does not exist
 expect "time limit" "the PC did not finish within its time limit of 4 s" 30 \
     env GAUGE_WINVM_RESTORE=0 GAUGE_WINVM_LIMIT=4 "$winvm/run-batch.sh" "$scratch/out" "$scratch/commands.txt" "$scratch/gaugehost.exe"
 
-# expect_ok NAME PHRASE SECONDS COMMAND...: COMMAND ends 0 within SECONDS and says PHRASE.
-expect_ok() {
-    local name=$1 phrase=$2 seconds=$3
-    shift 3
-    local start out status took
-    start=$(date +%s)
-    out=$("$@" 2>&1)
-    status=$?
-    took=$(($(date +%s) - start))
-    if [ $status -eq 0 ] && grep -qF -- "$phrase" <<< "$out" && [ $took -le "$seconds" ]; then
-        echo "ok: $name ($took s): $(grep -F -- "$phrase" <<< "$out" | tail -n 1)"
-        passed=$((passed + 1))
-    else
-        echo "FAILED: $name: status $status after $took s; it said:"
-        echo "$out" | tail -n 5
-        failed=$((failed + 1))
-    fi
-}
 
 # A damaged saved state: the run boots the PC instead, in one line saying
 # why, and its batch still runs. On a copy of the cached PC (its large files
