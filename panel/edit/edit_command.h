@@ -165,12 +165,7 @@ int runEdit(Files& files, Out& out, const EditRequest& request, Text& error) {
     EditResult result;
     if (!editedBytes(out, r, room, result, error)) return kUnusableFile;
     if (imports) {
-        for (int i = 0; i < imports->noteCount; ++i) out.line(imports->notes[i]);
-        if (imports->notesLeftOut) {
-            Text t;
-            out.line(t.str("warning: ").str(baseNameOf(r.path)).str(": ").dec(imports->notesLeftOut).str(
-                " more warnings of the imported windows are left out"));
-        }
+        imports->sayNotes(out, r.path);
         if (!warnOfImportClashes(files, out, r.path, r.fullPath, result.text, result.length, *imports, error))
             return kUnusableFile;
     }

@@ -120,6 +120,15 @@ struct PanelEdit {
     const char* argument = "";  // as the command line gives it, without the option: "gauge03=10,20"
 };
 
+// The window an edit leaves shown in a window that shows one: an added or
+// imported window, the one before a removed window, else the edit's own.
+// `windows` is the count before it.
+inline int windowShownAfter(const PanelEdit& e, int windows) {
+    if (e.kind == EditKind::AddWindow || e.kind == EditKind::ImportWindow) return windows;
+    if (e.kind == EditKind::RemoveWindow) return e.window > 0 ? e.window - 1 : 0;
+    return e.window;
+}
+
 // The room the editor works in: the text as edited so far and each of its
 // lines' origin, twice (the edit reads one and writes the other).
 struct EditRoom {

@@ -57,6 +57,15 @@ struct ImportSet {
         if (noteCount == kMaxNotes) return ++notesLeftOut, spare_.clear(), spare_;
         return notes[noteCount++];
     }
+    // The lines said of the panel `path`, and how many more were left out.
+    template <Lines Out>
+    void sayNotes(Out& out, const char* path) const {
+        for (int i = 0; i < noteCount; ++i) out.line(notes[i]);
+        if (!notesLeftOut) return;
+        Text t;
+        out.line(t.str("warning: ").str(baseNameOf(path)).str(": ").dec(notesLeftOut).str(
+            " more warnings of the imported windows are left out"));
+    }
 
 private:
     Text spare_;

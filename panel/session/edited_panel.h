@@ -230,18 +230,11 @@ public:
             return false;
         }
         set->argument[0] = history_.edits()[step - 1].argument;
-        for (int i = 0; i < set->noteCount; ++i) out.line(set->notes[i]);
-        if (set->notesLeftOut)
-            out.line(Text().str("warning: ").str(baseNameOf(path_)).str(": ").dec(set->notesLeftOut).str(
-                " more warnings of the imported windows are left out"));
+        set->sayNotes(out, path_);
         const EditedText& now = texts_.at(step);
         if (!warnOfImportClashes(host_, out, path_, path_, now.text, now.length, *set, why)) {
             imports_.dropFrom(step);  // no memory to look, or a library unreadable: the import is taken back
-            history_.forgetLast();
-            Text again;
-            reshow(from, -1, again);
-            texts_.dropFrom(step);
-            return false;
+            return takeBack(step, from);
         }
         return true;
     }
@@ -272,7 +265,7 @@ public:
     bool redo(Text& why) {
         const int before = shown_ ? runner_.windowCount() : 0;
         if (!history_.redo()) return true;
-        return reshow(shownAfter(history_.edits()[history_.count() - 1], before), -1, why);
+        return reshow(windowShownAfter(history_.edits()[history_.count() - 1], before), -1, why);
     }
 
     bool unsaved() const { return history_.unsaved(); }
@@ -342,14 +335,6 @@ private:
         return r;
     }
 
-    // The window an edit leaves shown: an added window, the one before a
-    // removed window, else the edit's own. `windows` is the count before it.
-    static int shownAfter(const PanelEdit& e, int windows) {
-        if (e.kind == EditKind::AddWindow || e.kind == EditKind::ImportWindow) return windows;
-        if (e.kind == EditKind::RemoveWindow) return e.window > 0 ? e.window - 1 : 0;
-        return e.window;
-    }
-
     // The edit taken into the history and the window read again; an edit
     // the editor refuses goes again, with its sentence.
     bool commit(EditKind kind, const Text& argument, int pick, Text& why, int shownAfter = -1,
@@ -369,6 +354,11 @@ private:
         imports_.dropFrom(import ? step + 1 : step);  // the imports that could have been redone went with their edits
         if (texts_.make(step, history_.edits()[step - 1], path_, mendText, why, import) && reshow(show, pick, why))
             return true;
+        return takeBack(step, from);
+    }
+    // The last edit (the history's `step`) taken back, window `from` shown
+    // again as it was: false, the edit's sentence kept.
+    bool takeBack(int step, int from) {
         history_.forgetLast();
         Text again;
         reshow(from, -1, again);
