@@ -42,13 +42,6 @@ fs::path stageExample(const fs::path& root) {
     return panelDir / "panel.cfg";
 }
 
-std::map<std::string, std::string> treeOf(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = readFile(e.path());
-    return files;
-}
-
 struct Window {
     std::string log;
     bench::PanelHost host{&log};

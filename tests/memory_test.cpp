@@ -43,14 +43,6 @@ fs::path stageExample(const fs::path& root) {
     return panelDir / "panel.cfg";
 }
 
-// Every file under a folder and its bytes: what "nothing written" compares.
-std::map<std::string, std::string> treeOf(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = readFile(e.path());
-    return files;
-}
-
 // A panel opened in the window's edited panel, its first window shown.
 struct Editing {
     std::string log;

@@ -23,13 +23,6 @@ void writeFile(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-std::map<std::string, std::string> treeOf(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = readFile(e.path());
-    return files;
-}
-
 const std::string kArtwork = std::string(ARTWORK_DIR) + "/panel_background.bmp";  // 360 x 200, 8 bits a pixel
 
 // What the builder's guide says a main panel is, around a picture of that name and size.

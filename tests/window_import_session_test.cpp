@@ -21,14 +21,6 @@ namespace {
 using Session = panel::WindowSession<bench::PanelHost, bench::BatchHost, bench::PanelHost>;
 using Choice = panel::ImportChoice<bench::PanelHost, bench::BatchHost>;
 
-// Every file under a folder and its bytes.
-std::map<std::string, std::string> treeOf(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = readFile(e.path());
-    return files;
-}
-
 // The example where a simulator keeps it, and another simulator's aircraft
 // whose window 01 brings a background of the example's picture's name (other
 // bytes), a library beside its panel and one its Gauges folder shares with
