@@ -29,9 +29,8 @@ int runGaugesCommand(const GaugesOptions& o) {
     namespace fs = std::filesystem;
     const std::string simulator = fs::absolute(o.simulator).lexically_normal().string();
     const std::string gauges = o.gauges.empty() ? "" : fs::absolute(o.gauges).lexically_normal().string();
-    // A trailing separator would give every joined path a doubled one.
     auto trimmed = [](std::string s) {
-        while (s.size() > 1 && s.back() == '/') s.pop_back();
+        s.resize(panel::withoutEndSeparators(s.c_str(), s.size()));
         return s;
     };
     const std::string sim = trimmed(simulator), shared = trimmed(gauges);

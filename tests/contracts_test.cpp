@@ -162,6 +162,25 @@ struct WholePanel : Joins, Lists, TellsFolders, NamesGauges, Reads, Says {  // P
     uint32_t* canvas(int32_t, int32_t) { return nullptr; }
     bool savePicture(const Canvas&, int, const char*, Text&) { return false; }
 };
+struct PlacedGauges {  // PlacedUnits
+    const GaugeLine& lineOf(int) const { return line; }
+    int32_t unitX(int) const { return 0; }
+    int32_t unitY(int) const { return 0; }
+    int32_t unitW(int) const { return 0; }
+    bool hasUnitH(int) const { return false; }
+    int32_t unitH(int) const { return 0; }
+    GaugeLine line;
+};
+struct LayoutGauges : PlacedGauges {  // LayoutRunner
+    int placementCount() const { return 0; }
+    int placementAt(int32_t, int32_t) const { return -1; }
+    PanelRect rectOf(int) const { return {}; }
+    Scale scale() const { return {}; }
+    bool hasUnitW(int) const { return false; }
+    void moveTo(int, int32_t, int32_t) {}
+    void sizeTo(int, int32_t, int32_t) {}
+    void unsize(int) {}
+};
 struct EditingPanel : WholePanel, Saves, MakesWhole {};  // EditingHost
 struct EditingShelf : EditingPanel, ListsEntries {};  // EditingHost and FolderEntries: the session's gallery
 
@@ -184,6 +203,8 @@ static_assert(GaugeHost<OneLibrary>);
 static_assert(PanelGauge<PanelLibrary>);
 static_assert(PanelHost<WholePanel, PanelLibrary>);
 static_assert(EditingHost<EditingPanel, PanelLibrary>);
+static_assert(PlacedUnits<PlacedGauges>);
+static_assert(LayoutRunner<LayoutGauges>);
 
 // ---- Every template, with the hosts of the concepts it names ---------------
 
@@ -250,7 +271,8 @@ void installFiles(InstallHost& files, Says& out, const InstallRequest& r, const 
     copyLibrary(files, out, into, "", "", 0, false, false, error);
     runInstall(files, out, r, error);
     runNewPanel(files, out, NewPanelRequest{}, error);
-    newPanelForWindow(files, out, "", "", nullptr, nullptr, 0, error);
+    NewPanelOpening next;
+    newPanelForWindow(files, out, "", "", nullptr, nullptr, next, error);
     stageLibrary(files, "", nullptr, staged, "", "", 0, error);
     copyStagedLibraries(files, out, "", nullptr, staged, history, error);
 }
@@ -278,7 +300,7 @@ void folderEntries(ShelfFolderHost& folder, ShelfHost& files, ReadHost& reads, G
 
 void gaugesFiles(GaugesHost& files, FindingHost& finding, Says& out, const GaugeShelf& shelf, const GaugeLine& g,
                  SearchFolders& folders, PanelConfig& config, GaugeLines& lines,
-                 detail::Grown<detail::AircraftPanel>& panels, Text& error) {
+                 Grown<detail::AircraftPanel>& panels, Text& error) {
     char path[8] = {};
     Text t;
     ShelfFiles<FindingHost> lookup{finding, shelf};
@@ -289,6 +311,11 @@ void gaugesFiles(GaugesHost& files, FindingHost& finding, Says& out, const Gauge
     detail::findPanels(files, "", panels, lines);
     detail::printGauges(out, shelf, lines, 0);
     runGauges(files, out, GaugesRequest{}, error);
+}
+
+void placedUnits(const PlacedGauges& gauges) {
+    moveArgument(gauges, 0);
+    sizeArgument(gauges, 0);
 }
 
 void checkFiles(CheckHost& files, Says& out, const CheckRequest& r, Text& error) { runCheck(files, out, r, error); }
@@ -318,4 +345,5 @@ template class panel::EditedPanel<contracts::EditingPanel, contracts::PanelLibra
 template class panel::WindowSession<contracts::EditingPanel, contracts::PanelLibrary, contracts::Says>;
 template class panel::WindowSession<contracts::EditingShelf, contracts::PanelLibrary, contracts::Says>;
 template class panel::GaugeGallery<contracts::GalleryHost>;
+template class panel::LayoutEditor<contracts::LayoutGauges>;
 template class panel::WithStaged<contracts::LookupHost>;

@@ -3,7 +3,8 @@
 // already there under another case, with and without a title; check finding
 // each result clean; a table of refusals, each one sentence with the folder
 // left as it was; and each writing call failing in turn, the copied picture
-// taken back when panel.cfg cannot follow it.
+// taken back when panel.cfg cannot follow it; and a title judged by the
+// rule edit --title judges it by.
 #include <map>
 
 #include "bench/panel_files.h"
@@ -130,6 +131,56 @@ TEST(NewPanel, RefusesWithOneSentenceAndWritesNothing) {
         if (t.status == 2) EXPECT_EQ(result.output, "gaugebench: " + t.says + "\n") << t.args;
         else EXPECT_NE(result.output.find(t.says), std::string::npos) << t.args << "\n" << result.output;
         EXPECT_TRUE(treeOf(root) == before) << t.args << ": a refusal wrote a file";
+    }
+}
+
+// The one rule of a window's title, as both commands judge it: new-panel
+// --title and edit --title (the editor's rule, which --add-window and the
+// window's dialogs use too) refuse the same titles with the same reason, and
+// write a title they take alike, its blanks trimmed off.
+TEST(NewPanel, JudgesATitleAsEditsTitleDoes) {
+    const std::string longest(255, 'x'), tooLong(256, 'x');
+    const struct {
+        const char* name;
+        std::string title;
+        std::string reason;   // "": taken
+        std::string written;  // the title line's value once taken
+    } table[] = {
+        {"a ']', which would close a section's name", "Main ]x", "a title holds no ']', which would close a section's name", ""},
+        {"a '['", "[Main", "a title holds no '[', which would read as a section", ""},
+        {"two lines", "Main\npanel", "a title is one line", ""},
+        {"empty", "", "a window's title is not empty", ""},
+        {"blanks only", "   ", "a window's title is not empty", ""},
+        {"too long", tooLong, "a title is at most 255 bytes", ""},
+        {"plain", "Engine controls", "", "Engine controls"},
+        {"blanks around it", "  Engine controls  ", "", "Engine controls"},
+        {"the longest", longest, "", longest},
+    };
+    const fs::path root = freshFolder("titles");
+    for (const auto& t : table) {
+        SCOPED_TRACE(t.name);
+        const fs::path made = root / (std::string("new-") + std::to_string(&t - table)),
+                       edited = root / (std::string("edit-") + std::to_string(&t - table));
+        fs::create_directories(made);
+        fs::create_directories(edited);
+        ASSERT_EQ(runBench("new-panel " + edited.string() + " --background " + kArtwork).status, 0);
+        const std::string before = readFile(edited / "panel.cfg");
+
+        const CommandResult n = runBench("new-panel " + made.string() + " --background " + kArtwork + " --title '" + t.title + "'");
+        const CommandResult e = runBench("edit " + (edited / "panel.cfg").string() + " --title '" + t.title + "'");
+        if (!t.reason.empty()) {
+            EXPECT_EQ(n.status, panel::kUnusableFile) << n.output;
+            EXPECT_EQ(e.status, panel::kUnusableFile) << e.output;
+            EXPECT_EQ(n.output, "gaugebench: --title: " + t.reason + "; nothing written\n");
+            EXPECT_NE(e.output.find(": " + t.reason + "; nothing written"), std::string::npos) << e.output;
+            EXPECT_TRUE(fs::is_empty(made)) << "new-panel wrote a panel with a title it refuses";
+            EXPECT_EQ(readFile(edited / "panel.cfg"), before) << "edit saved a title new-panel refuses";
+        } else {
+            EXPECT_EQ(n.status, 0) << n.output;
+            EXPECT_EQ(e.status, 0) << e.output;
+            EXPECT_EQ(readFile(made / "panel.cfg"), expectedPanel("panel_background.bmp", t.written, "360,200"));
+            EXPECT_EQ(readFile(edited / "panel.cfg"), expectedPanel("panel_background.bmp", t.written, "360,200"));
+        }
     }
 }
 

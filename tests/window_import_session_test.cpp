@@ -224,12 +224,13 @@ TEST(WindowNewPanel, WritesWhatNewPanelWrites) {
     const std::string picture = std::string(ARTWORK_DIR) + "/panel_background.bmp";
     Collect log;
     bench::PanelFiles files;
-    char written[panel::kJoinedPathChars] = {};
+    panel::NewPanelOpening next;
     panel::Text failure;
     ASSERT_TRUE(panel::newPanelForWindow(files, log, (root / "window").string().c_str(), picture.c_str(), nullptr,
-                                         written, sizeof written, failure))
+                                         nullptr, next, failure))
         << failure.c_str();
-    EXPECT_EQ(std::string(written), (root / "window/panel.cfg").string());
+    EXPECT_EQ(std::string(next.path), (root / "window/panel.cfg").string());
+    EXPECT_EQ(next.gaugesFolder(), nullptr) << "a window started without --gauges opens the new panel with some";
     const CommandResult command = runBench("new-panel " + (root / "command").string() + " --background " + picture);
     ASSERT_EQ(command.status, 0) << command.output;
     EXPECT_TRUE(treeOf(root / "window") == treeOf(root / "command"));
@@ -242,9 +243,20 @@ TEST(WindowNewPanel, WritesWhatNewPanelWrites) {
     const auto before = treeOf(root);
     Collect again;
     EXPECT_FALSE(panel::newPanelForWindow(files, again, (root / "window").string().c_str(), picture.c_str(), nullptr,
-                                          written, sizeof written, failure));
+                                          nullptr, next, failure));
     EXPECT_NE(std::string(failure.c_str()).find(" already exists; new-panel never writes over a panel; nothing written"),
               std::string::npos);
     EXPECT_EQ(again.text, "error: " + std::string(failure.c_str()) + "\n");
     EXPECT_TRUE(treeOf(root) == before);
+
+    // A window started with --gauges opens the panel it begins with the same gauges folder.
+    fs::create_directories(root / "with-gauges");
+    const std::string gauges = (root / "shared gauges").string();
+    Collect third;
+    ASSERT_TRUE(panel::newPanelForWindow(files, third, (root / "with-gauges").string().c_str(), picture.c_str(), nullptr,
+                                         gauges.c_str(), next, failure))
+        << failure.c_str();
+    EXPECT_EQ(std::string(next.path), (root / "with-gauges/panel.cfg").string());
+    ASSERT_NE(next.gaugesFolder(), nullptr);
+    EXPECT_EQ(std::string(next.gaugesFolder()), gauges);
 }

@@ -726,7 +726,7 @@ struct WindowReplay {
     bool opened = false;
     int zoom = 1, captures = 0, logs = 0, statuses = 0, sessions = 0, saves = 0, scrollX = 0, scrollY = 0, newPanels = 0;
     std::vector<std::string> copied, titles;
-    std::string gaugesGiven;  // the session's --gauges, which a panel opened later in the same window keeps
+    std::string gaugesGiven;  // the window's --gauges, absolute ("" without one), as it was started
 
     static std::string withoutCr(std::string t) {
         t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
@@ -776,12 +776,16 @@ struct WindowReplay {
             else if (word != "window")
                 path = word;
         }
+        gaugesGiven = gauges.empty() ? "" : root + "/" + gauges;
+        return openSession(root + "/" + path, gaugesGiven, sameLog);
+    }
+    // The same, the panel and its gauges folder given absolute ("": none).
+    bool openSession(const std::string& path, const std::string& gauges, bool sameLog) {
         session.reset();
         if (!sameLog) benchLog.clear();
-        gaugesGiven = gauges;
         host = std::make_unique<PanelHost>(&benchLog);
         session = std::make_unique<Session>(*host, *host);
-        const PanelFile file(root + "/" + path, gauges.empty() ? "" : root + "/" + gauges);
+        const PanelFile file(path, gauges);
         zoom = 1;
         const bool shown = file.refusal.empty() && session->open(file.path.c_str(), file.gauges.empty() ? nullptr : file.gauges.c_str(),
                                                                  file.text.data(), file.text.size());
@@ -811,7 +815,7 @@ struct WindowReplay {
         } else if (verb == "press" || verb == "drag") {
             s->pointer(std::stoi(arg), second(step), verb == "drag" ? panel::kDragBits : panel::kPressBits);
         } else if (verb == "release") {
-            if (s->layoutMode()) s->release();
+            s->buttonUp();
         } else if (verb == "zoom") {
             zoom = std::stoi(arg);
         } else if (verb == "window") {
@@ -823,9 +827,9 @@ struct WindowReplay {
         } else if (verb == "still") {
             ASSERT_TRUE(s->setStillPictures(arg == "on")) << s->failure();
         } else if (verb == "nudge") {
-            if (s->layoutMode()) s->nudge(std::stoi(arg), second(step));
+            s->arrowKey(std::stoi(arg), second(step));
         } else if (verb == "remove") {
-            if (s->layoutMode()) s->removePicked();
+            s->removeGauge();
         } else if (verb == "drop") {
             std::istringstream d(rest);
             std::string library;
@@ -873,13 +877,13 @@ struct WindowReplay {
             std::istringstream d(rest);
             std::string picture, folder;
             d >> picture >> folder;
-            char written[panel::kJoinedPathChars] = {};
+            panel::NewPanelOpening next;
             panel::Text failure;
             ASSERT_TRUE(panel::newPanelForWindow(*host, *host, (root + "/" + folder).c_str(), (root + "/" + picture).c_str(),
-                                                 panel::NewPanelRequest::kDefaultTitle, written, sizeof written, failure))
+                                                 panel::NewPanelRequest::kDefaultTitle,
+                                                 gaugesGiven.empty() ? nullptr : gaugesGiven.c_str(), next, failure))
                 << failure.c_str();
-            ASSERT_TRUE(startSession(folder + "/panel.cfg" + (gaugesGiven.empty() ? "" : " --gauges " + gaugesGiven), true))
-                << session->failure();
+            ASSERT_TRUE(openSession(next.path, next.gaugesFolder() ? next.gaugesFolder() : "", true)) << session->failure();
             ++newPanels;
         } else if (verb == "import-list") {
             choice = std::make_unique<panel::ImportChoice<PanelHost, BatchHost>>(pictures);

@@ -186,16 +186,11 @@ int runGaugesCommand(int argc, char** argv, int (*usage)(const char*)) {
     };
     if (const int wrong = readOptions(argc, argv, 3, "gauges", options, usage)) return wrong;
     char simulator[MAX_PATH] = {}, gaugesPath[MAX_PATH] = {};
-    // A trailing separator would give every joined path a doubled one; a drive's root keeps its own.
-    auto trimmed = [](char* path) {
-        for (size_t n = panel::lengthOf(path); n > 3 && (path[n - 1] == '\\' || path[n - 1] == '/'); --n)
-            path[n - 1] = 0;
-    };
     fullPath(argv[2], simulator, sizeof simulator);
-    trimmed(simulator);
+    panel::trimEndSeparators(simulator);
     if (gauges) {
         fullPath(gauges, gaugesPath, sizeof gaugesPath);
-        trimmed(gaugesPath);
+        panel::trimEndSeparators(gaugesPath);
     }
     Text why;
     panel::Owned<NativePanelHost> host(panel::make<NativePanelHost>());

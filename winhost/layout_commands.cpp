@@ -72,11 +72,10 @@ void copyLine(PreviewWindow& w) {
 }
 
 void removeGauge(PreviewWindow& w) {
-    PanelSession* p = w.inLayout();
-    if (p)
-        edited(w, *p, p->removePicked());
-    else
-        notInLayout(w);
+    PanelSession* p = w.panel();
+    const PanelSession::Taken t = p ? p->removeGauge() : PanelSession::Taken::NotLayout;
+    if (t == PanelSession::Taken::NotLayout) return notInLayout(w);
+    edited(w, *p, t == PanelSession::Taken::Edited);
 }
 
 // The gallery's Browse...: a library from any folder, its gauge at the view's top-left corner.
@@ -84,8 +83,10 @@ void addByDialog(PreviewWindow& w) {
     PanelSession* p = w.inLayout();
     if (!p) return notInLayout(w);
     char path[MAX_PATH];
-    if (!askForFile(w.main, path, sizeof path, "Gauge libraries (*.gau)\0*.gau\0All files (*.*)\0*.*\0",
-                    "Add a gauge to the panel"))
+    if (!askForFile(w.main, path, sizeof path,
+                    {.filter = "Gauge libraries (*.gau)\0*.gau\0All files (*.*)\0*.*\0",
+                     .title = "Add a gauge to the panel",
+                     .keepsFolder = false}))
         return;
     add(w, *p, path, toPicture(w.scrollX, w.zoom), toPicture(w.scrollY, w.zoom));
 }

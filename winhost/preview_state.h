@@ -55,7 +55,21 @@ void refresh(PreviewWindow& w);
 // A new document, another window of the panel, or an edit: the caption, the
 // menus and everything around the picture anew.
 void rebuild(PreviewWindow& w);
-bool askForFile(HWND owner, char* path, size_t capacity, const char* filter, const char* title);
+// What the common file dialog of Windows 95 is asked, by every Open and
+// Browse... (file_dialogs.cpp).
+struct FileQuestion {
+    const char* filter = "";       // pairs of a name and its patterns, each ended by a 0
+    const char* title = "";
+    const char* suggested = "";    // the name it starts with
+    const char* folder = nullptr;  // the folder it opens in; null: Windows' choice
+    bool saving = false;           // a name to write, which need not exist yet
+    bool keepsFolder = true;       // the process's current folder left as it was
+};
+// The path chosen, into `path`; false when none was.
+bool askForFile(HWND owner, char* path, size_t capacity, const FileQuestion& q);
+// A path asked for into a dialog's field (saving: the folder of the name
+// chosen); false when none was.
+bool browseInto(HWND dialog, int field, const FileQuestion& q);
 // Client pixels of the view to picture pixels.
 int32_t toPicture(int client, int zoom);
 
@@ -64,6 +78,9 @@ void openByDialog(PreviewWindow& w);  // File > Open
 // A gauge or a panel opened in the window; `asked`: the question before
 // unsaved edits are lost was asked already.
 void openPath(PreviewWindow& w, const char* path, bool asked = false);
+// The same, a panel with its gauges in `gauges` (null: the runner's choice);
+// the one above hands it the window's --gauges.
+void openPath(PreviewWindow& w, const char* path, bool asked, const char* gauges);
 void closeWindow(PreviewWindow& w);   // File > Exit, and the close box
 void setZoom(PreviewWindow& w, int zoom);
 void toggleLayout(PreviewWindow& w);  // View > Layout
@@ -100,8 +117,8 @@ void fixPanel(PreviewWindow& w);     // Tools > Fix panel
 void newWindow(PreviewWindow& w);           // Window > New window... (window_dialogs.cpp)
 void windowProperties(PreviewWindow& w);    // Window > Properties...
 void removeShownWindow(PreviewWindow& w);   // Window > Remove window
-void importByDialog(PreviewWindow& w);      // Window > Import window... (file_dialogs.cpp)
-void newPanelByDialog(PreviewWindow& w);    // File > New panel...
+void importByDialog(PreviewWindow& w);      // Window > Import window...
+void newPanelByDialog(PreviewWindow& w);    // File > New panel... (file_dialogs.cpp)
 // A file dropped in layout mode at a point of the main window's client area:
 // a library is added there; false when the drop is not layout mode's.
 bool dropInLayout(PreviewWindow& w, const char* path, POINT at);

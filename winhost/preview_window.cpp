@@ -93,14 +93,16 @@ void rebuild(PreviewWindow& w) {
 
 // ---- Commands ----------------------------------------------------------------------
 
-void openPath(PreviewWindow& w, const char* path, bool asked) {
+void openPath(PreviewWindow& w, const char* path, bool asked) { openPath(w, path, asked, w.gauges[0] ? w.gauges : nullptr); }
+
+void openPath(PreviewWindow& w, const char* path, bool asked, const char* gauges) {
     if (!asked && !mayLeave(w)) return;
     // The old gauges go first: a library opened again is the same module,
     // and its gauge must not be installed twice at once.
     panel::unmake(w.doc);
     w.doc = nullptr;
     Text why;
-    w.doc = isPanelFile(path) ? openPanelDocument(path, w.gauges[0] ? w.gauges : nullptr, w, why)
+    w.doc = isPanelFile(path) ? openPanelDocument(path, gauges, w, why)
                               : openGaugeDocument(path, w, why);
     rebuild(w);
     if (why.size()) report(w, why.c_str());
@@ -136,26 +138,16 @@ void closeWindow(PreviewWindow& w) {
     if (mayLeave(w)) DestroyWindow(w.main);
 }
 
-constexpr const char* kOpenFilter =
-    "Gauges and panels (*.gau, *.cfg)\0*.gau;*.cfg\0Gauge libraries (*.gau)\0*.gau\0"
-    "Panel configurations (*.cfg)\0*.cfg\0All files (*.*)\0*.*\0";
-
-bool askForFile(HWND owner, char* path, size_t capacity, const char* filter, const char* title) {
-    OPENFILENAMEA ofn = {};
-    path[0] = 0;
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter;
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = DWORD(capacity);
-    ofn.lpstrTitle = title;
-    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    return GetOpenFileNameA(&ofn) != 0;
-}
+constexpr FileQuestion kOpenQuestion = {
+    .filter = "Gauges and panels (*.gau, *.cfg)\0*.gau;*.cfg\0Gauge libraries (*.gau)\0*.gau\0"
+              "Panel configurations (*.cfg)\0*.cfg\0All files (*.*)\0*.*\0",
+    .title = "Open a gauge or a panel",
+    .keepsFolder = false,
+};
 
 void openByDialog(PreviewWindow& w) {
     char path[MAX_PATH];
-    if (askForFile(w.main, path, sizeof path, kOpenFilter, "Open a gauge or a panel")) openPath(w, path);
+    if (askForFile(w.main, path, sizeof path, kOpenQuestion)) openPath(w, path);
 }
 
 // ---- The view: the picture, and the mouse and keys on it ---------------------------
@@ -171,16 +163,20 @@ void mouse(PreviewWindow& w, LPARAM lp, uint32_t bits) {
     refresh(w);
 }
 
+// A release or a key the session took: the window shown again, a refusal said; false when it was not layout mode's.
+bool taken(PreviewWindow& w, PanelSession& p, PanelSession::Taken t) {
+    if (t == PanelSession::Taken::NotLayout) return false;
+    rebuild(w);
+    if (t == PanelSession::Taken::Refused) report(w, p.failure());
+    return true;
+}
+
 // An arrow key in layout mode moves the picked gauge a unit; each move is an edit.
 bool arrowKey(PreviewWindow& w, WPARAM key) {
-    PanelSession* p = w.inLayout();
-    if (!p) return false;
+    PanelSession* p = w.panel();
     const int32_t dx = key == VK_LEFT ? -1 : key == VK_RIGHT ? 1 : 0, dy = key == VK_UP ? -1 : key == VK_DOWN ? 1 : 0;
-    if (!dx && !dy) return false;
-    const bool ok = p->nudge(dx, dy);
-    rebuild(w);
-    if (!ok) report(w, p->failure());
-    return true;
+    if (!p || (!dx && !dy)) return false;
+    return taken(w, *p, p->arrowKey(dx, dy));
 }
 
 LRESULT CALLBACK viewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -218,11 +214,7 @@ LRESULT CALLBACK viewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             const bool ended = w.pressed;
             w.pressed = false;
             if (msg == WM_LBUTTONUP && GetCapture() == h) ReleaseCapture();
-            PanelSession* p = w.inLayout();
-            if (!ended || !p) return 0;
-            const bool edited = p->release();
-            rebuild(w);
-            if (!edited) report(w, p->failure());
+            if (PanelSession* p = w.panel(); ended && p) taken(w, *p, p->buttonUp());
             return 0;
         }
         case WM_GETDLGCODE:
@@ -322,7 +314,7 @@ bool windowArguments(int argc, char** argv, int first, const char*& file, const 
 int runWindow(const char* path, const char* gaugesFolder) {
     char chosen[MAX_PATH];
     if (!path) {
-        if (!askForFile(nullptr, chosen, sizeof chosen, kOpenFilter, "Open a gauge or a panel")) return panel::kDone;
+        if (!askForFile(nullptr, chosen, sizeof chosen, kOpenQuestion)) return panel::kDone;
         path = chosen;
     }
     InitCommonControls();

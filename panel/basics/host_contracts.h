@@ -18,11 +18,13 @@
 namespace panel {
 
 // Named here, defined with the code that reads them: a batch case
-// (run/batch_cases.h) and a library's gauge names (still/gauge_name.h). The
+// (run/batch_cases.h), a library's gauge names (still/gauge_name.h) and a
+// gauge line as panel.cfg's reader keeps it (config/panel_config.h). The
 // concepts only pass them by reference, so the contracts need no more of them
 // and stay at the bottom of panel/, below the folders that read them.
 struct Case;
 struct GaugeNames;
+struct GaugeLine;
 
 namespace contract {
 template <class A, class B>
@@ -98,6 +100,34 @@ concept PanelGauge = GaugeHost<T> && requires(T& g, Variables* shared, int32_t& 
     g.useSimulation(shared);                            // the panel's one simulation
     { g.attach() } -> Yields<bool>;                     // what Windows' loader runs at load, where the host must
     { g.pixels(w, h) } -> Yields<const uint32_t*>;      // its last drawing, 0x00RRGGBB, top row first
+};
+
+// The placed gauges as a gesture's edit reads them (moveArgument,
+// sizeArgument in run/panel_layout.h): placement k's line and its place and
+// size in the file's units.
+template <class T>
+concept PlacedUnits = requires(const T& r, int k) {
+    { r.lineOf(k) } -> Yields<const GaugeLine&>;        // the gauge line it was placed from
+    { r.unitX(k) } -> Yields<int32_t>;                  // its place, in the file's units
+    { r.unitY(k) } -> Yields<int32_t>;
+    { r.unitW(k) } -> Yields<int32_t>;                  // its width, in the file's units
+    { r.hasUnitH(k) } -> Yields<bool>;                  // whether its line gives a height
+    { r.unitH(k) } -> Yields<int32_t>;
+};
+
+// The placed gauges as layout mode picks, moves and sizes them (LayoutEditor
+// in run/panel_layout.h): what an edit reads, where each is drawn, and its
+// placement changed while a gesture lasts.
+template <class T>
+concept LayoutRunner = PlacedUnits<T> && requires(T& r, const T& c, int k, int32_t i) {
+    { c.placementCount() } -> Yields<int>;              // the gauges placed in the shown window
+    { c.placementAt(i, i) } -> Yields<int>;             // the topmost one at a panel point; -1: none
+    { c.rectOf(k) } -> Yields<PanelRect>;               // where it is drawn, in panel pixels
+    { c.scale() } -> Yields<Scale>;                     // the panel's pixels to the file's units
+    { c.hasUnitW(k) } -> Yields<bool>;                  // whether its line gives a width
+    r.moveTo(k, i, i);                                  // placed at other units
+    r.sizeTo(k, i, i);                                  // sized to other units
+    r.unsize(k);                                        // sized as its line gives it again
 };
 
 // Paths made as the host's file system makes them: the file an alias names

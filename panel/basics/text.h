@@ -1,6 +1,9 @@
 // A fixed-capacity line of text, for the report lines that both hosts print.
 // Both hosts format through it, so their answers compare by plain diff; the
-// Windows host has no C runtime, hence no printf and no heap here.
+// Windows host has no C runtime, hence no printf and no heap here. Beside it
+// the text helpers everything uses, one copy each: C strings compared,
+// copied and folded, a path's name and end, numbers read, and a Slice of a
+// text (panel.cfg's lines are read as slices) compared, trimmed and searched.
 #pragma once
 
 #include <stddef.h>
@@ -122,6 +125,54 @@ inline bool endsWithFolded(const char* s, const char* tail) {
     return true;
 }
 
+// Folded-case order of file names; names alike but for case (two files where
+// the host's file system tells case apart) in byte order, so that the order
+// never depends on how a folder is listed.
+inline bool beforeFolded(const char* a, const char* b) {
+    const char *x = a, *y = b;
+    for (; *x && foldCase(*x) == foldCase(*y); ++x, ++y) {
+    }
+    if (foldCase(*x) != foldCase(*y)) return uint8_t(foldCase(*x)) < uint8_t(foldCase(*y));
+    for (; *a && *a == *b; ++a, ++b) {
+    }
+    return uint8_t(*a) < uint8_t(*b);
+}
+
+// A piece of a text the caller keeps (a line of panel.cfg, a value of it),
+// not terminated.
+struct Slice {
+    const char* p = "";
+    size_t n = 0;
+    bool empty() const { return n == 0; }
+};
+
+inline bool sameFolded(Slice a, Slice b) {
+    if (a.n != b.n) return false;
+    for (size_t i = 0; i < a.n; ++i)
+        if (foldCase(a.p[i]) != foldCase(b.p[i])) return false;
+    return true;
+}
+inline bool sameFolded(Slice a, const char* b) { return sameFolded(a, Slice{b, lengthOf(b)}); }
+inline bool sameFolded(const char* a, const char* b) { return sameFolded(Slice{a, lengthOf(a)}, b); }
+
+// Blanks and tabs off both ends, CRs off the end.
+inline Slice trim(Slice s) {
+    while (s.n && (s.p[0] == ' ' || s.p[0] == '\t')) ++s.p, --s.n;
+    while (s.n && (s.p[s.n - 1] == ' ' || s.p[s.n - 1] == '\t' || s.p[s.n - 1] == '\r')) --s.n;
+    return s;
+}
+
+// Where text is found in a slice, or s.n.
+inline size_t find(Slice s, const char* what) {
+    const size_t m = lengthOf(what);
+    for (size_t i = 0; i + m <= s.n; ++i) {
+        size_t k = 0;
+        while (k < m && s.p[i + k] == what[k]) ++k;
+        if (k == m) return i;
+    }
+    return s.n;
+}
+
 // A whole number of a command line or a case file: decimal or 0x hex,
 // optionally signed, within 32 bits (a token or value either way round).
 inline bool parseNumber(const char* s, size_t n, int64_t& out) {
@@ -164,6 +215,15 @@ inline const char* baseNameOf(const char* path) {
         if (*p == '/' || *p == '\\') b = p + 1;
     return b;
 }
+
+// A folder's path without the separators at its end, which every path
+// joined to it would double; a root ("/", "C:\") keeps its own. The
+// length kept of the first n characters.
+inline size_t withoutEndSeparators(const char* path, size_t n) {
+    while (n > 1 && (path[n - 1] == '/' || path[n - 1] == '\\') && path[n - 2] != ':') --n;
+    return n;
+}
+inline void trimEndSeparators(char* path) { path[withoutEndSeparators(path, lengthOf(path))] = 0; }
 
 // FNV-1a over bytes: the fingerprint of a picture's pixels in the reports.
 struct Fnv1a {

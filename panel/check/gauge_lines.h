@@ -3,6 +3,7 @@
 // under the library they mean, and the words printed.
 #pragma once
 
+#include "panel/basics/grown.h"
 #include "panel/basics/host_contracts.h"
 #include "panel/basics/memory.h"
 #include "panel/check/gauge_shelf.h"
@@ -65,8 +66,8 @@ private:
         return true;
     }
 
-    detail::Grown<Use> uses_;
-    detail::Grown<int> problems_;
+    Grown<Use> uses_;
+    Grown<int> problems_;
     char* chars_ = nullptr;
     size_t used_ = 0, capacity_ = 0;
     int nothing_ = 0;

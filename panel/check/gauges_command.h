@@ -26,6 +26,7 @@
 #include "panel/basics/memory.h"
 #include "panel/basics/statuses.h"
 #include "panel/check/gauge_lines.h"
+#include "panel/basics/grown.h"
 #include "panel/check/gauge_shelf.h"
 #include "panel/config/panel_alias.h"
 #include "panel/config/panel_config.h"
@@ -115,7 +116,7 @@ int runGauges(Files& files, Out& out, const GaugesRequest& r, Text& error) {
     };
     Owned<GaugeShelf> shelf(make<GaugeShelf>());
     Owned<GaugeLines> lines(make<GaugeLines>());
-    Owned<detail::Grown<detail::AircraftPanel>> panels(make<detail::Grown<detail::AircraftPanel>>());
+    Owned<Grown<detail::AircraftPanel>> panels(make<Grown<detail::AircraftPanel>>());
     Owned<PanelConfig> config(make<PanelConfig>());
     if (!shelf || !lines || !panels || !config) return noMemory();
 

@@ -28,23 +28,6 @@ int numberedName(Slice s, const char* name) {
     return int(v);
 }
 
-Slice trim(Slice s) {
-    while (s.n && (s.p[0] == ' ' || s.p[0] == '\t')) ++s.p, --s.n;
-    while (s.n && (s.p[s.n - 1] == ' ' || s.p[s.n - 1] == '\t' || s.p[s.n - 1] == '\r')) --s.n;
-    return s;
-}
-
-size_t find(Slice s, const char* what) {
-    size_t m = 0;
-    while (what[m]) ++m;
-    for (size_t i = 0; i + m <= s.n; ++i) {
-        size_t k = 0;
-        while (k < m && s.p[i + k] == what[k]) ++k;
-        if (k == m) return i;
-    }
-    return s.n;
-}
-
 Fields::Fields(Slice s) {
     size_t from = 0;
     while (count < kMax) {

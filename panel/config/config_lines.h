@@ -26,41 +26,11 @@
 
 namespace panel {
 
-// A piece of the configuration text.
-struct Slice {
-    const char* p = "";
-    size_t n = 0;
-    bool empty() const { return n == 0; }
-};
-
-inline bool sameFolded(Slice a, Slice b) {
-    if (a.n != b.n) return false;
-    for (size_t i = 0; i < a.n; ++i)
-        if (foldCase(a.p[i]) != foldCase(b.p[i])) return false;
-    return true;
-}
-inline bool sameFolded(Slice a, const char* b) {
-    size_t n = 0;
-    while (b[n]) ++n;
-    return sameFolded(a, Slice{b, n});
-}
-inline bool sameFolded(const char* a, const char* b) {
-    size_t n = 0;
-    while (a[n]) ++n;
-    return sameFolded(Slice{a, n}, b);
-}
-
 // A whole decimal number, optionally signed, filling the slice.
 bool parseWhole(Slice s, int32_t& out);
 
 // A name followed by decimal digits only ("gauge07"): its number, or -1.
 int numberedName(Slice s, const char* name);
-
-// Blanks and tabs off both ends, CRs off the end.
-Slice trim(Slice s);
-
-// Where text is found in a slice, or s.n.
-size_t find(Slice s, const char* what);
 
 // The comma-separated fields of a value (a gauge line's, size_mm's), trimmed.
 struct Fields {

@@ -42,23 +42,6 @@ struct Resolution {
     char why[kSentenceChars] = {};       // when not found: one sentence
 };
 
-namespace detail {
-
-// Folded-case order of file names; names alike but for case (two files where
-// the host's file system tells case apart) in byte order, so that the order
-// never depends on how a folder is listed.
-inline bool beforeFolded(const char* a, const char* b) {
-    const char *x = a, *y = b;
-    for (; *x && foldCase(*x) == foldCase(*y); ++x, ++y) {
-    }
-    if (foldCase(*x) != foldCase(*y)) return uint8_t(foldCase(*x)) < uint8_t(foldCase(*y));
-    for (; *a && *a == *b; ++a, ++b) {
-    }
-    return uint8_t(*a) < uint8_t(*b);
-}
-
-}  // namespace detail
-
 // The file of that name in a folder, case aside (of two alike but for case,
 // the first in byte order, as the lookup takes it); false when there is none.
 // The lookup, the check, the install and the staging of an added library
@@ -67,7 +50,7 @@ template <FolderFiles Files>
 bool fileNamed(Files& files, const char* folder, const char* fileName, char* out, size_t capacity) {
     out[0] = 0;
     files.forEachFile(folder, [&](const char* name) {
-        if (sameFolded(name, fileName) && (!out[0] || detail::beforeFolded(name, out))) copyText(out, capacity, name);
+        if (sameFolded(name, fileName) && (!out[0] || beforeFolded(name, out))) copyText(out, capacity, name);
     });
     return out[0] != 0;
 }
@@ -169,7 +152,7 @@ Resolution resolveGauge(Files& files, const GaugeFolder* folders, int folderCoun
     for (int i = 0; i < folderCount && !r.found; ++i) {
         char match[kMaxPathChars] = {};
         files.forEachFile(folders[i].path, [&](const char* name) {
-            if (sameFolded(name, want) && (!match[0] || detail::beforeFolded(name, match)))
+            if (sameFolded(name, want) && (!match[0] || beforeFolded(name, match)))
                 copyText(match, sizeof match, name);
         });
         if (!match[0]) continue;
@@ -201,7 +184,7 @@ Resolution resolveGauge(Files& files, const GaugeFolder* folders, int folderCoun
     for (int i = 0; i < folderCount && !r.found; ++i) {
         char match[kMaxPathChars] = {}, matchName[kGaugeNameChars] = {};
         files.forEachFile(folders[i].path, [&](const char* name) {
-            if (!endsWithFolded(name, ".gau") || (match[0] && !detail::beforeFolded(name, match))) return;
+            if (!endsWithFolded(name, ".gau") || (match[0] && !beforeFolded(name, match))) return;
             char path[kJoinedPathChars] = {};
             files.join(folders[i].path, name, path, sizeof path);
             GaugeNames names;

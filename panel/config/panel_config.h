@@ -79,6 +79,16 @@ struct PanelWindowConfig {
     int lastLine = 0;  // the section's last line that is neither blank nor a comment (else its [WindowNN] line)
 };
 
+// A window's title as the hosts name it (the Window menu, the import's
+// list, an imported window's new title line): its line of [Window Titles],
+// else "Window NN".
+inline void shownTitle(const PanelWindowConfig& w, Text& t) {
+    if (w.title.empty())
+        t.str("Window ").twoDigits(w.number);
+    else
+        t.str(w.title.p, w.title.n);
+}
+
 // A windowNN line of [Window Titles] as written, every one of them (a number
 // given twice too, a number past the panel's windows), so an edit that
 // renumbers the windows renumbers every title line of them.

@@ -35,8 +35,8 @@ struct NewPanelRequest {
 // The bytes of the new panel.cfg: the main window's title, and its section
 // with the keys a main panel needs, each as the builder's guide says it.
 // CR LF, as the simulator's own panels are written.
-inline void newPanelText(const char* pictureName, const char* title, int32_t width, int32_t height, Text& out) {
-    out.str("[Window Titles]\r\nWindow00=").str(title).str("\r\n\r\n[Window00]\r\n");
+inline void newPanelText(const char* pictureName, Slice title, int32_t width, int32_t height, Text& out) {
+    out.str("[Window Titles]\r\nWindow00=").str(title.p, title.n).str("\r\n\r\n[Window00]\r\n");
     out.str("file=").str(pictureName).str("\r\n");
     out.str("size_mm=").dec(width).ch(',').dec(height).str("\r\n");  // units: the picture's pixels
     out.str("position=7\r\n");                                         // the bottom centre, where a main panel sits
@@ -48,11 +48,8 @@ template <InstallFiles Files, Lines Out>
 int runNewPanel(Files& files, Out& out, const NewPanelRequest& r, Text& error) {
     Text why, t;
     const char* title = r.title ? r.title : NewPanelRequest::kDefaultTitle;
-    const Slice titleText{title, lengthOf(title)};
-    if (find(titleText, "]") < titleText.n) {
-        error.str("--title: a title holds no ']', which would close a section's name; nothing written");
-        return kUnusableFile;
-    }
+    // Judged and written as the editor's --title judges and writes one: its blanks trimmed off.
+    const Slice titleText = trim(Slice{title, lengthOf(title)});
     if (!usableTitle(titleText, why)) {
         // Not echoed: a title of two lines would make the sentence two.
         error.str("--title: ").str(why.c_str()).str("; nothing written");
@@ -61,10 +58,7 @@ int runNewPanel(Files& files, Out& out, const NewPanelRequest& r, Text& error) {
     // The folder, without a separator at its end, as answers name it.
     char folder[kMaxPathChars] = {};
     copyText(folder, sizeof folder, r.folder);
-    // (A root, "/" or "C:\", keeps its own.)
-    for (size_t n = lengthOf(folder); n > 1 && (folder[n - 1] == '/' || folder[n - 1] == '\\') && folder[n - 2] != ':';
-         --n)
-        folder[n - 1] = 0;
+    trimEndSeparators(folder);
     // A folder that is not there is refused, not made: an aircraft's panel
     // folder already exists beside its aircraft.cfg, so a missing one is most
     // likely a mistyped name, and a panel made there is one the simulator
@@ -116,7 +110,7 @@ int runNewPanel(Files& files, Out& out, const NewPanelRequest& r, Text& error) {
     }
 
     Text text;
-    newPanelText(there ? inFolder : leaf, title, h.width, h.height, text);
+    newPanelText(there ? inFolder : leaf, titleText, h.width, h.height, text);
     if (!there && !saveNew(files, target, picture.get(), size, error)) return kUnusableFile;
     if (!saveNew(files, configPath, text.c_str(), text.size(), error)) {
         if (!there && !files.remove(target, why))

@@ -187,6 +187,7 @@ inline bool usableTitle(Slice t, Text& why) {
     if (t.empty()) return why.str("a window's title is not empty"), false;
     if (hasLineBreak(t)) return why.str("a title is one line"), false;
     if (find(t, "[") < t.n) return why.str("a title holds no '[', which would read as a section"), false;
+    if (find(t, "]") < t.n) return why.str("a title holds no ']', which would close a section's name"), false;
     if (t.n > kMaxTitleBytes) return why.str("a title is at most ").dec(kMaxTitleBytes).str(" bytes"), false;
     return true;
 }

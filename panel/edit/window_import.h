@@ -246,7 +246,8 @@ bool readImport(Files& files, ImportSet& set, int k, const char* targetPath, boo
     ImportedWindow& out = set.windows[k];
     if (w.title.empty()) {
         Text title;
-        copyText(out.title, sizeof out.title, title.str("Window ").twoDigits(n).c_str());
+        shownTitle(w, title);
+        copyText(out.title, sizeof out.title, title.c_str());
     } else {
         Text reason;
         if (!usableTitle(w.title, reason))

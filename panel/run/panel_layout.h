@@ -10,8 +10,9 @@
 // exactly what the edited line gives in the simulator.
 #pragma once
 
-#include "panel/config/panel_config.h"
+#include "panel/basics/host_contracts.h"
 #include "panel/basics/panel_picture.h"
+#include "panel/config/panel_config.h"
 #include "panel/run/panel_runner.h"
 
 namespace panel {
@@ -39,14 +40,14 @@ constexpr int32_t toUnits(int32_t pixels, Scale s) {
 
 // The edits a gesture on placement k makes, as the editor takes them:
 // KEY=X,Y for a move, KEY=W[,H] for a sizing, in the file's units.
-template <class Runner>
+template <PlacedUnits Runner>
 Text moveArgument(const Runner& runner, int k) {
     Text a;
     const GaugeLine& g = runner.lineOf(k);
     a.str(g.key.p, g.key.n).ch('=').dec(runner.unitX(k)).ch(',').dec(runner.unitY(k));
     return a;
 }
-template <class Runner>
+template <PlacedUnits Runner>
 Text sizeArgument(const Runner& runner, int k) {
     Text a;
     const GaugeLine& g = runner.lineOf(k);
@@ -55,7 +56,7 @@ Text sizeArgument(const Runner& runner, int k) {
     return a;
 }
 
-template <class Runner>
+template <LayoutRunner Runner>
 class LayoutEditor {
 public:
     explicit LayoutEditor(Runner& runner) : runner_(runner) {}

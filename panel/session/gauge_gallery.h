@@ -20,6 +20,7 @@
 // libraries they name, never the whole shelf.
 #pragma once
 
+#include "panel/basics/grown.h"
 #include "panel/check/gauge_shelf.h"
 #include "panel/edit/install_command.h"
 #include "panel/edit/staged_libraries.h"
@@ -367,7 +368,7 @@ private:
     Host& host_;
     GaugeShelf shelf_;
     SearchFolders folders_;  // where the panel's gauge lines are looked for, in order
-    detail::Grown<GalleryItem> items_;
+    Grown<GalleryItem> items_;
     uint32_t** faces_ = nullptr;
     int32_t* faceSize_ = nullptr;
     int* uses_ = nullptr;

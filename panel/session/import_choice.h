@@ -54,10 +54,7 @@ public:
         for (int i = 0; i < count_; ++i) {
             const PanelWindowConfig& w = config_->windows[i];
             Text t;
-            if (w.title.empty())
-                t.str("Window ").twoDigits(w.number);
-            else
-                t.str(w.title.p, w.title.n);
+            shownTitle(w, t);
             copyText(titles_[i], sizeof titles_[i], t.c_str());
         }
         return true;

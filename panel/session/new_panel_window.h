@@ -9,12 +9,22 @@
 
 namespace panel {
 
-// `folder` absolute; `title` null for new-panel's own. True with the new
-// panel.cfg's path in `written`; false with new-panel's sentence in
-// `failure`, logged as "error: SENTENCE", and nothing written.
+// What the window opens once the panel is written: the new panel.cfg, with
+// the gauges folder the window was started with (--gauges), which every
+// panel it opens keeps; none when it was started without one.
+struct NewPanelOpening {
+    char path[kJoinedPathChars] = {};
+    char gauges[kJoinedPathChars] = {};
+    const char* gaugesFolder() const { return gauges[0] ? gauges : nullptr; }
+};
+
+// `folder` absolute; `title` null for new-panel's own; `windowGauges` the
+// window's --gauges (null: none). True with what to open in `next`; false
+// with new-panel's sentence in `failure`, logged as "error: SENTENCE", and
+// nothing written.
 template <InstallFiles Files, Lines Log>
 bool newPanelForWindow(Files& files, Log& log, const char* folder, const char* picture, const char* title,
-                       char* written, size_t capacity, Text& failure) {
+                       const char* windowGauges, NewPanelOpening& next, Text& failure) {
     NewPanelRequest r;
     r.folder = folder;
     r.picture = picture;
@@ -25,7 +35,8 @@ bool newPanelForWindow(Files& files, Log& log, const char* folder, const char* p
         log.line(t.str("error: ").str(failure.c_str()));
         return false;
     }
-    files.join(folder, "panel.cfg", written, capacity);
+    files.join(folder, "panel.cfg", next.path, sizeof next.path);
+    copyText(next.gauges, sizeof next.gauges, windowGauges ? windowGauges : "");
     return true;
 }
 

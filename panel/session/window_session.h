@@ -114,13 +114,7 @@ public:
     // shown: the builder can still go to another.
     int windowCount() { return panel_.runner().windowCount(); }
     // A window's title as the Views menu shows it, "Window NN" without one.
-    void windowTitle(int i, Text& t) {
-        const PanelWindowConfig& w = panel_.runner().windowAt(i);
-        if (w.title.empty())
-            t.str("Window ").twoDigits(w.number);
-        else
-            t.str(w.title.p, w.title.n);
-    }
+    void windowTitle(int i, Text& t) { shownTitle(panel_.runner().windowAt(i), t); }
     // Its item in the Window menu: the title, and a star while it has edits not yet saved.
     void windowItem(int i, Text& t) {
         windowTitle(i, t);
@@ -180,6 +174,13 @@ public:
 
     bool release() { return edited(panel_.release(why_.cleared())); }  // the button is up: a move or a sizing
     bool nudge(int32_t dx, int32_t dy) { return edited(panel_.nudge(dx, dy, why_.cleared())); }
+    // The window's button up, arrow keys and Remove gauge as they come. Each
+    // counts only in layout mode: outside it the gauges had the press, and
+    // the keys are the window's own (NotLayout: nothing changes, nothing is drawn).
+    enum class Taken { NotLayout, Edited, Refused };
+    Taken buttonUp() { return inLayout([&] { return release(); }); }
+    Taken arrowKey(int32_t dx, int32_t dy) { return inLayout([&] { return nudge(dx, dy); }); }
+    Taken removeGauge() { return inLayout([&] { return removePicked(); }); }
     bool removePicked() { return edited(panel_.removePicked(why_.cleared())); }
     // A library's gauge (its path absolute) with its top-left corner at a picture pixel.
     bool add(const char* library, int32_t x, int32_t y) { return edited(panel_.add(library, x, y, why_.cleared())); }
@@ -316,6 +317,10 @@ private:
         return setUndrawn(key, v.c_str());
     }
 
+    template <class Edit>
+    Taken inLayout(Edit edit) {
+        return !layoutMode() ? Taken::NotLayout : edit() ? Taken::Edited : Taken::Refused;
+    }
     bool drawn(bool ok) {
         const bool drew = redraw();
         return ok && drew;
