@@ -123,6 +123,38 @@ TEST(WindowSession, ThePointerWorksTheGaugesOrMovesThemInLayoutMode) {
     EXPECT_EQ(w.item(0), "Engine controls");
 }
 
+// The window's button up, arrow keys and Remove gauge count only in layout
+// mode: outside it, even with a gauge picked while it was on, each is
+// NotLayout and nothing is edited; in it each is an edit.
+TEST(WindowSession, AReleaseAKeyAndRemoveCountOnlyInLayoutMode) {
+    using Taken = Session::Taken;
+    Folder f("layout-only");
+    Window w(stageExample(f.root));
+    ASSERT_TRUE(w.shown) << w.s.failure();
+    w.s.setLayoutMode(true);
+    w.gesture({{150, 80}});
+    EXPECT_EQ(w.s.buttonUp(), Taken::Edited) << w.s.failure();
+    EXPECT_EQ(w.caption(), "panel.cfg") << "a press without a move is no edit";
+    w.s.setLayoutMode(false);
+
+    w.gesture({{150, 80}, {160, 84}});
+    EXPECT_EQ(w.s.buttonUp(), Taken::NotLayout);
+    EXPECT_EQ(w.s.arrowKey(1, 0), Taken::NotLayout);
+    EXPECT_EQ(w.s.removeGauge(), Taken::NotLayout);
+    EXPECT_EQ(w.caption(), "panel.cfg") << "outside layout mode the gauge picked before was edited";
+    EXPECT_FALSE(w.s.canUndo());
+
+    w.s.setLayoutMode(true);
+    w.gesture({{150, 80}});
+    EXPECT_EQ(w.s.buttonUp(), Taken::Edited) << w.s.failure();
+    EXPECT_EQ(w.s.arrowKey(1, 0), Taken::Edited) << w.s.failure();
+    EXPECT_EQ(w.status(), "gauge01=Varnel_T8_MIX, 129, 40, 70");
+    EXPECT_EQ(w.s.removeGauge(), Taken::Edited) << w.s.failure();
+    EXPECT_EQ(w.s.removeGauge(), Taken::Refused) << "nothing is picked once the gauge is gone";
+    EXPECT_EQ(w.lastLine(), "error: pick a gauge to remove it");
+    EXPECT_EQ(w.caption(), "panel.cfg*");
+}
+
 // What the log says of each operation: a variable set, a refusal with its
 // sentence (the message box's too), a copied line.
 TEST(WindowSession, TheLogSaysEveryChangeAndEveryRefusal) {
