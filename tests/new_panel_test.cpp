@@ -184,6 +184,27 @@ TEST(NewPanel, JudgesATitleAsEditsTitleDoes) {
     }
 }
 
+// A folder named with separators at its end is the folder itself: the
+// answer names it without them (a root keeps its own), as gauges names the
+// simulator folder it is given so.
+TEST(NewPanel, AFolderWithSeparatorsAtItsEndIsTheFolder) {
+    const fs::path dir = freshFolder("trailing");
+    const CommandResult r = runBench("new-panel " + dir.string() + "// --background " + kArtwork);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "copied panel_background.bmp into " + dir.string() + "\nwrote panel.cfg in " + dir.string() +
+                            ": one window of 360x200 units, the picture's pixels\n");
+    const struct {
+        const char* path;
+        const char* kept;
+    } table[] = {{"/a/b//", "/a/b"}, {"C:\\a\\", "C:\\a"}, {"/", "/"}, {"C:\\", "C:\\"}, {"C:\\\\", "C:\\"}, {"a", "a"}};
+    for (const auto& t : table) {
+        char path[16] = {};
+        panel::copyText(path, sizeof path, t.path);
+        panel::trimEndSeparators(path);
+        EXPECT_STREQ(path, t.kept) << t.path;
+    }
+}
+
 TEST(NewPanel, EachWriteFailingInTurnLeavesTheFolderAsItWas) {
     const fs::path dir = freshFolder("failing");
     const std::string folder = dir.string();
