@@ -37,7 +37,9 @@ struct PendingCopy {
     char folder[kJoinedPathChars] = {};  // where it goes
     const char* label = "";              // that folder, as the answers name it
     char name[kMaxPathChars] = {};       // its name there
-    char* bytes = nullptr;               // as read when its edit was made
+    // As read when its edit was made; null for a library an add in the
+    // window places, read from where it is at the save, as it is then.
+    char* bytes = nullptr;
     size_t size = 0;
 
     // The name it is copied from, said when the copy takes a name of its own
@@ -108,7 +110,7 @@ public:
         return true;
     }
     static bool sameBytes(const PendingCopy& c, const char* bytes, size_t size) {
-        bool equal = c.size == size;
+        bool equal = c.bytes && bytes && c.size == size;
         for (size_t i = 0; equal && i < size; ++i) equal = c.bytes[i] == bytes[i];
         return equal;
     }
@@ -175,11 +177,19 @@ int saveWithCopies(Files& files, Out& out, const PendingCopies& pending, bool dr
             again = pending.counts(pending.at(i)) && sameFolded(pending.at(i).folder, c.folder) &&
                     sameFolded(pending.at(i).name, c.name);
         if (again) continue;
+        size_t size = c.size;
+        Text why;
+        OwnedArray<char> read(c.bytes ? nullptr : files.readAll(c.from, size, why));
+        if (!c.bytes && !read) {
+            error.str(c.from).str(": cannot be read (").str(why.c_str()).ch(')');
+            copied = false;
+            break;
+        }
         GaugeFolder into;
         into.path = c.folder;
         into.label = c.label;
-        copied = copyLibrary(files, out, into, c.name, c.bytes, c.size, c.fate == PendingCopy::Fate::Replace, dryRun,
-                             error, c.copyOf(), &placedNew[done]);
+        copied = copyLibrary(files, out, into, c.name, c.bytes ? c.bytes : read.get(), size,
+                             c.fate == PendingCopy::Fate::Replace, dryRun, error, c.copyOf(), &placedNew[done]);
     }
     const int status = copied ? save() : kUnusableFile;
     if (status == kDone || dryRun) return status;
@@ -195,11 +205,12 @@ int saveWithCopies(Files& files, Out& out, const PendingCopies& pending, bool dr
     return status;
 }
 
-// A library an add in the window places (its bytes owned here from now on),
-// staged by the edit being made: checked against the folder it goes into, so
-// that a refusal comes at once, and nothing staged when the folder holds it
-// already. With `as`, the copy goes under that file name, as install --as
-// copies it. False with the sentence.
+// A library an add in the window places (its bytes, as read for the add,
+// owned here from now on), staged by the edit being made: checked against
+// the folder it goes into, so that a refusal comes at once, and nothing
+// staged when the folder holds it already; read again at the save. With
+// `as`, the copy goes under that file name, as install --as copies it. False
+// with the sentence.
 template <InstallFiles Host>
 bool stageAddedLibrary(Host& host, const char* path, const char* gauges, PendingCopies& pending, const char* library,
                        char* bytes, size_t size, Text& why, const char* as = nullptr) {
@@ -226,7 +237,7 @@ bool stageAddedLibrary(Host& host, const char* path, const char* gauges, Pending
         return false;
     }
     const PendingCopy::Kind kind = as ? PendingCopy::Kind::LibraryCopy : PendingCopy::Kind::AddedLibrary;
-    return pending.stage(kind, PendingCopy::Fate::Copy, library, into.path, into.label, fileName, held.release(), size, why);
+    return pending.stage(kind, PendingCopy::Fate::Copy, library, into.path, into.label, fileName, nullptr, 0, why);
 }
 
 }  // namespace panel
