@@ -690,6 +690,20 @@ TEST(InstallCommand, AsRefusesAnotherFileOfThatNameAndNamesThatAreNoPlainGaugeFi
         {"' copy.gau'", "--as  copy.gau: begins with a space, which the gauge line would lose; nothing copied"},
         {"con.gau", "--as con.gau: is a name Windows keeps for a device; nothing copied"},
         {"LPT9.GAU", "--as LPT9.GAU: is a name Windows keeps for a device; nothing copied"},
+        // Names Windows would not keep as written: the simulator would look for another file.
+        {"'Spare .gau'", "--as Spare .gau: has a space or a dot before .gau, which Windows drops from a file name; "
+                         "nothing copied"},
+        {"'Spare.gau '", "--as Spare.gau : ends in a space or a dot, which Windows drops from a file name; nothing "
+                         "copied"},
+        {"Spare.gau.", "--as Spare.gau.: ends in a space or a dot, which Windows drops from a file name; nothing "
+                       "copied"},
+        {"Spare..gau", "--as Spare..gau: holds \"..\"; nothing copied"},
+        {"NUL.lever.gau", "--as NUL.lever.gau: is a name Windows keeps for a device; nothing copied"},
+        {"com1.x.gau", "--as com1.x.gau: is a name Windows keeps for a device; nothing copied"},
+        {"Aux.gau", "--as Aux.gau: is a name Windows keeps for a device; nothing copied"},
+        {"'a*b.gau'", "--as a*b.gau: holds a character Windows forbids in file names; nothing copied"},
+        {"'a<b.gau'", "--as a<b.gau: holds a character Windows forbids in file names; nothing copied"},
+        {"'a\"b.gau'", "--as a\"b.gau: holds a character Windows forbids in file names; nothing copied"},
     };
     for (const auto& t : table) {
         const PlacedOnce sim("install-as-refused");
@@ -701,6 +715,19 @@ TEST(InstallCommand, AsRefusesAnotherFileOfThatNameAndNamesThatAreNoPlainGaugeFi
         if (says.starts_with("GAUGES/")) says = (sim.gauges / says.substr(7)).string();
         EXPECT_EQ(r.output, "gaugebench: " + says + "\n") << t.as;
         EXPECT_EQ(filesUnder(sim.root), before) << t.as;
+    }
+    // A name that fits Windows' file name limit but not, joined to the Gauges folder, its path limit.
+    {
+        const PlacedOnce sim("install-as-long");
+        const std::string name(255 - sim.gauges.string().size(), 'L');  // the copy's path: 260 characters
+        const auto before = filesUnder(sim.root);
+        const CommandResult r = runBench(sim.install(name + ".gau"));
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_EQ(r.output, "gaugebench: --as " + name + ".gau: would make the copy's path longer than the 259 "
+                            "characters Windows allows a path; nothing copied\n");
+        EXPECT_EQ(filesUnder(sim.root), before);
+        // One character shorter fits.
+        EXPECT_EQ(runBench(sim.install(name.substr(1) + ".gau")).status, 0);
     }
     // A name fit for a copy, but no name fits an alias file: its windows are not the ones shown.
     const PlacedOnce sim("install-as-alias");

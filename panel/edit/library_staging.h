@@ -43,6 +43,10 @@ int stageLibrary(Host& host, const char* path, const char* gauges, StagedLibrari
     chooseFolders(host, path, gauges, folders);
     const GaugeFolder& into = folders.at[0];
     const char* fileName = as ? as : baseNameOf(library);
+    if (const char* fault = as ? copyNameFault(as, lengthOf(into.path)) : nullptr) {
+        why.str(as).str(": ").str(fault).str("; nothing added");
+        return kStagingRefused;
+    }
     char existing[kMaxPathChars] = {};
     if (fileNamed(host, into.path, fileName, existing, sizeof existing)) {
         char target[kSuffixedPathChars] = {};
