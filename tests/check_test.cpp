@@ -698,3 +698,59 @@ TEST(Check, EveryCallOfTheSaveFailingOrStoppingInTurnLeavesTheOldBytesWhole) {
         EXPECT_GE(calls, 3);
     }
 }
+
+// One grammar of comments: a // after a value ends it after every key as
+// after a gauge line, for check, the panel's reading and the editor, in CR LF
+// and LF files with tabs. An edit of such a value keeps the comment after the
+// new value; a new value holding // is refused, nothing written; the gauges
+// listing shows the gauge line as written.
+TEST(Check, ACommentAfterAnyValueIsACommentForEveryReader) {
+    for (const std::string eol : {"\r\n", "\n"}) {
+        SCOPED_TRACE(eol.size());
+        const fs::path root = freshFolder(eol.size() == 2 ? "comments-crlf" : "comments-lf");
+        const fs::path dir = root / "Aircraft" / "Lark" / "panel", gauges = root / "Gauges";
+        fs::create_directories(dir);
+        fs::create_directories(gauges);
+        fs::copy_file(kMixture, gauges / "Varnel_T8_MIX.gau");
+        const std::string panel = "[Window Titles]" + eol + "Window00=Main\t// the big one" + eol + eol +
+                                  "[Window00]" + eol + "size_mm=360 // wide" + eol + "position=7   // bottom" + eol +
+                                  "visible=1\t//shown" + eol + "ident=10 // mine" + eol +
+                                  "gauge00=Varnel_T8_MIX,\t1, 1 // lever" + eol;
+        const fs::path cfg = dir / "panel.cfg";
+        writeFile(cfg, panel);
+        const Checked checked = check(cfg, gauges.string(), false);
+        EXPECT_EQ(checked.status, panel::kDone) << checked.output << checked.error;
+        EXPECT_EQ(checked.output, "nothing found\n");
+        CommandResult r = runBench("panel " + cfg.string() + " --gauges " + gauges.string());
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("warning"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("\n  size_mm=360 (line 5)\n  position=7 (line 6)\n  visible=1 (line 7)\n  ident=10 (line 8)\n"),
+                  std::string::npos)
+            << r.output;
+
+        // The listing shows the gauge line as written.
+        r = runBench("gauges " + root.string());
+        EXPECT_NE(r.output.find("Aircraft/Lark/panel/panel.cfg:9: gauge00=Varnel_T8_MIX,\t1, 1 // lever\n"),
+                  std::string::npos)
+            << r.output;
+
+        // Edits keep each comment after the new value, and change no other byte.
+        r = runBench("edit " + cfg.string() + " --set size_mm=400 --set position=3 --title Big --move gauge00=5,6");
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::string edited = panel;
+        edited = replaced(edited, "size_mm=360 //", "size_mm=400 //");
+        edited = replaced(edited, "position=7   //", "position=3   //");
+        edited = replaced(edited, "Window00=Main\t//", "Window00=Big\t//");
+        edited = replaced(edited, "MIX,\t1, 1 //", "MIX,\t5, 6 //");
+        EXPECT_EQ(readFile(cfg), edited);
+
+        // A new value holding // would read as a value and a comment: refused, nothing written.
+        const auto before = readFile(cfg);
+        r = runBench("edit " + cfg.string() + " --set 'window_pos=0.5 // centre'");
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find("the value holds \"//\", and the simulator would read what follows it as a comment"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(readFile(cfg), before);
+    }
+}

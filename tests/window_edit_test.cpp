@@ -78,10 +78,11 @@ TEST(WindowEdits, ChangeOnlyTheBytesEachEditMust) {
          {edit(K::RemoveWindow, "", 1)},
          "[Window Titles]\r\nwindow0=Main\r\nwindow1=B\r\nwindow02=C\r\nwindow07=Orphan\r\n\r\n[Window00]\r\n"
          "\r\n; b below\r\n[Window01]\r\nfile=b.bmp\r\n[window2]\r\n"},
-        {"title: the value as the reader reads it replaced, or a line added after the last title line",
+        {"title: the value as the reader reads it replaced (a // comment after it stays), or a line added after the "
+         "last title line",
          "[Window Titles]\nWindow00=Main // old\n[Window00]\n[Window01]\n",
          {edit(K::Title, "Engine"), edit(K::Title, longTitle.c_str(), 1)},
-         "[Window Titles]\nWindow00=Engine\nWindow01=" + longTitle + "\n[Window00]\n[Window01]\n"},
+         "[Window Titles]\nWindow00=Engine // old\nWindow01=" + longTitle + "\n[Window00]\n[Window01]\n"},
         {"unset: the property's line goes, and only it",
          "[Window00]\nfile=a.bmp // bg\nzorder=3\ngauge00=A,1,1\n", {edit(K::Unset, "ZORDER"), edit(K::Unset, "file")},
          "[Window00]\ngauge00=A,1,1\n"},

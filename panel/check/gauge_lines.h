@@ -147,7 +147,7 @@ bool readPanelLines(Files& files, Lookup& lookup, const GaugeShelf& shelf, const
             }
             const int found = shelf.find(library);
             if (found < 0) continue;  // a library outside the folders listed
-            t.str(g.key.p, g.key.n).ch('=').str(g.value.p, g.value.n);
+            t.str(g.written.p, g.written.n);
             if (alias.followed()) t.str(" (the panel of ").str(shown).str(", an alias)");
             if (!lines.use(found, t)) return noMemory();
         }

@@ -152,13 +152,13 @@ private:
             warn(c_, l.number,
                  why_.str(key.p, key.n).str(" is given again (first on line ").dec(firstLine).str("); the first one counts"));
         } else if (gaugeNumber >= 0) {
-            gaugeLine(l.number, gaugeNumber, key, value);
+            gaugeLine(l.number, gaugeNumber, key, value, lines_.slice(l.text));
         } else {
             property(l.number, key, value);
         }
     }
 
-    void gaugeLine(int line, int number, Slice key, Slice value) {
+    void gaugeLine(int line, int number, Slice key, Slice value, Slice written) {
         PanelWindowConfig& w = *window_;
         if (w.gaugeCount == PanelWindowConfig::kMaxGauges) {
             warn(c_, line, why_.str("more gauge lines than the host reads; this one is left out"));
@@ -175,8 +175,8 @@ private:
         g.line = line;
         g.number = number;
         g.key = key;
-        const size_t comment = find(value, "//");
-        g.value = trim(Slice{value.p, comment});
+        g.value = value;
+        g.written = written;
         readGaugeLine(c_, g);
     }
 

@@ -15,8 +15,6 @@ namespace {
 constexpr size_t kMaxValueBytes = kMaxTitleBytes, kMaxKeyBytes = 64;
 constexpr size_t kLetters = 6;  // "window" before the digits of windowNN
 
-// A property's value without a // comment after it: the bytes --set replaces.
-Slice bareValue(Slice value) { return trim(Slice{value.p, find(value, "//")}); }
 
 // A number from 0 to 1 as the simulator's fractions of the screen are written: 0, 1, 0.25, .5.
 bool fraction(Slice s) {
@@ -163,6 +161,8 @@ private:
     bool usableValue(Slice key, Slice value) {
         if (value.empty()) return why_.str("a value is not empty; --unset ").str(key.p, key.n).str(" removes the line"), false;
         if (hasLineBreak(value)) return why_.str("a value is one line"), false;
+        if (find(value, "//") < value.n)
+            return why_.str("the value holds \"//\", and the simulator would read what follows it as a comment"), false;
         if (value.n > kMaxValueBytes) return why_.str("a value is at most ").dec(kMaxValueBytes).str(" bytes"), false;
         int32_t n = 0;
         if (sameFolded(key, "position") && !(parseWhole(value, n) && n >= 0 && n <= 8))
@@ -181,7 +181,7 @@ private:
                 if (i == e_.window) continue;
                 for (int k = 0; k < c_.windows[i].keyCount; ++k) {
                     const KeyValue& kv = c_.windows[i].keys[k];
-                    if (sameFolded(kv.key, "ident") && sameIdent(bareValue(kv.value), value))
+                    if (sameFolded(kv.key, "ident") && sameIdent(kv.value, value))
                         return why_.str("window ").twoDigits(c_.windows[i].number).str(" has ident ")
                                    .str(value.p, value.n).str(" already; two windows must not share one"), false;
                 }
@@ -199,7 +199,7 @@ private:
         Text with;
         with.str(value.p, value.n);
         if (const KeyValue* kv = property(key)) {
-            plan_.replace(kv->line, bareValue(kv->value), with);
+            plan_.replace(kv->line, kv->value, with);
             return true;
         }
         int after = window().line;
