@@ -7,9 +7,12 @@
 // files, odd names) listed without a crash or a hang.
 #include <sys/stat.h>
 
+#include <tuple>
+
 #include "bench/panel_host.h"
 #include "edit_support.h"
 #include "panel/check/gauges_command.h"
+#include "panel/still/picture_file.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -369,3 +372,82 @@ TEST(Gauges, AFolderThatCannotBeListedIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 32-bit top-down BMP's pixels, or empty when it is not one.
+std::vector<uint32_t> bmpPixels(const std::vector<uint8_t>& b, int32_t& width, int32_t& height) {
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || panel::little16(b.data(), 28) != 32) return {};
+    width = int32_t(panel::little32(b.data(), 18));
+    height = -int32_t(panel::little32(b.data(), 22));
+    const size_t at = panel::little32(b.data(), 10);
+    if (width <= 0 || height <= 0 || b.size() < at + size_t(width) * size_t(height) * 4) return {};
+    std::vector<uint32_t> out(size_t(width) * size_t(height));
+    for (size_t i = 0; i < out.size(); ++i) out[i] = panel::little32(b.data(), at + 4 * i) & 0xFFFFFF;
+    return out;
+}
+
+}  // namespace
+
+// The sheet's format is its name's, case aside: .png a PNG, .bmp a BMP, each
+// holding the sheet's pixels as a reader reads them; any other name refused
+// before anything is listed, nothing written.
+TEST(Gauges, TheSheetsFormatIsItsName) {
+    const fs::path sim = simulator("sheet-format");
+    const struct {
+        const char* name;
+        bool png;
+    } written[] = {{"sheet.png", true}, {"SHEET.PNG", true}, {"sheet.bmp", false}, {"Sheet.Bmp", false}};
+    for (const auto& w : written) {
+        SCOPED_TRACE(w.name);
+        const fs::path file = emptyFolder("gauges-test", "sheet-format-out") / w.name;
+        const Listed l = gauges(sim, file.string());
+        ASSERT_EQ(l.status, panel::kFindings) << l.error;
+        const auto bytes = readBytes(file.string());
+        int32_t width = 0, height = 0;
+        const auto pixels = w.png ? pngPixels(bytes, width, height) : bmpPixels(bytes, width, height);
+        EXPECT_EQ(width, l.width);
+        EXPECT_EQ(height, l.height);
+        EXPECT_TRUE(pixels == l.sheet) << "the file's pixels differ from the sheet's";
+    }
+    for (const char* refused : {"sheet.jpg", "sheet", "sheet.png.txt", "sheet.gif"}) {
+        SCOPED_TRACE(refused);
+        const fs::path out = emptyFolder("gauges-test", "sheet-refused");
+        const fs::path file = out / refused;
+        const Listed l = gauges(sim, file.string());
+        EXPECT_EQ(l.status, panel::kUnusableFile);
+        EXPECT_EQ(l.error, file.string() + ": a contact sheet is a .png or a .bmp file, by its name's ending; nothing "
+                                           "written");
+        EXPECT_EQ(l.output, "");
+        EXPECT_TRUE(fs::is_empty(out));
+    }
+}
+
+// gaugehost writes a PNG without a compression library: stored deflate
+// blocks, read by libpng as the canvas, at zoom 1 and 2, across more than one
+// block.
+TEST(Gauges, AStoredPngIsReadAsItsPixels) {
+    for (const auto& [w, h, zoom] : {std::tuple{3, 2, 1}, {300, 100, 1}, {150, 80, 2}, {1, 1, 3}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " zoom " + std::to_string(zoom));
+        std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+        panel::Canvas c;
+        c.pixels = pixels.data();
+        c.width = w;
+        c.height = h;
+        size_t size = 0;
+        uint8_t* bytes = panel::pictureFileBytes(c, zoom, panel::PictureFormat::Png, size);
+        ASSERT_NE(bytes, nullptr);
+        const std::vector<uint8_t> file(bytes, bytes + size);
+        panel::releaseMemory(bytes);
+        int32_t rw = 0, rh = 0;
+        const auto read = pngPixels(file, rw, rh);
+        ASSERT_EQ(rw, w * zoom);
+        ASSERT_EQ(rh, h * zoom);
+        int differ = 0;
+        for (int32_t y = 0; y < rh; ++y)
+            for (int32_t x = 0; x < rw; ++x)
+                differ += read[size_t(y) * size_t(rw) + size_t(x)] != pixels[size_t(y / zoom) * size_t(w) + size_t(x / zoom)];
+        EXPECT_EQ(differ, 0);
+    }
+}
