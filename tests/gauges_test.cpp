@@ -451,3 +451,47 @@ TEST(Gauges, AStoredPngIsReadAsItsPixels) {
         EXPECT_EQ(differ, 0);
     }
 }
+
+// The simulator's folders found as Windows finds them, case aside: a
+// lower-case gauges/ and aircraft/ with a PANEL/Panel.CFG are the Gauges and
+// Aircraft folders for the listing, check and panel alike; a folder with
+// neither is refused in one sentence, status 2, naming the parent when it
+// looks like a Gauges folder itself.
+TEST(Gauges, TheSimulatorsFoldersAreFoundCaseAside) {
+    const fs::path sim = emptyFolder("gauges-test", "lower-case");
+    fs::create_directories(sim / "gauges");
+    fs::copy_file(kMixture, sim / "gauges/Varnel_T8_MIX.gau");
+    const fs::path cfg = sim / "aircraft/Lark/PANEL/Panel.CFG";
+    writeFile(cfg, "[Window Titles]\r\nWindow00=Main\r\n\r\n[Window00]\r\nsize_mm=100\r\ngauge00=Varnel_T8_MIX, 1, 1\r\n");
+    const Listed l = gauges(sim);
+    EXPECT_EQ(l.status, panel::kDone) << l.error;
+    EXPECT_NE(l.output.find("gauges/Varnel_T8_MIX.gau: the gauge \"Varnel_T8_MIX\""), std::string::npos) << l.output;
+    EXPECT_NE(l.output.find("\n  aircraft/Lark/PANEL/Panel.CFG:6: gauge00=Varnel_T8_MIX, 1, 1\n"), std::string::npos)
+        << l.output;
+    CommandResult r = runBench("check " + cfg.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "nothing found\n");
+    r = runBench("panel " + cfg.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Varnel_T8_MIX.gau in the simulator's Gauges folder"), std::string::npos) << r.output;
+
+    // Not a simulator folder: one sentence, status 2, nothing listed.
+    const struct {
+        fs::path dir;
+        std::string says;
+    } refused[] = {
+        {sim / "aircraft/Lark", (sim / "aircraft/Lark").string() +
+                                    ": holds neither a Gauges nor an Aircraft folder, so it is no simulator folder; "
+                                    "nothing listed"},
+        {sim / "gauges", (sim / "gauges").string() +
+                             ": holds neither a Gauges nor an Aircraft folder, so it is no simulator folder; it looks "
+                             "like a Gauges folder: list its simulator folder, " + sim.string() + "; nothing listed"},
+    };
+    for (const auto& t : refused) {
+        const Listed no = gauges(t.dir);
+        EXPECT_EQ(no.status, panel::kUnusableFile);
+        EXPECT_EQ(no.error, t.says);
+        EXPECT_EQ(no.output, "");
+        EXPECT_EQ(runBench("gauges " + t.dir.string()).status, panel::kUnusableFile);
+    }
+}

@@ -435,6 +435,14 @@ TEST_F(WindowsHost, GaugesListsAndDrawsItsSheetAsTheBench) {
               std::string::npos)
         << jpg.err;
     EXPECT_FALSE(std::filesystem::exists(kResults + "/gauges_sheet.jpg"));
+    // A Gauges folder given for the simulator's: one sentence naming the folder above it, status 2.
+    const NativeRun wrong = nativeRun(lineOf("gaugehost.exe gauges sim/Gauges"));
+    EXPECT_EQ(wrong.status, panel::kUnusableFile);
+    EXPECT_EQ(lines(wrong.err).size(), 1u) << wrong.err;
+    EXPECT_NE(wrong.err.find("Gauges: holds neither a Gauges nor an Aircraft folder, so it is no simulator folder; it "
+                             "looks like a Gauges folder: list its simulator folder, "),
+              std::string::npos)
+        << wrong.err;
 }
 
 // The edit, install, check and new-panel command lines, replayed by the bench on copies staged

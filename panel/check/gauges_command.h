@@ -116,6 +116,27 @@ int runGauges(Files& files, Out& out, const GaugesRequest& r, Text& error) {
         error.str(r.simulator).str(": cannot be listed as a folder; nothing listed");
         return kUnusableFile;
     }
+    // A folder with neither a Gauges nor an Aircraft folder is no simulator's:
+    // listing it would say "0 libraries" of a folder that was never the one meant.
+    {
+        char found[kJoinedPathChars] = {};
+        uint64_t bytes = 0;
+        bool holdsLibraries = false;
+        files.forEachEntry(r.simulator, [&](const FolderEntry& e) {
+            holdsLibraries = holdsLibraries || (!e.folder && endsWithFolded(e.name, ".gau"));
+        });
+        if (!r.gaugesFolder && !detail::entryNamed(files, r.simulator, "Gauges", true, found, sizeof found, bytes) &&
+            !detail::entryNamed(files, r.simulator, "Aircraft", true, found, sizeof found, bytes)) {
+            error.str(r.simulator).str(": holds neither a Gauges nor an Aircraft folder, so it is no simulator folder");
+            if (holdsLibraries || sameFolded(baseNameOf(r.simulator), "Gauges")) {
+                char parent[kJoinedPathChars] = {};
+                parentFolder(r.simulator, parent, sizeof parent);
+                error.str("; it looks like a Gauges folder: list its simulator folder, ").str(parent);
+            }
+            error.str("; nothing listed");
+            return kUnusableFile;
+        }
+    }
     auto noMemory = [&] {
         error.str(simulatorShown).str(": there is no memory to list its gauges; nothing written");
         return kUnusableFile;
