@@ -663,6 +663,29 @@ TEST(InstallCommand, AsPlacesTheSameGaugeAgainFromACopy) {
         << r.output;
 }
 
+// A second plain install of a library the panel places already: the line is
+// added as asked (status 0), and a warning names the line placing it and the
+// --as command that places a copy instead.
+TEST(InstallCommand, ASecondPlainInstallOfAPlacedLibraryWarns) {
+    const PlacedOnce sim("install-again");
+    const std::string library = (sim.gauges / "Varnel_T8_MIX.gau").string();
+    CommandResult r = runBench("install " + library + " " + sim.config() + " --at 100,20");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output,
+              "Varnel_T8_MIX.gau is already in the simulator's Gauges folder, the same file\n"
+              "+4: gauge01=Varnel_T8_MIX, 100, 20\n"
+              "saved panel.cfg; the file as it was is panel.cfg.bak1\n"
+              "warning: Varnel_T8_MIX.gau is placed in this panel already, on line 3 (gauge00 of window 00); the "
+              "simulator shows a library at one place only; to show it twice, place a copy: install "
+              "Varnel_T8_MIX.gau panel.cfg --window 0 --at 100,20 --as Varnel_T8_MIX_2.gau\n");
+    EXPECT_EQ(readFile(sim.panelDir / "panel.cfg"), PlacedOnce::kPanel + "gauge01=Varnel_T8_MIX, 100, 20\r\n");
+    // Another library: no warning.
+    fs::copy_file(kSelector, sim.gauges / "Varnel_T8_FSEL.gau");
+    r = runBench("install " + (sim.gauges / "Varnel_T8_FSEL.gau").string() + " " + sim.config() + " --at 1,2");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("warning"), std::string::npos) << r.output;
+}
+
 // What --as refuses: one sentence, status 2, nothing copied and nothing written.
 TEST(InstallCommand, AsRefusesAnotherFileOfThatNameAndNamesThatAreNoPlainGaugeFile) {
     const struct {

@@ -134,6 +134,7 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
     }
 
     // The line, planned before anything is copied: a panel it cannot go into refuses the install.
+    Text placedAgain;  // the warning of a library placed already, or empty
     PanelEdit add;
     add.kind = EditKind::Add;
     add.window = r.window;
@@ -151,6 +152,20 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
             error.str(why.c_str()).str("; nothing copied");
             return kUnusableFile;
         }
+        // A plain install of a library the panel places already adds a line the
+        // simulator cannot show: a library's gauge records are single.
+        for (int i = 0; i < config->windowCount && !r.as && !placedAgain.size(); ++i)
+            for (int k = 0; k < config->windows[i].gaugeCount && !placedAgain.size(); ++k) {
+                const GaugeLine& g = config->windows[i].gauges[k];
+                char want[kMaxPathChars] = {};
+                wantedFileName(g, want, sizeof want);
+                if (g.skipped || !sameFolded(want, fileName)) continue;
+                placedAgain.str("warning: ").str(fileName).str(" is placed in this panel already, on line ").dec(g.line)
+                    .str(" (").str(g.key.p, g.key.n).str(" of window ").twoDigits(config->windows[i].number)
+                    .str("); the simulator shows a library at one place only; to show it twice, place a copy: install ")
+                    .str(baseNameOf(r.library)).str(" ").str(baseNameOf(r.configPath)).str(" --window ").dec(r.window).str(" --at ").str(r.place)
+                    .str(" --as ").str(fileName, lengthOf(fileName) - (endsWithFolded(fileName, ".gau") ? 4 : 0)).str("_2.gau");
+            }
         if (r.as)
             argument.str(r.as, lengthOf(r.as) - 4).ch('!').str(gauge);
         else if (r.window >= 0 && r.window < config->windowCount)
@@ -198,7 +213,9 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
                      r.as ? baseNameOf(r.library) : nullptr))
         return finish(2);
     for (int i = 0; i < held->count; ++i) out.line(held->lines[i]);
-    return finish(saveEdited(files, out, edit, result, error));
+    const int status = saveEdited(files, out, edit, result, error);
+    if (status == kDone && placedAgain.size()) out.line(placedAgain);
+    return finish(status);
 }
 
 }  // namespace panel
