@@ -754,3 +754,38 @@ TEST(Check, ACommentAfterAnyValueIsACommentForEveryReader) {
         EXPECT_EQ(readFile(cfg), before);
     }
 }
+
+// A panel of virtual cockpit sections alone: every command that needs a 2D
+// window says it is one, in one sentence, status 2 and the tree unchanged;
+// check notes it (status 0), as the simulator shows such a panel in 3D.
+TEST(Check, AVirtualCockpitOnlyPanelIsNamedSoByEveryCommandThatNeedsA2DWindow) {
+    const fs::path root = freshFolder("vc-only");
+    const fs::path vc = root / "Aircraft/Vc/panel", other = root / "Aircraft/Other/panel", gauges = root / "Gauges";
+    fs::create_directories(vc);
+    fs::create_directories(other);
+    fs::create_directories(gauges);
+    fs::copy_file(kMixture, gauges / "Varnel_T8_MIX.gau");
+    writeFile(vc / "panel.cfg", "// 3D only\r\n[VCockpit01]\r\nsize_mm=512,512\r\npixel_size=512,512\r\ntexture=$VC01\r\n"
+                                "gauge00=Varnel_T8_MIX, 1, 1\r\n");
+    writeFile(other / "panel.cfg", "[Window Titles]\nWindow00=Main\n\n[Window00]\nsize_mm=100\n");
+    const std::string cfg = (vc / "panel.cfg").string();
+    const std::string says = "panel.cfg: is a virtual cockpit only (a [VCockpitNN] section on line 2 and no [Window00]): "
+                             "the simulator shows its gauges in the 3D cockpit, and there is no 2D window to show or edit";
+    for (const std::string& command :
+         {"panel " + cfg, "edit " + cfg + " --move gauge00=5,5", "edit " + cfg + " --add-window Radio",
+          "install " + (gauges / "Varnel_T8_MIX.gau").string() + " " + cfg + " --at 1,1",
+          "edit " + (other / "panel.cfg").string() + " --import-window " + cfg + ":0"}) {
+        SCOPED_TRACE(command);
+        const auto before = treeOf(root);
+        const CommandResult r = runBench(command);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find(says), std::string::npos) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_EQ(treeOf(root), before);
+    }
+    const CommandResult r = runBench("check " + cfg);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "panel.cfg:2: note: the panel is a virtual cockpit only ([VCockpitNN] sections and no "
+                        "[Window00]): the simulator shows its gauges in the 3D cockpit; its 2D windows are all there "
+                        "is to check, and it has none\n0 findings, 1 note\n");
+}

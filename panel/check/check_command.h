@@ -75,6 +75,13 @@ bool checkOneFile(Files& files, const char* path, const char* text, size_t lengt
     } else if (readPanelConfig(renumbered, renumberedLength, baseNameOf(path), room.config, why)) {
         checkRecord(room.config, room.facts, room.found, room.renumber);
         if (!checkOnDisk(files, path, gaugesFolder, room, error)) return false;
+    } else if (const int vc = virtualCockpitLine(renumbered, renumberedLength)) {
+        // Not a fault: the simulator shows such a panel in the 3D cockpit.
+        why.clear();
+        room.found.add(vc, FindingKind::Note,
+                       why.str("the panel is a virtual cockpit only ([VCockpitNN] sections and no [Window00]): the "
+                               "simulator shows its gauges in the 3D cockpit; its 2D windows are all there is to check, "
+                               "and it has none"));
     } else if (room.facts.encoding != TextFacts::Encoding::Utf16 || room.facts.decodedWhole) {
         why.clear();
         room.found.add(1, FindingKind::Fault,

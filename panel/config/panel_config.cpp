@@ -262,6 +262,19 @@ void sortWarnings(PanelConfig& c) {
 
 }  // namespace
 
+int virtualCockpitLine(const char* text, size_t length) {
+    ConfigLines lines(text, length);
+    for (ConfigLine l; lines.next(l);)
+        if (l.kind == ConfigLine::Kind::Section && numberedName(lines.slice(l.name), "vcockpit") >= 0) return l.number;
+    return 0;
+}
+
+Text& vcOnly(Text& t, int line) {
+    return t.str(": is a virtual cockpit only (a [VCockpitNN] section on line ").dec(line).str(
+        " and no [Window00]): the simulator shows its gauges in the 3D cockpit, and there is no 2D window to show or "
+        "edit");
+}
+
 bool readPanelConfig(const char* text, size_t length, const char* fileName, PanelConfig& c, Text& error) {
     // A configuration read again starts afresh (its windows are reset as found).
     c.windowCount = c.warningCount = c.warningsLeftOut = 0;
@@ -289,6 +302,8 @@ bool readPanelConfig(const char* text, size_t length, const char* fileName, Pane
         else if (utf8Mark)
             error.str(": starts with a UTF-8 byte order mark, which the simulator reads as part of the first line, so it "
                       "finds no [Window00] section; save the file as ANSI");
+        else if (const int vc = virtualCockpitLine(text, length))
+            vcOnly(error, vc);
         else
             error.str(": has no [Window00] section, so it describes no panel");
         return false;

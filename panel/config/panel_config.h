@@ -115,4 +115,10 @@ struct PanelConfig {
 // describes no panel (no [Window00]); odd lines only add warnings.
 bool readPanelConfig(const char* text, size_t length, const char* fileName, PanelConfig& c, Text& error);
 
+// The line of the first [VCockpitNN] section, the virtual cockpit's, or 0:
+// a panel of those alone has no 2D window, and every command that needs one
+// says so in these words (`vcOnly`, after the file's name).
+int virtualCockpitLine(const char* text, size_t length);
+Text& vcOnly(Text& t, int line);
+
 }  // namespace panel

@@ -50,7 +50,7 @@ int runNewPanel(Files& files, Out& out, const NewPanelRequest& r, Text& error) {
     const char* title = r.title ? r.title : NewPanelRequest::kDefaultTitle;
     const Slice titleText{title, lengthOf(title)};
     if (find(titleText, "]") < titleText.n) {
-        error.str("--title: a title holds no ']', which would close a section's name; nothing written");
+        error.str("--title: a title cannot hold ']': it would end the section's name; nothing written");
         return kUnusableFile;
     }
     if (!usableTitle(titleText, why)) {
