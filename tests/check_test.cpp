@@ -789,3 +789,31 @@ TEST(Check, AVirtualCockpitOnlyPanelIsNamedSoByEveryCommandThatNeedsA2DWindow) {
                         "[Window00]): the simulator shows its gauges in the 3D cockpit; its 2D windows are all there "
                         "is to check, and it has none\n0 findings, 1 note\n");
 }
+
+// A line that means no library whose file another aircraft's panel folder
+// holds (named case aside): check and the gauges listing name that folder
+// and the copy that mends it, in place of a nearest name; once copied the
+// line means the library.
+TEST(Check, ALibraryInAnotherAircraftsPanelFolderIsNamedWithTheCopyThatMendsIt) {
+    const fs::path root = freshFolder("other-aircraft");
+    const fs::path lark = root / "Aircraft/Lark/panel", wren = root / "Aircraft/Wren/Panel";
+    fs::create_directories(lark);
+    fs::create_directories(wren);
+    fs::create_directories(root / "Gauges");
+    fs::copy_file(kMixture, wren / "varnel_t8_mix.gau");
+    fs::copy_file(kSelector, root / "Gauges/Varnel_T8_MIZ.gau");  // one letter off: the nearest name, not said
+    writeFile(lark / "panel.cfg", "[Window Titles]\r\nWindow00=Main\r\n\r\n[Window00]\r\ngauge00=Varnel_T8_MIX, 1, 1\r\n");
+    const std::string said = "Aircraft\\Wren\\Panel holds varnel_t8_mix.gau, another aircraft's: copy it beside this "
+                             "panel, in the simulator's folder: copy Aircraft\\Wren\\Panel\\varnel_t8_mix.gau "
+                             "Aircraft\\Lark\\panel";
+    CommandResult r = runBench("check " + (lark / "panel.cfg").string());
+    EXPECT_EQ(r.status, 4) << r.output;
+    EXPECT_NE(r.output.find("the simulator leaves the gauge out; " + said + "\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("nearest name"), std::string::npos) << r.output;
+    r = runBench("gauges " + root.string());
+    EXPECT_NE(r.output.find("the simulator leaves the gauge out; " + said + "\n"), std::string::npos) << r.output;
+    // Following it mends the line.
+    fs::copy_file(wren / "varnel_t8_mix.gau", lark / "varnel_t8_mix.gau");
+    r = runBench("check " + (lark / "panel.cfg").string());
+    EXPECT_EQ(r.status, 0) << r.output;
+}

@@ -495,3 +495,27 @@ TEST(Gauges, TheSimulatorsFoldersAreFoundCaseAside) {
         EXPECT_EQ(runBench("gauges " + t.dir.string()).status, panel::kUnusableFile);
     }
 }
+
+// A library a line would find in two places, the Gauges folder first: the
+// line is listed under each copy, and the copy never loaded says which one is.
+TEST(Gauges, ALineIsListedUnderEachCopyItWouldFind) {
+    const fs::path sim = emptyFolder("gauges-test", "two-copies");
+    fs::create_directories(sim / "Gauges");
+    fs::copy_file(kMixture, sim / "Gauges/Varnel_T8_MIX.gau");
+    fs::create_directories(sim / "Aircraft/Lark/panel");
+    fs::copy_file(kMixture, sim / "Aircraft/Lark/panel/varnel_t8_mix.GAU");
+    writeFile(sim / "Aircraft/Lark/panel/panel.cfg", "[Window00]\ngauge00=Varnel_T8_MIX,\t1, 1 // lever\n");
+    const Listed l = gauges(sim);
+    EXPECT_EQ(l.status, panel::kDone) << l.error;
+    EXPECT_NE(l.output.find("Aircraft/Lark/panel/varnel_t8_mix.GAU: the gauge \"Varnel_T8_MIX\", 47x76" +
+                            std::string(kStill) +
+                            "\n  Aircraft/Lark/panel/panel.cfg:2: gauge00=Varnel_T8_MIX,\t1, 1 // lever (not loaded: the "
+                            "line loads Gauges/Varnel_T8_MIX.gau, found first)\n"),
+              std::string::npos)
+        << l.output;
+    EXPECT_NE(l.output.find("Gauges/Varnel_T8_MIX.gau: the gauge \"Varnel_T8_MIX\", 47x76" + std::string(kStill) +
+                            "\n  Aircraft/Lark/panel/panel.cfg:2: gauge00=Varnel_T8_MIX,\t1, 1 // lever\n"),
+              std::string::npos)
+        << l.output;
+    EXPECT_EQ(l.output.find("used by no panel"), std::string::npos) << l.output;
+}

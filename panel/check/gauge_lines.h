@@ -150,6 +150,23 @@ bool readPanelLines(Files& files, Lookup& lookup, const GaugeShelf& shelf, const
             t.str(g.written.p, g.written.n);
             if (alias.followed()) t.str(" (the panel of ").str(shown).str(", an alias)");
             if (!lines.use(found, t)) return noMemory();
+            // A copy of that name in a folder looked in later is the line's too, though never loaded: listed
+            // under it, so that it does not read as used by no panel, with the copy the line loads.
+            bool past = false;
+            for (int i = 0; i < folders.count; ++i) {
+                char other[kMaxPathChars] = {}, otherPath[kJoinedPathChars] = {};
+                if (!fileNamed(lookup, folders.at[i].path, baseNameOf(library), other, sizeof other)) continue;
+                lookup.join(folders.at[i].path, other, otherPath, sizeof otherPath);
+                if (sameText(otherPath, library)) past = true;
+                const int shadowed = past ? shelf.find(otherPath) : -1;
+                if (shadowed < 0 || shadowed == found) continue;
+                char loaded[kJoinedPathChars] = {};
+                shownPath(simulator, library, loaded, sizeof loaded);
+                t.clear();
+                t.str(atShown).ch(':').dec(g.line).str(": ").str(g.written.p, g.written.n);
+                t.str(" (not loaded: the line loads ").str(loaded).str(", found first)");
+                if (!lines.use(shadowed, t)) return noMemory();
+            }
         }
     return true;
 }

@@ -296,6 +296,13 @@ struct ShelfFiles {
         return true;
     }
     char* readAll(const char* path, size_t& length, Text& why) { return host.readAll(path, length, why); }
+    // Folders beside the shelf's (another aircraft's) as the host lists them, where it can.
+    template <class F>
+    bool forEachEntry(const char* folder, F f)
+        requires FolderEntries<Host>
+    {
+        return host.forEachEntry(folder, f);
+    }
 };
 
 // The library a gauge line means, by the hosts' rules (resolveGauge), or a
