@@ -319,13 +319,13 @@ TEST(Check, TheSecondGaugeOfALibraryPlacedTwiceIsPlacedAgain) {
                              " holds \"Twin_Right\" as its second gauge, which the simulator shows; our hosts run a "
                              "library's first gauge only (\"Twin_Left\"), so they list this line as not found and show "
                              "a box in its place\n";
-    EXPECT_EQ(c.output, "panel.cfg:5" + replaced(note, "NN", "gauge00") +
+    // The two notes say the same of two lines: one finding, naming both.
+    EXPECT_EQ(c.output, "panel.cfg:5" + replaced(note, "NN: ", "lines 5-6 (2 lines): ") +
                             "panel.cfg:6: gauge01: two_gauges.gau is placed again (first on line 5); a library's gauge "
                             "records are single, so the simulator shows it at one place only; to place it twice, "
                             "builders copy the file under another name and place the copy with a FILE!GAUGE line; "
                             "to show it twice, install a copy under a new name (install two_gauges.gau PANEL --at "
-                            "X,Y --as two_gauges_2.gau)\n"
-                            "panel.cfg:6" + replaced(note, "NN", "gauge01") + "1 finding, 2 notes\n");
+                            "X,Y --as two_gauges_2.gau)\n1 finding, 1 note\n");
 }
 
 // Every fault of the table in one file, in file order, and --fix making every safe one in one save.
@@ -816,4 +816,25 @@ TEST(Check, ALibraryInAnotherAircraftsPanelFolderIsNamedWithTheCopyThatMendsIt) 
     fs::copy_file(wren / "varnel_t8_mix.gau", lark / "varnel_t8_mix.gau");
     r = runBench("check " + (lark / "panel.cfg").string());
     EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// The findings of one kind that say the same of different lines are one
+// finding, naming its lines in runs, counted once; --each lists one a line.
+TEST(Check, FindingsThatSayTheSameOfManyLinesAreOne) {
+    const fs::path dir = freshFolder("grouped");
+    std::string panel = "[Window Titles]\r\nWindow00=Main\r\n\r\n[Window00]\r\nsize_mm=100\r\n";
+    for (int i = 0; i < 9; ++i) panel += "gauge0" + std::to_string(i) + "=Radio!Stack,\t" + std::to_string(i) + ", 1\r\n";
+    panel += "gauge09=Varnel_T8_MIX, 50, 1 // lever\r\ngauge10=Radio!Stack, 60, 1\r\n";
+    writeFile(dir / "panel.cfg", panel);
+    const std::string says = "there is no Radio.gau in " + std::string(GAUGE_DIR) + "; the simulator leaves the gauge out";
+    Checked c = check(dir / "panel.cfg", GAUGE_DIR, false);
+    EXPECT_EQ(c.status, panel::kFindings);
+    EXPECT_EQ(c.output, "panel.cfg:6: lines 6-14, 16 (10 lines): " + says + "\n1 finding\n");
+    const CommandResult each = runBench("check " + (dir / "panel.cfg").string() + " --gauges " + GAUGE_DIR + " --each");
+    EXPECT_EQ(each.status, panel::kFindings);
+    std::string listed;
+    for (int line : {6, 7, 8, 9, 10, 11, 12, 13, 14, 16})
+        listed += "panel.cfg:" + std::to_string(line) + ": gauge" + (line == 16 ? std::string("10") : "0" + std::to_string(line - 6)) +
+                  ": " + says + "\n";
+    EXPECT_EQ(each.output, listed + "10 findings\n");
 }

@@ -37,28 +37,64 @@ struct CheckRequest {
     size_t length = 0;
     const char* gaugesFolder = nullptr;  // absolute, or null
     bool fix = false, dryRun = false;
+    bool each = false;  // one finding a line, not grouped
 };
 
 namespace detail {
 
 struct CheckTally {
     int faults = 0, fixable = 0, notes = 0, leftOut = 0;
-    void add(const Findings& f) {
-        faults += f.counted(FindingKind::Fault);
-        fixable += f.counted(FindingKind::Fixable);
-        notes += f.counted(FindingKind::Note);
-        leftOut += f.leftOut;
-    }
+    void add(FindingKind kind) { (kind == FindingKind::Fault ? faults : kind == FindingKind::Fixable ? fixable : notes) += 1; }
 };
 
+// What a finding says apart from the line it is on: the text after a
+// leading "gaugeNN: " or "KEY=VALUE: " (one word and ": "), or all of it.
+inline const char* findingAbout(const char* text) {
+    const char* p = text;
+    while (*p && *p != ' ' && *p != ':') ++p;
+    return p != text && p[0] == ':' && p[1] == ' ' ? p + 2 : text;
+}
+
+// The findings, each group on one line: the findings of one kind that say
+// the same of different lines (ten gauge lines of one missing library) are
+// one, naming its lines as "lines 6-14, 40 (10 lines)" after the first, so
+// that the window's double-click shows the first. With `each`, one finding a
+// line. Each line printed counts once in the tally.
 template <Lines Out>
-void printFindings(Out& out, const char* shownName, const Findings& found) {
+void printFindings(Out& out, const char* shownName, const Findings& found, bool each, CheckTally& tally) {
+    bool said[Findings::kMax] = {};
+    int lines[Findings::kMax] = {};
     for (int i = 0; i < found.count; ++i) {
+        if (said[i]) continue;
         const Finding& f = found.at[i];
+        const char* about = findingAbout(f.text);
+        int count = 0;
+        lines[count++] = f.line;
+        for (int k = i + 1; k < found.count && !each && about != f.text; ++k) {
+            const char* other = findingAbout(found.at[k].text);
+            if (said[k] || found.at[k].kind != f.kind || other == found.at[k].text || !sameText(other, about)) continue;
+            said[k] = true;
+            if (found.at[k].line != lines[count - 1]) lines[count++] = found.at[k].line;  // in line order already
+        }
         Text t;
-        t.str(shownName).ch(':').dec(f.line).str(": ").str(f.kind == FindingKind::Note ? "note: " : "").str(f.text);
+        t.str(shownName).ch(':').dec(f.line).str(": ").str(f.kind == FindingKind::Note ? "note: " : "");
+        if (count == 1) {
+            t.str(f.text);
+        } else {
+            t.str("lines ");
+            for (int k = 0; k < count;) {
+                int end = k;
+                while (end + 1 < count && lines[end + 1] == lines[end] + 1) ++end;
+                t.str(k ? ", " : "").dec(lines[k]);
+                if (end > k) t.ch('-').dec(lines[end]);
+                k = end + 1;
+            }
+            t.str(" (").dec(count).str(" lines): ").str(about);
+        }
         out.line(t);
+        tally.add(f.kind);
     }
+    tally.leftOut += found.leftOut;
 }
 
 // One file's findings into room.found; false with the sentence when there is no memory or a file cannot be read.
@@ -150,8 +186,7 @@ int runCheck(Files& files, Out& out, const CheckRequest& r, Text& error) {
                               decodedLength, renumberedLength, error))
         return kUnusableFile;
     detail::CheckTally tally;
-    tally.add(room->found);
-    detail::printFindings(out, baseNameOf(r.path), room->found);
+    detail::printFindings(out, baseNameOf(r.path), room->found, r.each, tally);
     const int fixableHere = tally.fixable;
 
     // An aliased file is checked after the file named, in a room of its own;
@@ -179,8 +214,7 @@ int runCheck(Files& files, Out& out, const CheckRequest& r, Text& error) {
         if (!detail::checkOneFile(files, next.path, next.text, next.length, r.gaugesFolder, *aliased, next.decoded,
                                   next.renumbered, ignored, ignoredToo, error))
             return kUnusableFile;
-        tally.add(aliased->found);
-        detail::printFindings(out, next.shownName, aliased->found);
+        detail::printFindings(out, next.shownName, aliased->found, r.each, tally);
         fromPath = next.path;
         fromName = next.shownName;
         from = aliased.get();
