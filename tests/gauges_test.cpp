@@ -519,3 +519,21 @@ TEST(Gauges, ALineIsListedUnderEachCopyItWouldFind) {
         << l.output;
     EXPECT_EQ(l.output.find("used by no panel"), std::string::npos) << l.output;
 }
+
+// The lines of one panel that mean no library in the same words are one
+// line of the listing naming them all; the count still counts every line.
+TEST(Gauges, LinesThatMeanNoLibraryInTheSameWordsAreOneLine) {
+    const fs::path sim = emptyFolder("gauges-test", "grouped");
+    fs::create_directories(sim / "Gauges");
+    std::string panel = "[Window00]\r\n";
+    for (int i = 0; i < 4; ++i) panel += "gauge0" + std::to_string(i) + "=Radio!Stack, " + std::to_string(i) + ", 1\r\n";
+    panel += "gauge04=Other!Box, 9, 9\r\ngauge05=Radio!Stack, 5, 1\r\n";
+    writeFile(sim / "Aircraft/Lark/panel/panel.cfg", panel);
+    const Listed l = gauges(sim);
+    EXPECT_EQ(l.status, panel::kFindings);
+    const std::string folders = " in " + (sim / "Gauges").string() + " or " + (sim / "Aircraft/Lark/panel").string() +
+                                "; the simulator leaves the gauge out\n";
+    EXPECT_EQ(l.output, "Aircraft/Lark/panel/panel.cfg:2: lines 2-5, 7 (5 lines): there is no Radio.gau" + folders +
+                            "Aircraft/Lark/panel/panel.cfg:6: gauge04: there is no Other.gau" + folders +
+                            "0 libraries, 1 aircraft; 6 gauge lines mean no library\n");
+}

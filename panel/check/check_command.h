@@ -47,14 +47,6 @@ struct CheckTally {
     void add(FindingKind kind) { (kind == FindingKind::Fault ? faults : kind == FindingKind::Fixable ? fixable : notes) += 1; }
 };
 
-// What a finding says apart from the line it is on: the text after a
-// leading "gaugeNN: " or "KEY=VALUE: " (one word and ": "), or all of it.
-inline const char* findingAbout(const char* text) {
-    const char* p = text;
-    while (*p && *p != ' ' && *p != ':') ++p;
-    return p != text && p[0] == ':' && p[1] == ' ' ? p + 2 : text;
-}
-
 // The findings, each group on one line: the findings of one kind that say
 // the same of different lines (ten gauge lines of one missing library) are
 // one, naming its lines as "lines 6-14, 40 (10 lines)" after the first, so
@@ -81,15 +73,7 @@ void printFindings(Out& out, const char* shownName, const Findings& found, bool 
         if (count == 1) {
             t.str(f.text);
         } else {
-            t.str("lines ");
-            for (int k = 0; k < count;) {
-                int end = k;
-                while (end + 1 < count && lines[end + 1] == lines[end] + 1) ++end;
-                t.str(k ? ", " : "").dec(lines[k]);
-                if (end > k) t.ch('-').dec(lines[end]);
-                k = end + 1;
-            }
-            t.str(" (").dec(count).str(" lines): ").str(about);
+            lineRuns(t, lines, count).str(": ").str(about);
         }
         out.line(t);
         tally.add(f.kind);

@@ -74,6 +74,25 @@ private:
 
 namespace detail {
 
+// A listing line about one gauge line, "FILE:LINE: gaugeNN: WORDS": its
+// file, line and words; false for a line of another form.
+inline bool problemLine(const char* text, Slice& file, int& line, const char*& about) {
+    for (const char* p = text; *p; ++p) {
+        if (p[0] != ':' || p[1] < '0' || p[1] > '9') continue;
+        const char* q = p + 1;
+        int64_t n = 0;
+        while (*q >= '0' && *q <= '9' && n < 100000000) n = n * 10 + (*q++ - '0');
+        if (q[0] != ':' || q[1] != ' ') continue;
+        const char* words = findingAbout(q + 2);
+        if (words == q + 2) return false;
+        file = Slice{text, size_t(p - text)};
+        line = int(n);
+        about = words;
+        return true;
+    }
+    return false;
+}
+
 // A path as the listing names it: relative to the simulator folder, '/'
 // between folders on every host, so both hosts' words compare.
 inline void shownPath(const char* simulator, const char* path, char* out, size_t capacity) {
@@ -223,9 +242,39 @@ bool printGauges(Out& out, const GaugeShelf& shelf, const GaugeLines& lines, int
             out.line(t.str("  ").str(lines.text(lines.useAt(order.get()[u]))));
         }
     }
+    // The lines of one panel that mean no library in the same words are one
+    // line naming them all, as check groups its findings.
+    OwnedArray<bool> said(makeArray<bool>(size_t(lines.problemCount()) + 1));
+    OwnedArray<int> numbers(makeArray<int>(size_t(lines.problemCount()) + 1));
+    if (!said || !numbers) return false;
     for (int i = 0; i < lines.problemCount(); ++i) {
+        if (said.get()[i]) continue;
         Text t;
-        out.line(t.str(lines.problemAt(i)));
+        Slice file;
+        int line = 0;
+        const char* about = nullptr;
+        if (!problemLine(lines.problemAt(i), file, line, about)) {
+            out.line(t.str(lines.problemAt(i)));
+            continue;
+        }
+        int count = 0;
+        numbers.get()[count++] = line;
+        for (int k = i + 1; k < lines.problemCount(); ++k) {
+            Slice otherFile;
+            int otherLine = 0;
+            const char* otherAbout = nullptr;
+            if (said.get()[k] || !problemLine(lines.problemAt(k), otherFile, otherLine, otherAbout) ||
+                !sameFolded(otherFile, file) || !sameText(otherAbout, about))
+                continue;
+            said.get()[k] = true;
+            numbers.get()[count++] = otherLine;
+        }
+        if (count == 1) {
+            out.line(t.str(lines.problemAt(i)));
+            continue;
+        }
+        t.str(file.p, file.n).ch(':').dec(line).str(": ");
+        out.line(lineRuns(t, numbers.get(), count).str(": ").str(about));
     }
     Text t;
     t.dec(shelf.count()).str(shelf.count() == 1 ? " library, " : " libraries, ").dec(aircraft);
