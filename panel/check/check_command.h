@@ -23,6 +23,7 @@
 #include "panel/edit/install_command.h"
 #include "panel/check/panel_check.h"
 #include "panel/check/panel_check_disk.h"
+#include "panel/edit/panel_file_view.h"
 #include "panel/basics/statuses.h"
 
 namespace panel {
@@ -38,6 +39,9 @@ struct CheckRequest {
     const char* gaugesFolder = nullptr;  // absolute, or null
     bool fix = false, dryRun = false;
     bool each = false;  // one finding a line, not grouped
+    // The files a window's edits bring, not yet copied: seen where they will
+    // be (panel_file_view.h), so that the findings are those of the panel saved.
+    const PendingCopies* pending = nullptr;
 };
 
 namespace detail {
@@ -85,7 +89,7 @@ void printFindings(Out& out, const char* shownName, const Findings& found, bool 
 template <FindingFiles Files>
 bool checkOneFile(Files& files, const char* path, const char* text, size_t length, const char* gaugesFolder,
                   CheckRoom& room, char* decoded, char* renumbered, size_t& decodedLength, size_t& renumberedLength,
-                  Text& error) {
+                  Text& error, const PendingCopies* pending = nullptr) {
     room.reset();
     decodedLength = decodePanelText(text, length, decoded, room.facts, room.found);
     renumberedLength = renumberWindows(decoded, decodedLength, renumbered, room.facts, room.found);
@@ -94,7 +98,8 @@ bool checkOneFile(Files& files, const char* path, const char* text, size_t lengt
     if (room.facts.aliasLine) {
     } else if (readPanelConfig(renumbered, renumberedLength, baseNameOf(path), room.config, why)) {
         checkRecord(room.config, room.facts, room.found, room.renumber);
-        if (!checkOnDisk(files, path, gaugesFolder, room, error)) return false;
+        PanelFileView<Files> seen(files, pending);
+        if (!checkOnDisk(seen, path, gaugesFolder, room, error)) return false;
     } else if (const int vc = virtualCockpitLine(renumbered, renumberedLength)) {
         // Not a fault: the simulator shows such a panel in the 3D cockpit.
         why.clear();
@@ -167,7 +172,7 @@ int runCheck(Files& files, Out& out, const CheckRequest& r, Text& error) {
     if (!room || !decoded || !renumbered) return noMemory();
     size_t decodedLength = 0, renumberedLength = 0;
     if (!detail::checkOneFile(files, r.path, r.text, r.length, r.gaugesFolder, *room, decoded.get(), renumbered.get(),
-                              decodedLength, renumberedLength, error))
+                              decodedLength, renumberedLength, error, r.pending))
         return kUnusableFile;
     detail::CheckTally tally;
     detail::printFindings(out, baseNameOf(r.path), room->found, r.each, tally);

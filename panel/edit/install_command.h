@@ -17,6 +17,7 @@
 #include "panel/basics/host_contracts.h"
 #include "panel/edit/edit_command.h"
 #include "panel/edit/library_copy.h"
+#include "panel/edit/pending_copies.h"
 #include "panel/config/gauge_lookup.h"
 #include "panel/basics/statuses.h"
 
@@ -34,47 +35,6 @@ struct InstallRequest {
     bool replace = false, dryRun = false;
     const char* as = nullptr;  // the copy's file name (--as), or null
 };
-
-// What is wrong with `name` as the file name of a copy (--as), or null: it
-// must be a plain file name ending in .gau that Windows keeps as written and
-// a gauge line can carry (FILE!GAUGE splits at '!', the line's values at ',',
-// and the value loses a leading space). Windows drops a trailing space or dot
-// of a name or of its part before the extension, and takes a device's name
-// before any dot for the device, so the simulator would look for another file.
-// With `folderChars`, the length of the folder the copy goes into, the joined
-// path must also fit in Windows' path limit.
-inline const char* copyNameFault(const char* name, size_t folderChars = 0) {
-    const size_t n = lengthOf(name);
-    if (n && (name[n - 1] == ' ' || name[n - 1] == '.'))
-        return "ends in a space or a dot, which Windows drops from a file name";
-    if (!endsWithFolded(name, ".gau")) return "is not a file name ending in .gau";
-    if (n == 4) return "has no name before .gau";
-    if (n > 255) return "is longer than the 255 characters Windows allows a file name";
-    if (folderChars && folderChars + 1 + n >= kMaxPathChars)
-        return "would make the copy's path longer than the 259 characters Windows allows a path";
-    for (const char* p = name; *p; ++p) {
-        if (*p == '/' || *p == '\\') return "names a folder; give a plain file name (the copy goes where install copies the library)";
-        if (p[0] == '.' && p[1] == '.') return "holds \"..\"";
-        if (uint8_t(*p) < 32 || *p == '<' || *p == '>' || *p == ':' || *p == '"' || *p == '|' || *p == '?' ||
-            *p == '*')
-            return "holds a character Windows forbids in file names";
-        if (*p == '!' || *p == ',') return "holds '!' or ',', which a gauge line cannot carry in a file name";
-    }
-    if (name[0] == ' ') return "begins with a space, which the gauge line would lose";
-    if (name[n - 5] == ' ' || name[n - 5] == '.')
-        return "has a space or a dot before .gau, which Windows drops from a file name";
-    // Windows keeps these names for devices, whatever follows the first dot.
-    size_t first = 0;
-    while (name[first] != '.') ++first;
-    const Slice stem{name, first};
-    static const char* const kDevices[] = {"con", "prn", "aux", "nul"};
-    for (const char* d : kDevices)
-        if (sameFolded(stem, d)) return "is a name Windows keeps for a device";
-    if (stem.n == 4 && (sameFolded(Slice{name, 3}, "com") || sameFolded(Slice{name, 3}, "lpt")) && name[3] >= '1' &&
-        name[3] <= '9')
-        return "is a name Windows keeps for a device";
-    return nullptr;
-}
 
 // The reference a new line takes in window `w` for the gauge `gaugeName` of
 // the library `fileName`: the gauge's name alone when that finds the library
@@ -209,11 +169,22 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
         return finish(2);
     }
 
-    if (!copyLibrary(files, out, into, fileName, library, size, r.replace, r.dryRun, error,
-                     r.as ? baseNameOf(r.library) : nullptr))
+    // The library waits as an edit's copy does, and is copied by the one save of them all.
+    Owned<PendingCopies> copies(make<PendingCopies>());
+    if (!copies) {
+        noMemoryToEdit(r.configPath, error);
+        error.str("; nothing copied");
         return finish(2);
-    for (int i = 0; i < held->count; ++i) out.line(held->lines[i]);
-    const int status = saveEdited(files, out, edit, result, error);
+    }
+    const PendingCopy::Kind kind = r.as ? PendingCopy::Kind::LibraryCopy : PendingCopy::Kind::AddedLibrary;
+    const PendingCopy::Fate fate = r.replace ? PendingCopy::Fate::Replace : PendingCopy::Fate::Copy;
+    char* bytes = library;
+    library = nullptr;  // the record's now
+    if (!copies->stage(kind, fate, r.library, into.path, into.label, fileName, bytes, size, error)) return finish(2);
+    const int status = saveWithCopies(files, out, *copies, r.dryRun, "", error, [&] {
+        for (int i = 0; i < held->count; ++i) out.line(held->lines[i]);
+        return saveEdited(files, out, edit, result, error);
+    });
     if (status == kDone && placedAgain.size()) out.line(placedAgain);
     return finish(status);
 }
