@@ -8,9 +8,12 @@
 // The kinds of entry are the files an edit can bring: a library added (Edit >
 // Add gauge, a drop), a library placed again as a copy under a new name (the
 // gallery, install --as), an imported window's background and an imported
-// window's library (window_import.h). The next kind of file is one more kind
-// here, staged where its edit is made; the save, the undo and the view of the
-// panel's files (panel_file_view.h) take it as they take the others.
+// window's library (window_import.h). One edit may stage many entries, all
+// tied to its one step: a window's resolution variants of its background
+// (file_1024= beside file=) are more Background entries of the import's step.
+// The next kind of file is one more kind here, staged where its edit is made;
+// the save, the undo and the view of the panel's files (panel_file_view.h)
+// take it as they take the others.
 #pragma once
 
 #include "panel/basics/host_contracts.h"

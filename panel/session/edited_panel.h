@@ -1,7 +1,7 @@
 // A panel being edited in the window, alike wherever it runs: the file as it
 // was read, the edits made since (in any window, undone and redone), the
-// libraries added but not yet copied, and one window shown as the file will
-// read once saved. Every edit goes through the shared editor (panel_edit.h),
+// files they bring, not yet copied (pending_copies.h, each tied to its edit's
+// step), and one window shown as the file will read once saved. Every edit goes through the shared editor (panel_edit.h),
 // so the window shows, and saves, exactly what `edit` and `install` make of
 // the same edits.
 //
