@@ -22,6 +22,7 @@ CLI::App* addCheckCommand(CLI::App& app, CheckOptions& o) {
     cmd->add_option("--gauges", o.gauges, "the folder of the gauge libraries");
     cmd->add_flag("--fix", o.fix, "make every safe fix, in one save with a backup");
     cmd->add_flag("--dry-run", o.dryRun, "list what --fix would change, write nothing");
+    cmd->add_flag("--each", o.each, "list each finding on a line of its own, not grouped by what it says");
     return cmd;
 }
 
@@ -53,6 +54,7 @@ int runCheckCommand(const CheckOptions& o) {
     r.gaugesFolder = gauges.empty() ? nullptr : gauges.c_str();
     r.fix = o.fix;
     r.dryRun = o.dryRun;
+    r.each = o.each;
     StdoutLines out;
     panel::Text error;
     const int status = panel::runCheck(host, out, r, error);

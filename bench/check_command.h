@@ -9,7 +9,7 @@ namespace bench {
 
 struct CheckOptions {
     std::string file, gauges;
-    bool fix = false, dryRun = false;
+    bool fix = false, dryRun = false, each = false;
 };
 
 // The subcommand, its options read into `o`.

@@ -39,11 +39,32 @@ void syncFolderOf(const char* path) {
 
 }  // namespace
 
+// A panel names its files as Windows finds them: a backslash parts folders,
+// and each part of the name is found case aside (`gauges` for Gauges, as the
+// simulator finds it); of two alike but for case the first in byte order, as
+// fileNamed takes a file. A part that is not there stays as written.
 void PanelFiles::join(const char* folder, const char* name, char* out, size_t capacity) {
     std::string joined = folder;
-    if (!joined.empty() && joined.back() != '/') joined += '/';
-    // A panel names its files as Windows does: a backslash parts folders.
-    for (const char* c = name; *c; ++c) joined += *c == '\\' ? '/' : *c;
+    for (const char* c = name;;) {
+        const char* end = c;
+        while (*end && *end != '/' && *end != '\\') ++end;
+        const std::string part(c, end);
+        if (!joined.empty() && joined.back() != '/') joined += '/';
+        std::error_code ec;
+        std::string found = part;
+        if (!part.empty() && part != "." && part != ".." && !joined.empty() &&
+            !std::filesystem::exists(std::filesystem::symlink_status(joined + part, ec))) {
+            found.clear();
+            for (std::filesystem::directory_iterator it(joined, ec), e; !ec && it != e; it.increment(ec)) {
+                const std::string entry = it->path().filename().string();
+                if (panel::sameFolded(entry.c_str(), part.c_str()) && (found.empty() || entry < found)) found = entry;
+            }
+            if (found.empty()) found = part;
+        }
+        joined += found;
+        if (!*end) break;
+        c = end + 1;
+    }
     std::snprintf(out, capacity, "%s", joined.c_str());
 }
 

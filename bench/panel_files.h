@@ -13,6 +13,7 @@
 #include "panel/basics/host_contracts.h"
 #include "panel/basics/memory.h"
 #include "panel/basics/text.h"
+#include "panel/config/config_lines.h"
 
 namespace bench {
 

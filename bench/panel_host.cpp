@@ -8,6 +8,7 @@
 #include "bench/errors.h"
 #include "panel/basics/bitmap_header.h"
 #include "panel/basics/statuses.h"
+#include "panel/still/picture_file.h"
 #include "panel/config/gauge_lookup.h"
 
 namespace bench {
@@ -104,6 +105,17 @@ Image PanelHost::image(const panel::Canvas& c) {
 }
 
 bool PanelHost::savePicture(const panel::Canvas& c, int zoom, const char* path, panel::Text& why) {
+    // A .bmp name gets a BMP, in gaugehost's bytes; any other name a PNG.
+    if (panel::pictureFormatOf(path) == panel::PictureFormat::Bmp) {
+        size_t size = 0;
+        uint8_t* bytes = panel::pictureFileBytes(c, zoom, panel::PictureFormat::Bmp, size);
+        if (!bytes) return why.str("there is no memory for the picture's bytes"), false;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
+        panel::releaseMemory(bytes);
+        if (!out.flush()) return why.str("cannot write ").str(path), false;
+        return true;
+    }
     try {
         writePng(zoomed(image(c), zoom), path);
         return true;

@@ -319,13 +319,13 @@ TEST(Check, TheSecondGaugeOfALibraryPlacedTwiceIsPlacedAgain) {
                              " holds \"Twin_Right\" as its second gauge, which the simulator shows; our hosts run a "
                              "library's first gauge only (\"Twin_Left\"), so they list this line as not found and show "
                              "a box in its place\n";
-    EXPECT_EQ(c.output, "panel.cfg:5" + replaced(note, "NN", "gauge00") +
+    // The two notes say the same of two lines: one finding, naming both.
+    EXPECT_EQ(c.output, "panel.cfg:5" + replaced(note, "NN: ", "lines 5-6 (2 lines): ") +
                             "panel.cfg:6: gauge01: two_gauges.gau is placed again (first on line 5); a library's gauge "
                             "records are single, so the simulator shows it at one place only; to place it twice, "
                             "builders copy the file under another name and place the copy with a FILE!GAUGE line; "
                             "to show it twice, install a copy under a new name (install two_gauges.gau PANEL --at "
-                            "X,Y --as two_gauges_2.gau)\n"
-                            "panel.cfg:6" + replaced(note, "NN", "gauge01") + "1 finding, 2 notes\n");
+                            "X,Y --as two_gauges_2.gau)\n1 finding, 1 note\n");
 }
 
 // Every fault of the table in one file, in file order, and --fix making every safe one in one save.
@@ -697,4 +697,144 @@ TEST(Check, EveryCallOfTheSaveFailingOrStoppingInTurnLeavesTheOldBytesWhole) {
         }
         EXPECT_GE(calls, 3);
     }
+}
+
+// One grammar of comments: a // after a value ends it after every key as
+// after a gauge line, for check, the panel's reading and the editor, in CR LF
+// and LF files with tabs. An edit of such a value keeps the comment after the
+// new value; a new value holding // is refused, nothing written; the gauges
+// listing shows the gauge line as written.
+TEST(Check, ACommentAfterAnyValueIsACommentForEveryReader) {
+    for (const std::string eol : {"\r\n", "\n"}) {
+        SCOPED_TRACE(eol.size());
+        const fs::path root = freshFolder(eol.size() == 2 ? "comments-crlf" : "comments-lf");
+        const fs::path dir = root / "Aircraft" / "Lark" / "panel", gauges = root / "Gauges";
+        fs::create_directories(dir);
+        fs::create_directories(gauges);
+        fs::copy_file(kMixture, gauges / "Varnel_T8_MIX.gau");
+        const std::string panel = "[Window Titles]" + eol + "Window00=Main\t// the big one" + eol + eol +
+                                  "[Window00]" + eol + "size_mm=360 // wide" + eol + "position=7   // bottom" + eol +
+                                  "visible=1\t//shown" + eol + "ident=10 // mine" + eol +
+                                  "gauge00=Varnel_T8_MIX,\t1, 1 // lever" + eol;
+        const fs::path cfg = dir / "panel.cfg";
+        writeFile(cfg, panel);
+        const Checked checked = check(cfg, gauges.string(), false);
+        EXPECT_EQ(checked.status, panel::kDone) << checked.output << checked.error;
+        EXPECT_EQ(checked.output, "nothing found\n");
+        CommandResult r = runBench("panel " + cfg.string() + " --gauges " + gauges.string());
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("warning"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("\n  size_mm=360 (line 5)\n  position=7 (line 6)\n  visible=1 (line 7)\n  ident=10 (line 8)\n"),
+                  std::string::npos)
+            << r.output;
+
+        // The listing shows the gauge line as written.
+        r = runBench("gauges " + root.string());
+        EXPECT_NE(r.output.find("Aircraft/Lark/panel/panel.cfg:9: gauge00=Varnel_T8_MIX,\t1, 1 // lever\n"),
+                  std::string::npos)
+            << r.output;
+
+        // Edits keep each comment after the new value, and change no other byte.
+        r = runBench("edit " + cfg.string() + " --set size_mm=400 --set position=3 --title Big --move gauge00=5,6");
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::string edited = panel;
+        edited = replaced(edited, "size_mm=360 //", "size_mm=400 //");
+        edited = replaced(edited, "position=7   //", "position=3   //");
+        edited = replaced(edited, "Window00=Main\t//", "Window00=Big\t//");
+        edited = replaced(edited, "MIX,\t1, 1 //", "MIX,\t5, 6 //");
+        EXPECT_EQ(readFile(cfg), edited);
+
+        // A new value holding // would read as a value and a comment: refused, nothing written.
+        const auto before = readFile(cfg);
+        r = runBench("edit " + cfg.string() + " --set 'window_pos=0.5 // centre'");
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find("the value holds \"//\", and the simulator would read what follows it as a comment"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(readFile(cfg), before);
+    }
+}
+
+// A panel of virtual cockpit sections alone: every command that needs a 2D
+// window says it is one, in one sentence, status 2 and the tree unchanged;
+// check notes it (status 0), as the simulator shows such a panel in 3D.
+TEST(Check, AVirtualCockpitOnlyPanelIsNamedSoByEveryCommandThatNeedsA2DWindow) {
+    const fs::path root = freshFolder("vc-only");
+    const fs::path vc = root / "Aircraft/Vc/panel", other = root / "Aircraft/Other/panel", gauges = root / "Gauges";
+    fs::create_directories(vc);
+    fs::create_directories(other);
+    fs::create_directories(gauges);
+    fs::copy_file(kMixture, gauges / "Varnel_T8_MIX.gau");
+    writeFile(vc / "panel.cfg", "// 3D only\r\n[VCockpit01]\r\nsize_mm=512,512\r\npixel_size=512,512\r\ntexture=$VC01\r\n"
+                                "gauge00=Varnel_T8_MIX, 1, 1\r\n");
+    writeFile(other / "panel.cfg", "[Window Titles]\nWindow00=Main\n\n[Window00]\nsize_mm=100\n");
+    const std::string cfg = (vc / "panel.cfg").string();
+    const std::string says = "panel.cfg: is a virtual cockpit only (a [VCockpitNN] section on line 2 and no [Window00]): "
+                             "the simulator shows its gauges in the 3D cockpit, and there is no 2D window to show or edit";
+    for (const std::string& command :
+         {"panel " + cfg, "edit " + cfg + " --move gauge00=5,5", "edit " + cfg + " --add-window Radio",
+          "install " + (gauges / "Varnel_T8_MIX.gau").string() + " " + cfg + " --at 1,1",
+          "edit " + (other / "panel.cfg").string() + " --import-window " + cfg + ":0"}) {
+        SCOPED_TRACE(command);
+        const auto before = treeOf(root);
+        const CommandResult r = runBench(command);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find(says), std::string::npos) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_EQ(treeOf(root), before);
+    }
+    const CommandResult r = runBench("check " + cfg);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "panel.cfg:2: note: the panel is a virtual cockpit only ([VCockpitNN] sections and no "
+                        "[Window00]): the simulator shows its gauges in the 3D cockpit; its 2D windows are all there "
+                        "is to check, and it has none\n0 findings, 1 note\n");
+}
+
+// A line that means no library whose file another aircraft's panel folder
+// holds (named case aside): check and the gauges listing name that folder
+// and the copy that mends it, in place of a nearest name; once copied the
+// line means the library.
+TEST(Check, ALibraryInAnotherAircraftsPanelFolderIsNamedWithTheCopyThatMendsIt) {
+    const fs::path root = freshFolder("other-aircraft");
+    const fs::path lark = root / "Aircraft/Lark/panel", wren = root / "Aircraft/Wren/Panel";
+    fs::create_directories(lark);
+    fs::create_directories(wren);
+    fs::create_directories(root / "Gauges");
+    fs::copy_file(kMixture, wren / "varnel_t8_mix.gau");
+    fs::copy_file(kSelector, root / "Gauges/Varnel_T8_MIZ.gau");  // one letter off: the nearest name, not said
+    writeFile(lark / "panel.cfg", "[Window Titles]\r\nWindow00=Main\r\n\r\n[Window00]\r\ngauge00=Varnel_T8_MIX, 1, 1\r\n");
+    const std::string said = "Aircraft\\Wren\\Panel holds varnel_t8_mix.gau, another aircraft's: copy it beside this "
+                             "panel, in the simulator's folder: copy Aircraft\\Wren\\Panel\\varnel_t8_mix.gau "
+                             "Aircraft\\Lark\\panel";
+    CommandResult r = runBench("check " + (lark / "panel.cfg").string());
+    EXPECT_EQ(r.status, 4) << r.output;
+    EXPECT_NE(r.output.find("the simulator leaves the gauge out; " + said + "\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("nearest name"), std::string::npos) << r.output;
+    r = runBench("gauges " + root.string());
+    EXPECT_NE(r.output.find("the simulator leaves the gauge out; " + said + "\n"), std::string::npos) << r.output;
+    // Following it mends the line.
+    fs::copy_file(wren / "varnel_t8_mix.gau", lark / "varnel_t8_mix.gau");
+    r = runBench("check " + (lark / "panel.cfg").string());
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// The findings of one kind that say the same of different lines are one
+// finding, naming its lines in runs, counted once; --each lists one a line.
+TEST(Check, FindingsThatSayTheSameOfManyLinesAreOne) {
+    const fs::path dir = freshFolder("grouped");
+    std::string panel = "[Window Titles]\r\nWindow00=Main\r\n\r\n[Window00]\r\nsize_mm=100\r\n";
+    for (int i = 0; i < 9; ++i) panel += "gauge0" + std::to_string(i) + "=Radio!Stack,\t" + std::to_string(i) + ", 1\r\n";
+    panel += "gauge09=Varnel_T8_MIX, 50, 1 // lever\r\ngauge10=Radio!Stack, 60, 1\r\n";
+    writeFile(dir / "panel.cfg", panel);
+    const std::string says = "there is no Radio.gau in " + std::string(GAUGE_DIR) + "; the simulator leaves the gauge out";
+    Checked c = check(dir / "panel.cfg", GAUGE_DIR, false);
+    EXPECT_EQ(c.status, panel::kFindings);
+    EXPECT_EQ(c.output, "panel.cfg:6: lines 6-14, 16 (10 lines): " + says + "\n1 finding\n");
+    const CommandResult each = runBench("check " + (dir / "panel.cfg").string() + " --gauges " + GAUGE_DIR + " --each");
+    EXPECT_EQ(each.status, panel::kFindings);
+    std::string listed;
+    for (int line : {6, 7, 8, 9, 10, 11, 12, 13, 14, 16})
+        listed += "panel.cfg:" + std::to_string(line) + ": gauge" + (line == 16 ? std::string("10") : "0" + std::to_string(line - 6)) +
+                  ": " + says + "\n";
+    EXPECT_EQ(each.output, listed + "10 findings\n");
 }

@@ -214,7 +214,8 @@ void lines(Says& out, const EditRequest& r, OwnedEditRoom& room, EditResult& res
     listChanges("", 0, result, out);
     listPanel(out, view);
     listStillElements(nullptr, 0, out);
-    detail::printFindings(out, "", found);
+    detail::CheckTally tally;
+    detail::printFindings(out, "", found, false, tally);
 }
 
 void joinPaths(JoinHost& files, Text& error) {

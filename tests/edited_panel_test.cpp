@@ -338,7 +338,7 @@ TEST(EditedPanel, WindowEditsSaveWhatTheEditCommandWrites) {
     const int count = p.runner().windowCount();
     e.why.clear();
     EXPECT_FALSE(p.setProperty("position", "9", e.why));
-    EXPECT_NE(std::string(e.why.c_str()).find("position is 0 to 8"), std::string::npos) << e.why.c_str();
+    EXPECT_NE(std::string(e.why.c_str()).find("position must be 0 to 8"), std::string::npos) << e.why.c_str();
     e.why.clear();
     EXPECT_FALSE(p.setProperty("ident", "MINI_PANEL", e.why));
     EXPECT_NE(std::string(e.why.c_str()).find("two windows must not share one"), std::string::npos) << e.why.c_str();

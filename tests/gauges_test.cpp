@@ -7,9 +7,12 @@
 // files, odd names) listed without a crash or a hang.
 #include <sys/stat.h>
 
+#include <tuple>
+
 #include "bench/panel_host.h"
 #include "edit_support.h"
 #include "panel/check/gauges_command.h"
+#include "panel/still/picture_file.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -369,3 +372,168 @@ TEST(Gauges, AFolderThatCannotBeListedIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 32-bit top-down BMP's pixels, or empty when it is not one.
+std::vector<uint32_t> bmpPixels(const std::vector<uint8_t>& b, int32_t& width, int32_t& height) {
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || panel::little16(b.data(), 28) != 32) return {};
+    width = int32_t(panel::little32(b.data(), 18));
+    height = -int32_t(panel::little32(b.data(), 22));
+    const size_t at = panel::little32(b.data(), 10);
+    if (width <= 0 || height <= 0 || b.size() < at + size_t(width) * size_t(height) * 4) return {};
+    std::vector<uint32_t> out(size_t(width) * size_t(height));
+    for (size_t i = 0; i < out.size(); ++i) out[i] = panel::little32(b.data(), at + 4 * i) & 0xFFFFFF;
+    return out;
+}
+
+}  // namespace
+
+// The sheet's format is its name's, case aside: .png a PNG, .bmp a BMP, each
+// holding the sheet's pixels as a reader reads them; any other name refused
+// before anything is listed, nothing written.
+TEST(Gauges, TheSheetsFormatIsItsName) {
+    const fs::path sim = simulator("sheet-format");
+    const struct {
+        const char* name;
+        bool png;
+    } written[] = {{"sheet.png", true}, {"SHEET.PNG", true}, {"sheet.bmp", false}, {"Sheet.Bmp", false}};
+    for (const auto& w : written) {
+        SCOPED_TRACE(w.name);
+        const fs::path file = emptyFolder("gauges-test", "sheet-format-out") / w.name;
+        const Listed l = gauges(sim, file.string());
+        ASSERT_EQ(l.status, panel::kFindings) << l.error;
+        const auto bytes = readBytes(file.string());
+        int32_t width = 0, height = 0;
+        const auto pixels = w.png ? pngPixels(bytes, width, height) : bmpPixels(bytes, width, height);
+        EXPECT_EQ(width, l.width);
+        EXPECT_EQ(height, l.height);
+        EXPECT_TRUE(pixels == l.sheet) << "the file's pixels differ from the sheet's";
+    }
+    for (const char* refused : {"sheet.jpg", "sheet", "sheet.png.txt", "sheet.gif"}) {
+        SCOPED_TRACE(refused);
+        const fs::path out = emptyFolder("gauges-test", "sheet-refused");
+        const fs::path file = out / refused;
+        const Listed l = gauges(sim, file.string());
+        EXPECT_EQ(l.status, panel::kUnusableFile);
+        EXPECT_EQ(l.error, file.string() + ": a contact sheet is a .png or a .bmp file, by its name's ending; nothing "
+                                           "written");
+        EXPECT_EQ(l.output, "");
+        EXPECT_TRUE(fs::is_empty(out));
+    }
+}
+
+// gaugehost writes a PNG without a compression library: stored deflate
+// blocks, read by libpng as the canvas, at zoom 1 and 2, across more than one
+// block.
+TEST(Gauges, AStoredPngIsReadAsItsPixels) {
+    for (const auto& [w, h, zoom] : {std::tuple{3, 2, 1}, {300, 100, 1}, {150, 80, 2}, {1, 1, 3}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " zoom " + std::to_string(zoom));
+        std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+        panel::Canvas c;
+        c.pixels = pixels.data();
+        c.width = w;
+        c.height = h;
+        size_t size = 0;
+        uint8_t* bytes = panel::pictureFileBytes(c, zoom, panel::PictureFormat::Png, size);
+        ASSERT_NE(bytes, nullptr);
+        const std::vector<uint8_t> file(bytes, bytes + size);
+        panel::releaseMemory(bytes);
+        int32_t rw = 0, rh = 0;
+        const auto read = pngPixels(file, rw, rh);
+        ASSERT_EQ(rw, w * zoom);
+        ASSERT_EQ(rh, h * zoom);
+        int differ = 0;
+        for (int32_t y = 0; y < rh; ++y)
+            for (int32_t x = 0; x < rw; ++x)
+                differ += read[size_t(y) * size_t(rw) + size_t(x)] != pixels[size_t(y / zoom) * size_t(w) + size_t(x / zoom)];
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+// The simulator's folders found as Windows finds them, case aside: a
+// lower-case gauges/ and aircraft/ with a PANEL/Panel.CFG are the Gauges and
+// Aircraft folders for the listing, check and panel alike; a folder with
+// neither is refused in one sentence, status 2, naming the parent when it
+// looks like a Gauges folder itself.
+TEST(Gauges, TheSimulatorsFoldersAreFoundCaseAside) {
+    const fs::path sim = emptyFolder("gauges-test", "lower-case");
+    fs::create_directories(sim / "gauges");
+    fs::copy_file(kMixture, sim / "gauges/Varnel_T8_MIX.gau");
+    const fs::path cfg = sim / "aircraft/Lark/PANEL/Panel.CFG";
+    writeFile(cfg, "[Window Titles]\r\nWindow00=Main\r\n\r\n[Window00]\r\nsize_mm=100\r\ngauge00=Varnel_T8_MIX, 1, 1\r\n");
+    const Listed l = gauges(sim);
+    EXPECT_EQ(l.status, panel::kDone) << l.error;
+    EXPECT_NE(l.output.find("gauges/Varnel_T8_MIX.gau: the gauge \"Varnel_T8_MIX\""), std::string::npos) << l.output;
+    EXPECT_NE(l.output.find("\n  aircraft/Lark/PANEL/Panel.CFG:6: gauge00=Varnel_T8_MIX, 1, 1\n"), std::string::npos)
+        << l.output;
+    CommandResult r = runBench("check " + cfg.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "nothing found\n");
+    r = runBench("panel " + cfg.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Varnel_T8_MIX.gau in the simulator's Gauges folder"), std::string::npos) << r.output;
+
+    // Not a simulator folder: one sentence, status 2, nothing listed.
+    const struct {
+        fs::path dir;
+        std::string says;
+    } refused[] = {
+        {sim / "aircraft/Lark", (sim / "aircraft/Lark").string() +
+                                    ": holds neither a Gauges nor an Aircraft folder, so it is no simulator folder; "
+                                    "nothing listed"},
+        {sim / "gauges", (sim / "gauges").string() +
+                             ": holds neither a Gauges nor an Aircraft folder, so it is no simulator folder; it looks "
+                             "like a Gauges folder: list its simulator folder, " + sim.string() + "; nothing listed"},
+    };
+    for (const auto& t : refused) {
+        const Listed no = gauges(t.dir);
+        EXPECT_EQ(no.status, panel::kUnusableFile);
+        EXPECT_EQ(no.error, t.says);
+        EXPECT_EQ(no.output, "");
+        EXPECT_EQ(runBench("gauges " + t.dir.string()).status, panel::kUnusableFile);
+    }
+}
+
+// A library a line would find in two places, the Gauges folder first: the
+// line is listed under each copy, and the copy never loaded says which one is.
+TEST(Gauges, ALineIsListedUnderEachCopyItWouldFind) {
+    const fs::path sim = emptyFolder("gauges-test", "two-copies");
+    fs::create_directories(sim / "Gauges");
+    fs::copy_file(kMixture, sim / "Gauges/Varnel_T8_MIX.gau");
+    fs::create_directories(sim / "Aircraft/Lark/panel");
+    fs::copy_file(kMixture, sim / "Aircraft/Lark/panel/varnel_t8_mix.GAU");
+    writeFile(sim / "Aircraft/Lark/panel/panel.cfg", "[Window00]\ngauge00=Varnel_T8_MIX,\t1, 1 // lever\n");
+    const Listed l = gauges(sim);
+    EXPECT_EQ(l.status, panel::kDone) << l.error;
+    EXPECT_NE(l.output.find("Aircraft/Lark/panel/varnel_t8_mix.GAU: the gauge \"Varnel_T8_MIX\", 47x76" +
+                            std::string(kStill) +
+                            "\n  Aircraft/Lark/panel/panel.cfg:2: gauge00=Varnel_T8_MIX,\t1, 1 // lever (not loaded: the "
+                            "line loads Gauges/Varnel_T8_MIX.gau, found first)\n"),
+              std::string::npos)
+        << l.output;
+    EXPECT_NE(l.output.find("Gauges/Varnel_T8_MIX.gau: the gauge \"Varnel_T8_MIX\", 47x76" + std::string(kStill) +
+                            "\n  Aircraft/Lark/panel/panel.cfg:2: gauge00=Varnel_T8_MIX,\t1, 1 // lever\n"),
+              std::string::npos)
+        << l.output;
+    EXPECT_EQ(l.output.find("used by no panel"), std::string::npos) << l.output;
+}
+
+// The lines of one panel that mean no library in the same words are one
+// line of the listing naming them all; the count still counts every line.
+TEST(Gauges, LinesThatMeanNoLibraryInTheSameWordsAreOneLine) {
+    const fs::path sim = emptyFolder("gauges-test", "grouped");
+    fs::create_directories(sim / "Gauges");
+    std::string panel = "[Window00]\r\n";
+    for (int i = 0; i < 4; ++i) panel += "gauge0" + std::to_string(i) + "=Radio!Stack, " + std::to_string(i) + ", 1\r\n";
+    panel += "gauge04=Other!Box, 9, 9\r\ngauge05=Radio!Stack, 5, 1\r\n";
+    writeFile(sim / "Aircraft/Lark/panel/panel.cfg", panel);
+    const Listed l = gauges(sim);
+    EXPECT_EQ(l.status, panel::kFindings);
+    const std::string folders = " in " + (sim / "Gauges").string() + " or " + (sim / "Aircraft/Lark/panel").string() +
+                                "; the simulator leaves the gauge out\n";
+    EXPECT_EQ(l.output, "Aircraft/Lark/panel/panel.cfg:2: lines 2-5, 7 (5 lines): there is no Radio.gau" + folders +
+                            "Aircraft/Lark/panel/panel.cfg:6: gauge04: there is no Other.gau" + folders +
+                            "0 libraries, 1 aircraft; 6 gauge lines mean no library\n");
+}

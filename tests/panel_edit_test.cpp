@@ -668,6 +668,29 @@ TEST(InstallCommand, AsPlacesTheSameGaugeAgainFromACopy) {
         << r.output;
 }
 
+// A second plain install of a library the panel places already: the line is
+// added as asked (status 0), and a warning names the line placing it and the
+// --as command that places a copy instead.
+TEST(InstallCommand, ASecondPlainInstallOfAPlacedLibraryWarns) {
+    const PlacedOnce sim("install-again");
+    const std::string library = (sim.gauges / "Varnel_T8_MIX.gau").string();
+    CommandResult r = runBench("install " + library + " " + sim.config() + " --at 100,20");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output,
+              "Varnel_T8_MIX.gau is already in the simulator's Gauges folder, the same file\n"
+              "+4: gauge01=Varnel_T8_MIX, 100, 20\n"
+              "saved panel.cfg; the file as it was is panel.cfg.bak1\n"
+              "warning: Varnel_T8_MIX.gau is placed in this panel already, on line 3 (gauge00 of window 00); the "
+              "simulator shows a library at one place only; to show it twice, place a copy: install "
+              "Varnel_T8_MIX.gau panel.cfg --window 0 --at 100,20 --as Varnel_T8_MIX_2.gau\n");
+    EXPECT_EQ(readFile(sim.panelDir / "panel.cfg"), PlacedOnce::kPanel + "gauge01=Varnel_T8_MIX, 100, 20\r\n");
+    // Another library: no warning.
+    fs::copy_file(kSelector, sim.gauges / "Varnel_T8_FSEL.gau");
+    r = runBench("install " + (sim.gauges / "Varnel_T8_FSEL.gau").string() + " " + sim.config() + " --at 1,2");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("warning"), std::string::npos) << r.output;
+}
+
 // What --as refuses: one sentence, status 2, nothing copied and nothing written.
 TEST(InstallCommand, AsRefusesAnotherFileOfThatNameAndNamesThatAreNoPlainGaugeFile) {
     const struct {
@@ -695,6 +718,20 @@ TEST(InstallCommand, AsRefusesAnotherFileOfThatNameAndNamesThatAreNoPlainGaugeFi
         {"' copy.gau'", "--as  copy.gau: begins with a space, which the gauge line would lose; nothing copied"},
         {"con.gau", "--as con.gau: is a name Windows keeps for a device; nothing copied"},
         {"LPT9.GAU", "--as LPT9.GAU: is a name Windows keeps for a device; nothing copied"},
+        // Names Windows would not keep as written: the simulator would look for another file.
+        {"'Spare .gau'", "--as Spare .gau: has a space or a dot before .gau, which Windows drops from a file name; "
+                         "nothing copied"},
+        {"'Spare.gau '", "--as Spare.gau : ends in a space or a dot, which Windows drops from a file name; nothing "
+                         "copied"},
+        {"Spare.gau.", "--as Spare.gau.: ends in a space or a dot, which Windows drops from a file name; nothing "
+                       "copied"},
+        {"Spare..gau", "--as Spare..gau: holds \"..\"; nothing copied"},
+        {"NUL.lever.gau", "--as NUL.lever.gau: is a name Windows keeps for a device; nothing copied"},
+        {"com1.x.gau", "--as com1.x.gau: is a name Windows keeps for a device; nothing copied"},
+        {"Aux.gau", "--as Aux.gau: is a name Windows keeps for a device; nothing copied"},
+        {"'a*b.gau'", "--as a*b.gau: holds a character Windows forbids in file names; nothing copied"},
+        {"'a<b.gau'", "--as a<b.gau: holds a character Windows forbids in file names; nothing copied"},
+        {"'a\"b.gau'", "--as a\"b.gau: holds a character Windows forbids in file names; nothing copied"},
     };
     for (const auto& t : table) {
         const PlacedOnce sim("install-as-refused");
@@ -706,6 +743,19 @@ TEST(InstallCommand, AsRefusesAnotherFileOfThatNameAndNamesThatAreNoPlainGaugeFi
         if (says.starts_with("GAUGES/")) says = (sim.gauges / says.substr(7)).string();
         EXPECT_EQ(r.output, "gaugebench: " + says + "\n") << t.as;
         EXPECT_EQ(filesUnder(sim.root), before) << t.as;
+    }
+    // A name that fits Windows' file name limit but not, joined to the Gauges folder, its path limit.
+    {
+        const PlacedOnce sim("install-as-long");
+        const std::string name(255 - sim.gauges.string().size(), 'L');  // the copy's path: 260 characters
+        const auto before = filesUnder(sim.root);
+        const CommandResult r = runBench(sim.install(name + ".gau"));
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_EQ(r.output, "gaugebench: --as " + name + ".gau: would make the copy's path longer than the 259 "
+                            "characters Windows allows a path; nothing copied\n");
+        EXPECT_EQ(filesUnder(sim.root), before);
+        // One character shorter fits.
+        EXPECT_EQ(runBench(sim.install(name.substr(1) + ".gau")).status, 0);
     }
     // A name fit for a copy, but no name fits an alias file: its windows are not the ones shown.
     const PlacedOnce sim("install-as-alias");

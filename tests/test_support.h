@@ -9,6 +9,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,6 +213,21 @@ inline PanelRun runPanel(const std::string& config, const std::string& gauges = 
     run.error = why.c_str();
     if (run.status != 2) run.picture = bench::PanelHost::image(runner->draw());
     return run;
+}
+
+// A PNG's pixels as a real reader (libpng) reads them, 0x00RRGGBB, or empty when it cannot.
+inline std::vector<uint32_t> pngPixels(const std::vector<uint8_t>& bytes, int32_t& width, int32_t& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    width = int32_t(image.width);
+    height = int32_t(image.height);
+    std::vector<uint32_t> out(rgb.size() / 3);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    return out;
 }
 
 }  // namespace testing_support

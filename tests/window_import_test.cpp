@@ -279,7 +279,7 @@ TEST(WindowImport, RefusesWithOneSentenceAndNothingWrittenOrCopied) {
     InFolder in(root);
     const CommandResult r = runBench("edit " + kTarget + "panel.cfg --import-window " + o + ":01 --set position=12");
     EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find("position is 0 to 8"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("position must be 0 to 8"), std::string::npos) << r.output;
     EXPECT_TRUE(treeOf(root) == before) << "a refused edit after the import copied a file";
 }
 

@@ -398,7 +398,7 @@ TEST_F(WindowsHost, GaugesListsAndDrawsItsSheetAsTheBench) {
     SheetHost host;
     panel::GaugesRequest r;
     r.simulator = sim.c_str();
-    r.sheet = "sheet";
+    r.sheet = "sheet.bmp";
     struct Kept {
         std::string text;
         void line(const panel::Text& t) { text += std::string(t.c_str()) + "\n"; }
@@ -416,6 +416,35 @@ TEST_F(WindowsHost, GaugesListsAndDrawsItsSheetAsTheBench) {
     ASSERT_EQ(drawn.height, host.sheet.height);
     const int differing = differingPixels(drawn, host.sheet);
     EXPECT_EQ(differing, 0) << differing << " pixels of gauges_sheet.bmp differ from the bench's sheet";
+    // A .png name gets a PNG, written without a compression library, that libpng reads as the same pixels.
+    const NativeRun png = nativeRun(lineOf("gaugehost.exe gauges sim --sheet out/gauges_sheet.png"));
+    EXPECT_EQ(png.status, status) << png.err;
+    int32_t width = 0, height = 0;
+    const std::vector<uint32_t> pixels = pngPixels(readBytes(kResults + "/gauges_sheet.png"), width, height);
+    ASSERT_EQ(width, host.sheet.width);
+    ASSERT_EQ(height, host.sheet.height);
+    int differ = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        differ += pixels[i] != (uint32_t(host.sheet.pixels[i].r) << 16 | uint32_t(host.sheet.pixels[i].g) << 8 |
+                                host.sheet.pixels[i].b);
+    EXPECT_EQ(differ, 0) << differ << " pixels of gauges_sheet.png differ from the bench's sheet";
+    // Any other ending: refused in the bench's words, nothing written.
+    const NativeRun jpg = nativeRun(lineOf("gaugehost.exe gauges sim --sheet out/gauges_sheet.jpg"));
+    EXPECT_EQ(jpg.status, panel::kUnusableFile);
+    EXPECT_EQ(lines(jpg.err).size(), 1u) << jpg.err;
+    EXPECT_NE(jpg.err.find("gauges_sheet.jpg: a contact sheet is a .png or a .bmp file, by its name's ending; nothing "
+                           "written"),
+              std::string::npos)
+        << jpg.err;
+    EXPECT_FALSE(std::filesystem::exists(kResults + "/gauges_sheet.jpg"));
+    // A Gauges folder given for the simulator's: one sentence naming the folder above it, status 2.
+    const NativeRun wrong = nativeRun(lineOf("gaugehost.exe gauges sim/Gauges"));
+    EXPECT_EQ(wrong.status, panel::kUnusableFile);
+    EXPECT_EQ(lines(wrong.err).size(), 1u) << wrong.err;
+    EXPECT_NE(wrong.err.find("Gauges: holds neither a Gauges nor an Aircraft folder, so it is no simulator folder; it "
+                             "looks like a Gauges folder: list its simulator folder, "),
+              std::string::npos)
+        << wrong.err;
 }
 
 // The edit, install, check and new-panel command lines, replayed by the bench on copies staged

@@ -137,7 +137,7 @@ int runNewPanelCommand(int argc, char** argv, int (*usage)(const char*)) {
     return status ? refused(error) : panel::kDone;
 }
 
-// check PANEL.cfg [--gauges DIR] [--fix] [--dry-run]
+// check PANEL.cfg [--gauges DIR] [--fix] [--dry-run] [--each]
 int runCheckCommand(int argc, char** argv, int (*usage)(const char*)) {
     if (argc < 3) return usage("check needs a panel configuration file");
     panel::CheckRequest r;
@@ -145,6 +145,7 @@ int runCheckCommand(int argc, char** argv, int (*usage)(const char*)) {
     const CommandOption options[] = {
         {.name = "--fix", .flag = &r.fix},
         {.name = "--dry-run", .flag = &r.dryRun},
+        {.name = "--each", .flag = &r.each},
         {.name = "--gauges", .text = &gauges},
     };
     if (const int wrong = readOptions(argc, argv, 3, "check", options, usage)) return wrong;

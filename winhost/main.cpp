@@ -43,7 +43,7 @@ const char kUsage[] =
     "                                               (--as: a copy under that name, to place a gauge twice)\n"
     "  new-panel FOLDER --background PICTURE.bmp [--title TEXT]\n"
     "                                               begin a panel.cfg in FOLDER, one window the picture's size\n"
-    "  check PANEL.cfg [--gauges DIR] [--fix] [--dry-run]\n"
+    "  check PANEL.cfg [--gauges DIR] [--fix] [--dry-run] [--each]\n"
     "                                               every fault of the file the simulator is silent about;\n"
     "                                               --fix makes the safe fixes, keeping a backup\n"
     "  gauges SIMFOLDER [--sheet OUT.bmp] [--gauges DIR]\n"

@@ -3,6 +3,7 @@
 #include "panel/basics/bitmap_header.h"
 #include "panel/basics/statuses.h"
 #include "panel/config/gauge_lookup.h"
+#include "panel/still/picture_file.h"
 #include "winhost/dib.h"
 
 void fullPath(const char* path, char* out, size_t capacity) { NativeFiles().fullPath(path, out, capacity); }
@@ -100,6 +101,16 @@ uint32_t* NativePanelHost::canvas(int32_t width, int32_t height) {
 }
 
 bool NativePanelHost::savePicture(const panel::Canvas& c, int zoom, const char* path, panel::Text& why) {
+    // A .png name gets a PNG, its pixels stored uncompressed; any other name a BMP.
+    if (panel::pictureFormatOf(path) == panel::PictureFormat::Png) {
+        size_t size = 0;
+        uint8_t* bytes = panel::pictureFileBytes(c, zoom, panel::PictureFormat::Png, size);
+        if (!bytes) return why.str("there is no memory for the picture's bytes"), false;
+        const bool ok = rt::writeFile(path, bytes, size);
+        panel::releaseMemory(bytes);
+        if (!ok) why.str("cannot write ").str(path);
+        return ok;
+    }
     if (writeBmp32(path, reinterpret_cast<const uint8_t*>(c.pixels), c.width, c.height, zoom)) return true;
     why.str("cannot write ").str(path);
     return false;

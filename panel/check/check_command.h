@@ -38,6 +38,7 @@ struct CheckRequest {
     size_t length = 0;
     const char* gaugesFolder = nullptr;  // absolute, or null
     bool fix = false, dryRun = false;
+    bool each = false;  // one finding a line, not grouped
     // The files a window's edits bring, not yet copied: seen where they will
     // be (panel_file_view.h), so that the findings are those of the panel saved.
     const PendingCopies* pending = nullptr;
@@ -47,22 +48,41 @@ namespace detail {
 
 struct CheckTally {
     int faults = 0, fixable = 0, notes = 0, leftOut = 0;
-    void add(const Findings& f) {
-        faults += f.counted(FindingKind::Fault);
-        fixable += f.counted(FindingKind::Fixable);
-        notes += f.counted(FindingKind::Note);
-        leftOut += f.leftOut;
-    }
+    void add(FindingKind kind) { (kind == FindingKind::Fault ? faults : kind == FindingKind::Fixable ? fixable : notes) += 1; }
 };
 
+// The findings, each group on one line: the findings of one kind that say
+// the same of different lines (ten gauge lines of one missing library) are
+// one, naming its lines as "lines 6-14, 40 (10 lines)" after the first, so
+// that the window's double-click shows the first. With `each`, one finding a
+// line. Each line printed counts once in the tally.
 template <Lines Out>
-void printFindings(Out& out, const char* shownName, const Findings& found) {
+void printFindings(Out& out, const char* shownName, const Findings& found, bool each, CheckTally& tally) {
+    bool said[Findings::kMax] = {};
+    int lines[Findings::kMax] = {};
     for (int i = 0; i < found.count; ++i) {
+        if (said[i]) continue;
         const Finding& f = found.at[i];
+        const char* about = findingAbout(f.text);
+        int count = 0;
+        lines[count++] = f.line;
+        for (int k = i + 1; k < found.count && !each && about != f.text; ++k) {
+            const char* other = findingAbout(found.at[k].text);
+            if (said[k] || found.at[k].kind != f.kind || other == found.at[k].text || !sameText(other, about)) continue;
+            said[k] = true;
+            if (found.at[k].line != lines[count - 1]) lines[count++] = found.at[k].line;  // in line order already
+        }
         Text t;
-        t.str(shownName).ch(':').dec(f.line).str(": ").str(f.kind == FindingKind::Note ? "note: " : "").str(f.text);
+        t.str(shownName).ch(':').dec(f.line).str(": ").str(f.kind == FindingKind::Note ? "note: " : "");
+        if (count == 1) {
+            t.str(f.text);
+        } else {
+            lineRuns(t, lines, count).str(": ").str(about);
+        }
         out.line(t);
+        tally.add(f.kind);
     }
+    tally.leftOut += found.leftOut;
 }
 
 // One file's findings into room.found; false with the sentence when there is no memory or a file cannot be read.
@@ -80,6 +100,13 @@ bool checkOneFile(Files& files, const char* path, const char* text, size_t lengt
         checkRecord(room.config, room.facts, room.found, room.renumber);
         PanelFileView<Files> seen(files, pending);
         if (!checkOnDisk(seen, path, gaugesFolder, room, error)) return false;
+    } else if (const int vc = virtualCockpitLine(renumbered, renumberedLength)) {
+        // Not a fault: the simulator shows such a panel in the 3D cockpit.
+        why.clear();
+        room.found.add(vc, FindingKind::Note,
+                       why.str("the panel is a virtual cockpit only ([VCockpitNN] sections and no [Window00]): the "
+                               "simulator shows its gauges in the 3D cockpit; its 2D windows are all there is to check, "
+                               "and it has none"));
     } else if (room.facts.encoding != TextFacts::Encoding::Utf16 || room.facts.decodedWhole) {
         why.clear();
         room.found.add(1, FindingKind::Fault,
@@ -148,8 +175,7 @@ int runCheck(Files& files, Out& out, const CheckRequest& r, Text& error) {
                               decodedLength, renumberedLength, error, r.pending))
         return kUnusableFile;
     detail::CheckTally tally;
-    tally.add(room->found);
-    detail::printFindings(out, baseNameOf(r.path), room->found);
+    detail::printFindings(out, baseNameOf(r.path), room->found, r.each, tally);
     const int fixableHere = tally.fixable;
 
     // An aliased file is checked after the file named, in a room of its own;
@@ -177,8 +203,7 @@ int runCheck(Files& files, Out& out, const CheckRequest& r, Text& error) {
         if (!detail::checkOneFile(files, next.path, next.text, next.length, r.gaugesFolder, *aliased, next.decoded,
                                   next.renumbered, ignored, ignoredToo, error))
             return kUnusableFile;
-        tally.add(aliased->found);
-        detail::printFindings(out, next.shownName, aliased->found);
+        detail::printFindings(out, next.shownName, aliased->found, r.each, tally);
         fromPath = next.path;
         fromName = next.shownName;
         from = aliased.get();

@@ -75,6 +75,25 @@ private:
 
 namespace detail {
 
+// A listing line about one gauge line, "FILE:LINE: gaugeNN: WORDS": its
+// file, line and words; false for a line of another form.
+inline bool problemLine(const char* text, Slice& file, int& line, const char*& about) {
+    for (const char* p = text; *p; ++p) {
+        if (p[0] != ':' || p[1] < '0' || p[1] > '9') continue;
+        const char* q = p + 1;
+        int64_t n = 0;
+        while (*q >= '0' && *q <= '9' && n < 100000000) n = n * 10 + (*q++ - '0');
+        if (q[0] != ':' || q[1] != ' ') continue;
+        const char* words = findingAbout(q + 2);
+        if (words == q + 2) return false;
+        file = Slice{text, size_t(p - text)};
+        line = int(n);
+        about = words;
+        return true;
+    }
+    return false;
+}
+
 // A path as the listing names it: relative to the simulator folder, '/'
 // between folders on every host, so both hosts' words compare.
 inline void shownPath(const char* simulator, const char* path, char* out, size_t capacity) {
@@ -148,9 +167,26 @@ bool readPanelLines(Files& files, Lookup& lookup, const GaugeShelf& shelf, const
             }
             const int found = shelf.find(library);
             if (found < 0) continue;  // a library outside the folders listed
-            t.str(g.key.p, g.key.n).ch('=').str(g.value.p, g.value.n);
+            t.str(g.written.p, g.written.n);
             if (alias.followed()) t.str(" (the panel of ").str(shown).str(", an alias)");
             if (!lines.use(found, t)) return noMemory();
+            // A copy of that name in a folder looked in later is the line's too, though never loaded: listed
+            // under it, so that it does not read as used by no panel, with the copy the line loads.
+            bool past = false;
+            for (int i = 0; i < folders.count; ++i) {
+                char other[kMaxPathChars] = {}, otherPath[kJoinedPathChars] = {};
+                if (!fileNamed(lookup, folders.at[i].path, baseNameOf(library), other, sizeof other)) continue;
+                lookup.join(folders.at[i].path, other, otherPath, sizeof otherPath);
+                if (sameText(otherPath, library)) past = true;
+                const int shadowed = past ? shelf.find(otherPath) : -1;
+                if (shadowed < 0 || shadowed == found) continue;
+                char loaded[kJoinedPathChars] = {};
+                shownPath(simulator, library, loaded, sizeof loaded);
+                t.clear();
+                t.str(atShown).ch(':').dec(g.line).str(": ").str(g.written.p, g.written.n);
+                t.str(" (not loaded: the line loads ").str(loaded).str(", found first)");
+                if (!lines.use(shadowed, t)) return noMemory();
+            }
         }
     return true;
 }
@@ -207,9 +243,39 @@ bool printGauges(Out& out, const GaugeShelf& shelf, const GaugeLines& lines, int
             out.line(t.str("  ").str(lines.text(lines.useAt(order.get()[u]))));
         }
     }
+    // The lines of one panel that mean no library in the same words are one
+    // line naming them all, as check groups its findings.
+    OwnedArray<bool> said(makeArray<bool>(size_t(lines.problemCount()) + 1));
+    OwnedArray<int> numbers(makeArray<int>(size_t(lines.problemCount()) + 1));
+    if (!said || !numbers) return false;
     for (int i = 0; i < lines.problemCount(); ++i) {
+        if (said.get()[i]) continue;
         Text t;
-        out.line(t.str(lines.problemAt(i)));
+        Slice file;
+        int line = 0;
+        const char* about = nullptr;
+        if (!problemLine(lines.problemAt(i), file, line, about)) {
+            out.line(t.str(lines.problemAt(i)));
+            continue;
+        }
+        int count = 0;
+        numbers.get()[count++] = line;
+        for (int k = i + 1; k < lines.problemCount(); ++k) {
+            Slice otherFile;
+            int otherLine = 0;
+            const char* otherAbout = nullptr;
+            if (said.get()[k] || !problemLine(lines.problemAt(k), otherFile, otherLine, otherAbout) ||
+                !sameFolded(otherFile, file) || !sameText(otherAbout, about))
+                continue;
+            said.get()[k] = true;
+            numbers.get()[count++] = otherLine;
+        }
+        if (count == 1) {
+            out.line(t.str(lines.problemAt(i)));
+            continue;
+        }
+        t.str(file.p, file.n).ch(':').dec(line).str(": ");
+        out.line(lineRuns(t, numbers.get(), count).str(": ").str(about));
     }
     Text t;
     t.dec(shelf.count()).str(shelf.count() == 1 ? " library, " : " libraries, ").dec(aircraft);

@@ -18,8 +18,9 @@
 // named and not read.
 //
 // Status 0, kFindings when a gauge line means no library, 2 when the
-// simulator folder cannot be listed, the sheet cannot be saved or there is
-// no memory (one sentence, no sheet written).
+// simulator folder cannot be listed, the sheet is named neither .png nor
+// .bmp or cannot be saved, or there is no memory (one sentence, no sheet
+// written). The sheet's format is its name's (picture_file.h) in both hosts.
 #pragma once
 
 #include "panel/basics/host_contracts.h"
@@ -31,6 +32,7 @@
 #include "panel/config/panel_alias.h"
 #include "panel/config/panel_config.h"
 #include "panel/still/contact_sheet.h"
+#include "panel/still/picture_file.h"
 
 namespace panel {
 
@@ -106,9 +108,35 @@ template <GaugesFiles Files, Lines Out>
 int runGauges(Files& files, Out& out, const GaugesRequest& r, Text& error) {
     char simulatorShown[kMaxPathChars] = {};
     copyText(simulatorShown, sizeof simulatorShown, baseNameOf(r.simulator));
+    // The sheet's format is its name's: a name that asks for neither would get a file no viewer opens as named.
+    if (r.sheet && pictureFormatOf(r.sheet) == PictureFormat::Other) {
+        error.str(r.sheet).str(": a contact sheet is a .png or a .bmp file, by its name's ending; nothing written");
+        return kUnusableFile;
+    }
     if (!files.forEachEntry(r.simulator, [](const FolderEntry&) {})) {
         error.str(r.simulator).str(": cannot be listed as a folder; nothing listed");
         return kUnusableFile;
+    }
+    // A folder with neither a Gauges nor an Aircraft folder is no simulator's:
+    // listing it would say "0 libraries" of a folder that was never the one meant.
+    {
+        char found[kJoinedPathChars] = {};
+        uint64_t bytes = 0;
+        bool holdsLibraries = false;
+        files.forEachEntry(r.simulator, [&](const FolderEntry& e) {
+            holdsLibraries = holdsLibraries || (!e.folder && endsWithFolded(e.name, ".gau"));
+        });
+        if (!r.gaugesFolder && !detail::entryNamed(files, r.simulator, "Gauges", true, found, sizeof found, bytes) &&
+            !detail::entryNamed(files, r.simulator, "Aircraft", true, found, sizeof found, bytes)) {
+            error.str(r.simulator).str(": holds neither a Gauges nor an Aircraft folder, so it is no simulator folder");
+            if (holdsLibraries || sameFolded(baseNameOf(r.simulator), "Gauges")) {
+                char parent[kJoinedPathChars] = {};
+                parentFolder(r.simulator, parent, sizeof parent);
+                error.str("; it looks like a Gauges folder: list its simulator folder, ").str(parent);
+            }
+            error.str("; nothing listed");
+            return kUnusableFile;
+        }
     }
     auto noMemory = [&] {
         error.str(simulatorShown).str(": there is no memory to list its gauges; nothing written");

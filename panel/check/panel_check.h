@@ -48,6 +48,27 @@ struct Findings {
     int counted(FindingKind kind) const;
 };
 
+// What a finding says apart from the line it is on: the text after a
+// leading "gaugeNN: " or "KEY=VALUE: " (one word and ": "), or all of it.
+inline const char* findingAbout(const char* text) {
+    const char* p = text;
+    while (*p && *p != ' ' && *p != ':') ++p;
+    return p != text && p[0] == ':' && p[1] == ' ' ? p + 2 : text;
+}
+
+// Lines in file order as a group names them, runs joined: "lines 6-14, 40 (10 lines)".
+inline Text& lineRuns(Text& t, const int* lines, int count) {
+    t.str("lines ");
+    for (int k = 0; k < count;) {
+        int end = k;
+        while (end + 1 < count && lines[end + 1] == lines[end] + 1) ++end;
+        t.str(k ? ", " : "").dec(lines[k]);
+        if (end > k) t.ch('-').dec(lines[end]);
+        k = end + 1;
+    }
+    return t.str(" (").dec(count).str(" lines)");
+}
+
 // A [WindowNN] section line, and its number once the gap is closed.
 struct SectionFacts {
     int line = 0, number = 0, renumbered = 0;

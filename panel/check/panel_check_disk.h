@@ -163,12 +163,42 @@ inline const char* ordinalWord(int index) {
 // The library file a gauge line wants (FILE, or the gauge's name, with
 // ".gau") and the gauge it names.
 inline void wantedByLine(const GaugeLine& g, char (&want)[kMaxPathChars], char (&gauge)[kGaugeNameChars]) {
+    wantedFileName(g, want, sizeof want);
     Text piece;
-    const Slice stem = g.file.empty() ? g.gauge : g.file;
-    copyText(want, sizeof want - 4, piece.str(stem.p, stem.n).c_str());
-    if (!endsWithFolded(want, ".gau")) copyText(want + lengthOf(want), 5, ".gau");
-    piece.clear();
     copyText(gauge, sizeof gauge, piece.str(g.gauge.p, g.gauge.n).c_str());
+}
+
+// Another aircraft's panel folder that holds `want`, case aside: the first
+// aircraft in folded name order, as "Aircraft\\NAME\\panel" (the folders' names
+// as found) in `where`, the file's own name in `name`; false when none does.
+// `own` takes this panel's aircraft as "Aircraft\\NAME\\panel". Only a host
+// that lists folders can tell.
+template <FindingFiles Files>
+bool otherAircraftHolding(Files& files, const SearchFolders& folders, const char* want, Text& where, Text& own,
+                          char (&name)[kMaxPathChars]) {
+    if constexpr (!FolderEntries<Files>) {
+        return false;
+    } else {
+        char aircraft[kJoinedPathChars] = {}, plane[kJoinedPathChars] = {};
+        parentFolder(folders.panel, plane, sizeof plane);
+        parentFolder(plane, aircraft, sizeof aircraft);
+        // Only a panel of an aircraft of the simulator has other aircraft beside it.
+        if (!aircraft[0] || !plane[0] || !sameFolded(baseNameOf(aircraft), "Aircraft")) return false;
+        own.str(baseNameOf(aircraft)).ch('\\').str(baseNameOf(plane)).ch('\\').str(baseNameOf(folders.panel));
+        char chosen[kMaxPathChars] = {};
+        files.forEachEntry(aircraft, [&](const FolderEntry& e) {
+            if (!e.folder || sameFolded(e.name, baseNameOf(plane)) || (chosen[0] && !beforeFolded(e.name, chosen))) return;
+            char other[kJoinedPathChars] = {}, panelFolder[kJoinedPathChars] = {}, found[kMaxPathChars] = {};
+            files.join(aircraft, e.name, other, sizeof other);
+            files.join(other, "panel", panelFolder, sizeof panelFolder);
+            if (!fileNamed(files, panelFolder, want, found, sizeof found)) return;
+            copyText(chosen, sizeof chosen, e.name);
+            copyText(name, sizeof name, found);
+            where.clear();
+            where.str(baseNameOf(aircraft)).ch('\\').str(e.name).ch('\\').str(baseNameOf(panelFolder));
+        });
+        return chosen[0] != 0;
+    }
 }
 
 // The words of a gauge line whose library is in none of the folders, with
@@ -186,7 +216,16 @@ Text& noLibraryWords(Files& files, const SearchFolders& folders, const GaugeLine
     char nearest[kMaxPathChars] = {};
     const char* in = "";
     nearestName(files, folders, want, nearest, sizeof nearest, in);
-    if (nearest[0]) t.str("; the nearest name there is ").str(nearest).str(" (in ").str(in).ch(')');
+    Text other, own;
+    char name[kMaxPathChars] = {};
+    if (otherAircraftHolding(files, folders, want, other, own, name)) {
+        // The simulator looks in this aircraft's own folder and Gauges, never another aircraft's.
+        t.str("; ").str(other.c_str()).str(" holds ").str(name).str(
+             ", another aircraft's: copy it beside this panel, in the simulator's folder: copy ")
+            .str(other.c_str()).ch('\\').str(name).ch(' ').str(own.c_str());
+    } else if (nearest[0]) {
+        t.str("; the nearest name there is ").str(nearest).str(" (in ").str(in).ch(')');
+    }
     return t;
 }
 

@@ -77,7 +77,10 @@ bool ConfigLines::next(ConfigLine& l) {
     } else if (const size_t eq = find(s, "="); eq < s.n) {
         l.kind = ConfigLine::Kind::KeyValue;
         l.key = span(trim(Slice{s.p, eq}));
-        l.value = span(trim(Slice{s.p + eq + 1, s.n - eq - 1}));
+        const Slice value{s.p + eq + 1, s.n - eq - 1};
+        const size_t comment = find(value, "//");
+        l.value = span(trim(Slice{value.p, comment}));
+        if (comment < value.n) l.comment = span(Slice{value.p + comment, value.n - comment});
         if (section_ == ConfigLine::Section::Titles) l.window = numberedName(slice(l.key), "window");
     } else {
         l.kind = ConfigLine::Kind::Other;

@@ -9,7 +9,8 @@
 //   blank      nothing left
 //   comment    ; or // first
 //   section    [ first: the name up to ']', or to the line's end when ']' is missing
-//   key=value  an '=' in it: key and value, each trimmed
+//   key=value  an '=' in it: key and value, each trimmed; a // in the value
+//              ends it, after every key alike, and what follows is a comment
 //   other      none of these (no '=')
 // and each line is in a section: the one the last section line before it
 // opened (a section line, its own), known by name when it is one the
@@ -59,7 +60,8 @@ struct ConfigLine {
     Span text;           // trimmed
     Span name;           // a section's name, trimmed
     bool closed = true;  // a section line has its ']'
-    Span key, value;     // a key=value line's, each trimmed
+    Span key, value;     // a key=value line's, each trimmed; the value up to any // comment
+    Span comment;        // a key=value line's // and what follows it, trimmed; empty when none
     Section section = Section::None;  // the section the line is in
     int window = -1;  // a [WindowNN] line's NN, a windowNN key's of [Window Titles]; else -1
     size_t endingLength() const { return end - textEnd; }

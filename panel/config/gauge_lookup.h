@@ -125,17 +125,22 @@ void chooseFolders(Files& files, const char* configPath, const char* gaugesFolde
     s.at[s.count++] = {s.panel, "the panel folder"};
 }
 
+// The library file a gauge line names: FILE.gau of FILE!GAUGE, or the plain
+// name's (NAME.gau, or NAME itself when it ends in .gau).
+inline void wantedFileName(const GaugeLine& g, char* want, size_t capacity) {
+    const Slice stem = g.file.empty() ? g.gauge : g.file;
+    Text t;
+    t.str(stem.p, stem.n);
+    copyText(want, capacity - 4, t.c_str());
+    if (!endsWithFolded(want, ".gau")) copyText(want + lengthOf(want), 5, ".gau");
+}
+
 template <LookupFiles Files>
 Resolution resolveGauge(Files& files, const GaugeFolder* folders, int folderCount, const GaugeLine& g) {
     Resolution r;
-    // The library's file name: FILE of FILE!GAUGE, or the plain name.
-    const Slice stem = g.file.empty() ? g.gauge : g.file;
     char want[kMaxPathChars] = {}, gauge[kGaugeNameChars] = {};
+    wantedFileName(g, want, sizeof want);
     Text t;
-    t.str(stem.p, stem.n);
-    copyText(want, sizeof want - 4, t.c_str());
-    if (!endsWithFolded(want, ".gau")) copyText(want + t.size(), 5, ".gau");
-    t.clear();
     copyText(gauge, sizeof gauge, t.str(g.gauge.p, g.gauge.n).c_str());
 
     auto foldersText = [&](Text& out) -> Text& {

@@ -152,13 +152,13 @@ private:
             warn(c_, l.number,
                  why_.str(key.p, key.n).str(" is given again (first on line ").dec(firstLine).str("); the first one counts"));
         } else if (gaugeNumber >= 0) {
-            gaugeLine(l.number, gaugeNumber, key, value);
+            gaugeLine(l.number, gaugeNumber, key, value, lines_.slice(l.text));
         } else {
             property(l.number, key, value);
         }
     }
 
-    void gaugeLine(int line, int number, Slice key, Slice value) {
+    void gaugeLine(int line, int number, Slice key, Slice value, Slice written) {
         PanelWindowConfig& w = *window_;
         if (w.gaugeCount == PanelWindowConfig::kMaxGauges) {
             warn(c_, line, why_.str("more gauge lines than the host reads; this one is left out"));
@@ -175,8 +175,8 @@ private:
         g.line = line;
         g.number = number;
         g.key = key;
-        const size_t comment = find(value, "//");
-        g.value = trim(Slice{value.p, comment});
+        g.value = value;
+        g.written = written;
         readGaugeLine(c_, g);
     }
 
@@ -262,6 +262,19 @@ void sortWarnings(PanelConfig& c) {
 
 }  // namespace
 
+int virtualCockpitLine(const char* text, size_t length) {
+    ConfigLines lines(text, length);
+    for (ConfigLine l; lines.next(l);)
+        if (l.kind == ConfigLine::Kind::Section && numberedName(lines.slice(l.name), "vcockpit") >= 0) return l.number;
+    return 0;
+}
+
+Text& vcOnly(Text& t, int line) {
+    return t.str(": is a virtual cockpit only (a [VCockpitNN] section on line ").dec(line).str(
+        " and no [Window00]): the simulator shows its gauges in the 3D cockpit, and there is no 2D window to show or "
+        "edit");
+}
+
 bool readPanelConfig(const char* text, size_t length, const char* fileName, PanelConfig& c, Text& error) {
     // A configuration read again starts afresh (its windows are reset as found).
     c.windowCount = c.warningCount = c.warningsLeftOut = 0;
@@ -289,6 +302,8 @@ bool readPanelConfig(const char* text, size_t length, const char* fileName, Pane
         else if (utf8Mark)
             error.str(": starts with a UTF-8 byte order mark, which the simulator reads as part of the first line, so it "
                       "finds no [Window00] section; save the file as ANSI");
+        else if (const int vc = virtualCockpitLine(text, length))
+            vcOnly(error, vc);
         else
             error.str(": has no [Window00] section, so it describes no panel");
         return false;

@@ -2,7 +2,7 @@
 //
 // INI-like text: [Section] lines and key=value lines, section names and keys
 // without regard to case, blanks around '=' and ',' and at line ends ignored,
-// // or ; first on a line for a comment (and // anywhere in a gauge line).
+// // or ; first on a line for a comment, and a // after any value ends it.
 // CR LF or LF, a last line without an ending and ANSI bytes above 127 all read.
 //
 // [Window Titles] holds windowNN=Title. The panel's windows are [Window00],
@@ -42,6 +42,7 @@ struct GaugeLine {
     int number = 0;  // the NN of gaugeNN
     Slice key;       // gaugeNN as written
     Slice value;     // as written, without a trailing comment
+    Slice written;   // the whole line as written, tabs and comment included (ends trimmed)
     Slice ref;       // GAUGE or FILE!GAUGE
     Slice file;      // FILE of FILE!GAUGE; empty for a plain name
     Slice gauge;     // GAUGE
@@ -123,5 +124,11 @@ struct PanelConfig {
 // Reads the configuration. False, with one sentence in `error`, when the text
 // describes no panel (no [Window00]); odd lines only add warnings.
 bool readPanelConfig(const char* text, size_t length, const char* fileName, PanelConfig& c, Text& error);
+
+// The line of the first [VCockpitNN] section, the virtual cockpit's, or 0:
+// a panel of those alone has no 2D window, and every command that needs one
+// says so in these words (`vcOnly`, after the file's name).
+int virtualCockpitLine(const char* text, size_t length);
+Text& vcOnly(Text& t, int line);
 
 }  // namespace panel

@@ -21,7 +21,7 @@ namespace detail {
 
 inline Slice identOf(const PanelWindowConfig& w) {
     for (int k = 0; k < w.keyCount; ++k)
-        if (sameFolded(w.keys[k].key, "ident")) return trim(Slice{w.keys[k].value.p, find(w.keys[k].value, "//")});
+        if (sameFolded(w.keys[k].key, "ident")) return w.keys[k].value;
     return Slice{};
 }
 

@@ -36,35 +36,6 @@ struct InstallRequest {
     const char* as = nullptr;  // the copy's file name (--as), or null
 };
 
-// What is wrong with `name` as the file name of a copy (--as), or null: it
-// must be a plain file name ending in .gau that Windows can hold and a gauge
-// line can carry (FILE!GAUGE splits at '!', the line's values at ',', and
-// the value loses a leading space).
-inline const char* copyNameFault(const char* name) {
-    const size_t n = lengthOf(name);
-    if (!endsWithFolded(name, ".gau")) return "is not a file name ending in .gau";
-    if (n == 4) return "has no name before .gau";
-    if (n > 255) return "is longer than the 255 characters Windows allows a file name";
-    for (const char* p = name; *p; ++p) {
-        if (*p == '/' || *p == '\\') return "names a folder; give a plain file name (the copy goes where install copies the library)";
-        if (p[0] == '.' && p[1] == '.') return "holds \"..\"";
-        if (uint8_t(*p) < 32 || *p == '<' || *p == '>' || *p == ':' || *p == '"' || *p == '|' || *p == '?' ||
-            *p == '*')
-            return "holds a character Windows forbids in file names";
-        if (*p == '!' || *p == ',') return "holds '!' or ',', which a gauge line cannot carry in a file name";
-    }
-    if (name[0] == ' ') return "begins with a space, which the gauge line would lose";
-    // Windows keeps these names for devices, whatever the ending.
-    const Slice stem{name, n - 4};
-    static const char* const kDevices[] = {"con", "prn", "aux", "nul"};
-    for (const char* d : kDevices)
-        if (sameFolded(stem, d)) return "is a name Windows keeps for a device";
-    if (stem.n == 4 && (sameFolded(Slice{name, 3}, "com") || sameFolded(Slice{name, 3}, "lpt")) && name[3] >= '1' &&
-        name[3] <= '9')
-        return "is a name Windows keeps for a device";
-    return nullptr;
-}
-
 // The reference a new line takes in window `w` for the gauge `gaugeName` of
 // the library `fileName`: the gauge's name alone when that finds the library
 // and the window's lines mostly go without a file, else FILE!GAUGE. The
@@ -116,8 +87,14 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
     SearchFolders folders;
     chooseFolders(files, r.configPath, r.gaugesFolder, folders);
     const GaugeFolder& into = folders.at[0];
+    if (const char* fault = r.as ? copyNameFault(r.as, lengthOf(into.path)) : nullptr) {
+        releaseMemory(library);
+        error.str("--as ").str(r.as).str(": ").str(fault).str("; nothing copied");
+        return kUnusableFile;
+    }
 
     // The line, planned before anything is copied: a panel it cannot go into refuses the install.
+    Text placedAgain;  // the warning of a library placed already, or empty
     PanelEdit add;
     add.kind = EditKind::Add;
     add.window = r.window;
@@ -135,6 +112,20 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
             error.str(why.c_str()).str("; nothing copied");
             return kUnusableFile;
         }
+        // A plain install of a library the panel places already adds a line the
+        // simulator cannot show: a library's gauge records are single.
+        for (int i = 0; i < config->windowCount && !r.as && !placedAgain.size(); ++i)
+            for (int k = 0; k < config->windows[i].gaugeCount && !placedAgain.size(); ++k) {
+                const GaugeLine& g = config->windows[i].gauges[k];
+                char want[kMaxPathChars] = {};
+                wantedFileName(g, want, sizeof want);
+                if (g.skipped || !sameFolded(want, fileName)) continue;
+                placedAgain.str("warning: ").str(fileName).str(" is placed in this panel already, on line ").dec(g.line)
+                    .str(" (").str(g.key.p, g.key.n).str(" of window ").twoDigits(config->windows[i].number)
+                    .str("); the simulator shows a library at one place only; to show it twice, place a copy: install ")
+                    .str(baseNameOf(r.library)).str(" ").str(baseNameOf(r.configPath)).str(" --window ").dec(r.window).str(" --at ").str(r.place)
+                    .str(" --as ").str(fileName, lengthOf(fileName) - (endsWithFolded(fileName, ".gau") ? 4 : 0)).str("_2.gau");
+            }
         if (r.as)
             argument.str(r.as, lengthOf(r.as) - 4).ch('!').str(gauge);
         else if (r.window >= 0 && r.window < config->windowCount)
@@ -190,10 +181,12 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
     char* bytes = library;
     library = nullptr;  // the record's now
     if (!copies->stage(kind, fate, r.library, into.path, into.label, fileName, bytes, size, error)) return finish(2);
-    return finish(saveWithCopies(files, out, *copies, r.dryRun, "", error, [&] {
+    const int status = saveWithCopies(files, out, *copies, r.dryRun, "", error, [&] {
         for (int i = 0; i < held->count; ++i) out.line(held->lines[i]);
         return saveEdited(files, out, edit, result, error);
-    }));
+    });
+    if (status == kDone && placedAgain.size()) out.line(placedAgain);
+    return finish(status);
 }
 
 }  // namespace panel

@@ -185,11 +185,11 @@ inline bool hasLineBreak(Slice s) {
 // The rule of a window's title, the editor's (--title, --add-window, the
 // window's dialogs) and new-panel's: false with the reason.
 inline bool usableTitle(Slice t, Text& why) {
-    if (t.empty()) return why.str("a window's title is not empty"), false;
-    if (hasLineBreak(t)) return why.str("a title is one line"), false;
-    if (find(t, "[") < t.n) return why.str("a title holds no '[', which would read as a section"), false;
-    if (find(t, "]") < t.n) return why.str("a title holds no ']', which would close a section's name"), false;
-    if (t.n > kMaxTitleBytes) return why.str("a title is at most ").dec(kMaxTitleBytes).str(" bytes"), false;
+    if (t.empty()) return why.str("a window's title cannot be empty"), false;
+    if (hasLineBreak(t)) return why.str("a title cannot hold a line break"), false;
+    if (find(t, "[") < t.n) return why.str("a title cannot hold '[': the simulator would read the line as a section"), false;
+    if (find(t, "]") < t.n) return why.str("a title cannot hold ']': it would end the section's name"), false;
+    if (t.n > kMaxTitleBytes) return why.str("a title can be at most ").dec(kMaxTitleBytes).str(" bytes"), false;
     return true;
 }
 

@@ -86,6 +86,13 @@ public:
     {
         return host_.readAll(path, length, why);
     }
+    // Folders beside the panel's (another aircraft's) as the host lists them, where it can.
+    template <class F>
+    bool forEachEntry(const char* folder, F f)
+        requires FolderEntries<Host>
+    {
+        return host_.forEachEntry(folder, f);
+    }
 
 private:
     // A pending copy is seen in its folder when its step is in effect and

@@ -222,6 +222,10 @@ bool stageAddedLibrary(Host& host, const char* path, const char* gauges, Pending
     chooseFolders(host, path, gauges, folders);
     const GaugeFolder& into = folders.at[0];
     const char* fileName = as ? as : baseNameOf(library);
+    if (const char* fault = as ? copyNameFault(as, lengthOf(into.path)) : nullptr) {
+        why.str(as).str(": ").str(fault).str("; nothing added");
+        return false;
+    }
     char existing[kMaxPathChars] = {};
     if (fileNamed(host, into.path, fileName, existing, sizeof existing)) {
         char target[kSuffixedPathChars] = {};

@@ -15,8 +15,6 @@ namespace {
 constexpr size_t kMaxValueBytes = kMaxTitleBytes, kMaxKeyBytes = 64;
 constexpr size_t kLetters = 6;  // "window" before the digits of windowNN
 
-// A property's value without a // comment after it: the bytes --set replaces.
-Slice bareValue(Slice value) { return trim(Slice{value.p, find(value, "//")}); }
 
 // A number from 0 to 1 as the simulator's fractions of the screen are written: 0, 1, 0.25, .5.
 bool fraction(Slice s) {
@@ -144,10 +142,10 @@ private:
         if (key.empty()) return why_.str("'").str(e_.argument).str("' names no key"), false;
         for (size_t i = 0; i < key.n; ++i)
             if (key.p[i] == '=' || key.p[i] == ' ' || key.p[i] == '\t' || key.p[i] == '\r' || key.p[i] == '\n')
-                return why_.str("a key holds no '=', blanks or line breaks"), false;
+                return why_.str("a key cannot hold '=', blanks or line breaks"), false;
         if (key.p[0] == ';' || key.p[0] == '[' || (key.n > 1 && key.p[0] == '/' && key.p[1] == '/'))
             return why_.str("'").str(key.p, key.n).str("' would read as a comment or a section"), false;
-        if (key.n > kMaxKeyBytes) return why_.str("a key is at most ").dec(kMaxKeyBytes).str(" bytes"), false;
+        if (key.n > kMaxKeyBytes) return why_.str("a key can be at most ").dec(kMaxKeyBytes).str(" bytes"), false;
         if (numberedName(key, "gauge") >= 0)
             return why_.str(key.p, key.n).str(" is a gauge line; use --add, --move, --size or --remove"), false;
         return true;
@@ -161,27 +159,29 @@ private:
 
     // The values the simulator reads, as it can read them.
     bool usableValue(Slice key, Slice value) {
-        if (value.empty()) return why_.str("a value is not empty; --unset ").str(key.p, key.n).str(" removes the line"), false;
-        if (hasLineBreak(value)) return why_.str("a value is one line"), false;
-        if (value.n > kMaxValueBytes) return why_.str("a value is at most ").dec(kMaxValueBytes).str(" bytes"), false;
+        if (value.empty()) return why_.str("a value cannot be empty; --unset ").str(key.p, key.n).str(" removes the line"), false;
+        if (hasLineBreak(value)) return why_.str("a value cannot hold a line break"), false;
+        if (find(value, "//") < value.n)
+            return why_.str("the value holds \"//\", and the simulator would read what follows it as a comment"), false;
+        if (value.n > kMaxValueBytes) return why_.str("a value can be at most ").dec(kMaxValueBytes).str(" bytes"), false;
         int32_t n = 0;
         if (sameFolded(key, "position") && !(parseWhole(value, n) && n >= 0 && n <= 8))
-            return why_.str("position is 0 to 8 (0 top left, 4 centre, 8 bottom right, row by row)"), false;
+            return why_.str("position must be 0 to 8 (0 top left, 4 centre, 8 bottom right, row by row)"), false;
         if (sameFolded(key, "visible") && !(parseWhole(value, n) && (n == 0 || n == 1)))
-            return why_.str("visible is 0 or 1"), false;
+            return why_.str("visible must be 0 or 1"), false;
         if (sameFolded(key, "size_mm") && !oneOrTwo(value, [](Slice s) {
                 int32_t v = 0;
                 return parseWhole(s, v) && v > 0;
             }))
-            return why_.str("size_mm is one or two whole numbers above zero (W[,H])"), false;
+            return why_.str("size_mm must be one or two whole numbers above zero (W[,H])"), false;
         if ((sameFolded(key, "window_size") || sameFolded(key, "window_pos")) && !oneOrTwo(value, fraction))
-            return why_.str(key.p, key.n).str(" is one or two numbers from 0 to 1 (X[,Y])"), false;
+            return why_.str(key.p, key.n).str(" must be one or two numbers from 0 to 1 (X[,Y])"), false;
         if (sameFolded(key, "ident"))
             for (int i = 0; i < c_.windowCount; ++i) {
                 if (i == e_.window) continue;
                 for (int k = 0; k < c_.windows[i].keyCount; ++k) {
                     const KeyValue& kv = c_.windows[i].keys[k];
-                    if (sameFolded(kv.key, "ident") && sameIdent(bareValue(kv.value), value))
+                    if (sameFolded(kv.key, "ident") && sameIdent(kv.value, value))
                         return why_.str("window ").twoDigits(c_.windows[i].number).str(" has ident ")
                                    .str(value.p, value.n).str(" already; two windows must not share one"), false;
                 }
@@ -199,7 +199,7 @@ private:
         Text with;
         with.str(value.p, value.n);
         if (const KeyValue* kv = property(key)) {
-            plan_.replace(kv->line, bareValue(kv->value), with);
+            plan_.replace(kv->line, kv->value, with);
             return true;
         }
         int after = window().line;

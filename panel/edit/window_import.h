@@ -191,7 +191,7 @@ bool importBackground(Files& files, ImportSet& set, const char* otherFolder, con
                       const PanelWindowConfig& w, Slice& value, char* name, size_t capacity, Text& warning, Text& why) {
     value = Slice{};
     for (int k = 0; k < w.keyCount; ++k)
-        if (sameFolded(w.keys[k].key, "file")) value = trim(Slice{w.keys[k].value.p, find(w.keys[k].value, "//")});
+        if (sameFolded(w.keys[k].key, "file")) value = w.keys[k].value;
     if (value.empty()) return true;
     Text t;
     t.str(value.p, value.n);
