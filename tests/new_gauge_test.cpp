@@ -3,6 +3,7 @@
 #include "panel/make/gauge_description.h"
 #include "panel/make/kit_template.h"
 #include "panel/still/still_gauge.h"
+#include "panel/still/still_picture.h"
 #include "test_support.h"
 
 using namespace bench;
@@ -388,6 +389,190 @@ TEST(MadeLibrary, TheSameDescriptionMakesTheSameBytes) {
     EXPECT_LE(differing, 8u);  // "a.gau" and "b.gau", the checksum and the version block's file name
     const std::string c = madeFrom("twice.gauge", example("mixture.gauge"), (workshop().folder / "a.gau").string());
     EXPECT_EQ(readBytes(c), x);
+}
+
+}  // namespace
+
+// ---- What the pictures decide, through the command ----------------------------
+
+namespace {
+
+struct PictureRefusal {
+    const char* name;
+    std::string text;
+    std::string sentence;  // what gaugebench says on its error stream
+};
+
+class PictureRefusals : public ::testing::TestWithParam<PictureRefusal> {};
+
+TEST_P(PictureRefusals, WriteNothing) {
+    const PictureRefusal& c = GetParam();
+    const std::string path = workshop().write(std::string(c.name) + ".gauge", c.text);
+    const std::string out = (workshop().folder / (std::string(c.name) + ".gau")).string();
+    const CommandResult r = runBench("new-gauge " + path + " -o " + out);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.output.rfind("gaugebench: " + c.sentence, 0), 0u) << r.output;
+    EXPECT_NE(r.output.find("; nothing written"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PictureRefusals,
+    ::testing::Values(
+        PictureRefusal{"MissingPicture", "[Gauge]\nname=A\nbackground=nowhere.bmp\n",
+                       "MissingPicture.gauge, line 3: the picture nowhere.bmp cannot be read ("},
+        PictureRefusal{"PictureOf24Bits", "[Gauge]\nname=A\nbackground=flat24.bmp\n",
+                       "PictureOf24Bits.gauge, line 3: the picture flat24.bmp is not 8 bits a pixel with a 256-entry "
+                       "colour table, as a gauge's bitmap must be"},
+        PictureRefusal{"NotAPicture", "[Gauge]\nname=A\nbackground=throttle.gauge\n",
+                       "NotAPicture.gauge, line 3: the picture throttle.gauge "},
+        PictureRefusal{"ElementPictureMissing",
+                       "[Gauge]\nname=A\nbackground=throttle_shaft.bmp\n[Element1]\nkind=still\npicture=gone.bmp\n",
+                       "ElementPictureMissing.gauge, line 6: the picture gone.bmp cannot be read ("},
+        PictureRefusal{"BoxOutsideTheGauge",
+                       "[Gauge]\nname=A\nbackground=throttle_shaft.bmp\n[Area1]\nbox=91,0,5,5\n"
+                       "set=ThrottleLeverCommand,0\n",
+                       "BoxOutsideTheGauge.gauge, line 4: the box at 91,0 lies outside the gauge, whose background "
+                       "is 91 x 167 pixels"},
+        PictureRefusal{"BoxAboveTheGauge",
+                       "[Gauge]\nname=A\nbackground=throttle_shaft.bmp\n[Area1]\nbox=0,-1,5,5\n"
+                       "set=ThrottleLeverCommand,0\n",
+                       "BoxAboveTheGauge.gauge, line 4: the box at 0,-1 lies outside the gauge"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NewGaugeCommand, NamesADescriptionItCannotRead) {
+    const std::string path = (workshop().folder / "nowhere.gauge").string();
+    const CommandResult r = runBench("new-gauge " + path);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.output.rfind("gaugebench: " + path + ": cannot be read (", 0), 0u) << r.output;
+}
+
+// ---- Each action and kind, run ------------------------------------------------
+
+const std::string kActions =
+    "[Gauge]\nname=Kit_Actions\nbackground=bg.bmp\n"
+    "[Element1]\nkind=icon\nvariable=ThrottleLeverVariable\npicture1=dot.bmp\npicture2=dot.bmp\npicture3=dot.bmp\n"
+    "range1=0,4999\nrange2=5000,9999\nrange3=10000,16384\n"
+    "[Element2]\nkind=still\npicture=dot.bmp\nat=50,0\n"
+    "[Area1]\nbox=0,0,10,10\nstep=ThrottleLeverCommand,3000,1000,16000\n"
+    "[Area2]\nbox=10,0,10,10\nset=ThrottleLeverCommand,777\nanswer=event\n"
+    "[Area3]\nbox=20,0,80,10\ndrag=ThrottleLeverCommand,x,0,16000,80\nanswer=5\n"
+    "[Area4]\nbox=0,10,10,10\nstep=ThrottleLeverCommand,-3000,1000,16000\ncursor=2\ntooltip=9\n";
+
+struct ActionGauge {
+    GaugeHost host;
+    ActionGauge() : host(prepare()) { host.start(); }
+    static std::string prepare() {
+        std::ofstream(workshop().folder / "bg.bmp", std::ios::binary) << bitmap(100, 50, 8);
+        std::ofstream(workshop().folder / "dot.bmp", std::ios::binary) << bitmap(4, 4, 8);
+        return madeFrom("actions.gauge", kActions);
+    }
+    // One press or drag: what the gauge answered and the one value it sent (or -1).
+    std::pair<int32_t, int32_t> at(int32_t x, int32_t y, uint32_t bits = layout::kMousePress) {
+        host.refreshBindings();
+        const Answer a = answer(host, x, y, bits);
+        EXPECT_TRUE(a.hit) << x << "," << y;
+        EXPECT_LE(a.sent.size(), 1u);
+        return {a.result, a.sent.empty() ? -1 : a.sent[0].second};
+    }
+};
+
+TEST(MadeActions, StepWithinItsLimits) {
+    ActionGauge g;
+    const int32_t up[] = {3000, 6000, 9000, 12000, 15000, 16000, 16000};
+    for (int32_t want : up) EXPECT_EQ(g.at(5, 5), std::make_pair(0, want));
+    g.host.simulation().set(layout::kThrottleLeverVariable, 2500);
+    EXPECT_EQ(g.at(5, 15), std::make_pair(0, 1000));  // 2500 - 3000, raised to the step's MIN
+}
+
+TEST(MadeActions, SetAnswersWhatTheHostAnswered) {
+    ActionGauge g;
+    g.host.sendEventResult = 0x1234;
+    EXPECT_EQ(g.at(12, 3), std::make_pair(0x1234, 777));
+}
+
+TEST(MadeActions, DragAlongX) {
+    ActionGauge g;
+    // FROM at the area's left edge, TO after OVER pixels, unlimited past them.
+    const std::pair<int32_t, int32_t> cases[] = {{20, 0}, {21, 200}, {60, 8000}, {99, 15800}};
+    for (auto [x, want] : cases) EXPECT_EQ(g.at(x, 5, layout::kMouseDrag), std::make_pair(5, want)) << x;
+    EXPECT_FALSE(answer(g.host, 60, 5, layout::kMousePress).hit);  // a drag's area takes no press
+}
+
+TEST(MadeActions, IconPicturesByRange) {
+    ActionGauge g;
+    const ElementView& icon = g.host.gauge().root.children.at(0);
+    const std::pair<int32_t, double> cases[] = {{0, 0}, {4999, 0}, {5000, 1}, {9999, 1}, {10000, 2},
+                                                {16384, 2}, {16385, -1}, {-1, -1}};
+    for (auto [value, want] : cases) {
+        g.host.simulation().set(icon.varToken, value);
+        g.host.refreshBindings();
+        EXPECT_EQ(g.host.callValueCallback(icon.valueCallback, icon.varAddress).st0, want) << value;
+    }
+}
+
+TEST(MadeActions, AreasKeepTheirCursorAndText) {
+    ActionGauge g;
+    const auto& table = g.host.mouseTable();
+    ASSERT_EQ(table.size(), 7u);  // GroupBegin, four areas, GroupEnd, EndOfTable
+    EXPECT_EQ(table[4].cursor, 2);
+    EXPECT_EQ(table[4].textId, 9u);
+    EXPECT_EQ(table[6].kind, layout::mouseArea::kindEndOfTable);
+    EXPECT_EQ(g.host.gauge().root.children.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A made library meets the damage ours meet: the bench runs it or says what
+// is wrong, and the still reader draws it or says what is wrong.
+TEST(MadeLibrary, DamagedCopiesAreRefusedOrRunNeverCrash) {
+    DamageTally tally;
+    const auto selector = readBytes(madeFrom("damaged_selector.gauge", example("fuel_selector.gauge")));
+    runDamagedCopies(selector, 1214u, 600, layout::kSelectorVariable, tally);
+    const auto actions = readBytes(ActionGauge::prepare());
+    runDamagedCopies(actions, 43u, 600, layout::kThrottleLeverVariable, tally);
+    std::cout << "damaged made copies: " << tally.ran << " ran, " << tally.refused << " refused, " << tally.faulted
+              << " faulted\n";
+    EXPECT_GT(tally.refused, 0);
+    EXPECT_GT(tally.ran, 0);
+
+    // The damage tool's copies, at random and where the still reader reads:
+    // each is run in the bench and drawn still, and each gives an answer or a sentence.
+    const auto dir = temporary("made-damaged");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string selectorPath = writeTemp("made_selector.gau", selector), actionsPath = writeTemp("made_actions.gau", actions);
+    for (const char* damage : {"", "--at-records "}) {
+        constexpr int kCopies = 400;
+        const std::string command = std::string(DAMAGE_LIBRARY) + " " + damage + "20261219 " + std::to_string(kCopies) +
+                                    " " + dir.string() + " " + selectorPath + " " + actionsPath + " > " +
+                                    (dir / "list.txt").string();
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        for (int i = 1; i <= kCopies; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "damaged_%04d.gau", i);
+            const auto bytes = readBytes((dir / name).string());
+            panel::StillPicture still;
+            int left = 0;
+            panel::Text why;
+            if (!panel::stillPictureOf(bytes.data(), bytes.size(), still, left, why)) {
+                EXPECT_GT(why.size(), 0u) << name;
+            }
+            try {
+                GaugeHost host((dir / name).string());
+                host.start();
+                host.draw();
+                host.press(5, 5, layout::kMousePress);
+                host.run(Routine::Kill);
+            } catch (const BadFile&) {
+            } catch (const GaugeFault&) {
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << damage << name << ": " << e.what();
+            }
+        }
+    }
 }
 
 }  // namespace
