@@ -576,3 +576,46 @@ TEST(MadeLibrary, DamagedCopiesAreRefusedOrRunNeverCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+// A library already there is kept as a backup; one that already holds the
+// made bytes is left alone.
+TEST(NewGaugeCommand, WritesByTheSavingRules) {
+    const std::string path = workshop().write("saved.gauge", example("throttle.gauge"));
+    const std::string out = (workshop().folder / "saved.gau").string();
+    fs::remove(out);
+    fs::remove(out + ".bak1");
+    CommandResult r = runBench("new-gauge " + path);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "wrote " + out + ": gauge Ostrin.Lark_Throttle.gau, 36352 bytes\n");
+    const auto made = readBytes(out);
+    r = runBench("new-gauge " + path);
+    EXPECT_EQ(r.output, out + " already holds gauge Ostrin.Lark_Throttle.gau as made; nothing written\n");
+    EXPECT_FALSE(fs::exists(out + ".bak1"));
+    std::ofstream(out, std::ios::binary) << "an older library";
+    r = runBench("new-gauge " + path);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "kept the library as it was as saved.gau.bak1\nwrote " + out +
+                            ": gauge Ostrin.Lark_Throttle.gau, 36352 bytes\n");
+    EXPECT_EQ(readFile(out + ".bak1"), "an older library");
+    EXPECT_EQ(readBytes(out), made);
+    EXPECT_FALSE(fs::exists(out + ".saving"));
+}
+
+// --install places the made library as install does.
+TEST(NewGaugeCommand, InstallsAsInstallDoes) {
+    const auto panel = emptyFolder("new-gauge-install", "panel");
+    const auto gauges = emptyFolder("new-gauge-install", "Gauges");
+    std::ofstream(panel / "panel.cfg", std::ios::binary) << "[Window Titles]\nwindow00=Main\n\n[Window00]\nsize_mm=640,480\n";
+    const std::string path = workshop().write("installed.gauge", example("mixture.gauge"));
+    const CommandResult r = runBench("new-gauge " + path + " --install " + (panel / "panel.cfg").string() +
+                                     " --at 10,20 --gauges " + gauges.string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::exists(gauges / "installed.gau")) << r.output;
+    EXPECT_NE(readFile(panel / "panel.cfg").find("gauge00=installed!Varnel_T8_MIX, 10, 20"), std::string::npos) << readFile(panel / "panel.cfg");
+    const CommandResult without = runBench("new-gauge " + path + " --install " + (panel / "panel.cfg").string());
+    EXPECT_EQ(without.status, 3) << without.output;
+}
+
+}  // namespace
