@@ -619,3 +619,50 @@ TEST(NewGaugeCommand, InstallsAsInstallDoes) {
 }
 
 }  // namespace
+
+#include "bench/panel_files.h"
+#include "panel/session/new_gauge_window.h"
+
+namespace {
+
+struct LoggedLines {
+    std::vector<std::string> lines;
+    void line(const panel::Text& t) { lines.push_back(t.c_str()); }
+};
+
+// File > New gauge... and Reload: the gauge shown is let go only when the
+// description makes a library, and then before the library is written.
+TEST(NewGaugeWindow, LetsTheShownGaugeGoOnlyForAMadeLibrary) {
+    const std::string path = workshop().write("window.gauge", example("fuel_selector.gauge"));
+    const std::string out = (workshop().folder / "window.gau").string();
+    fs::remove(out);
+    panel::NewGaugeRequest r;
+    r.description = path.c_str();
+    r.kit = panel::gaugekit::kKitTemplate;
+    r.kitLength = panel::gaugekit::kKitTemplateLength;
+    PanelFiles files;
+    LoggedLines log;
+    char written[panel::kMaxPathChars] = {};
+    panel::Text failure;
+    int left = 0;
+    bool writtenWhenLeft = true;
+    const auto leave = [&] {
+        ++left;
+        writtenWhenLeft = fs::exists(out);
+    };
+    ASSERT_TRUE(panel::newGaugeForWindow(files, log, r, leave, written, sizeof written, failure)) << failure.c_str();
+    EXPECT_EQ(std::string(written), out);
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(writtenWhenLeft);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"wrote " + out + ": gauge Varnel_T8_FSEL, 62464 bytes"});
+
+    // An edit that breaks the description: the sentence, and the gauge kept.
+    workshop().write("window.gauge", example("fuel_selector.gauge") + "[Area3]\nbox=1,1,2,2\n");
+    log.lines.clear();
+    EXPECT_FALSE(panel::newGaugeForWindow(files, log, r, leave, written, sizeof written, failure));
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"error: window.gauge, line 34: the area needs an action: set=, step= or drag="});
+    EXPECT_EQ(std::string(failure.c_str()), "window.gauge, line 34: the area needs an action: set=, step= or drag=");
+}
+
+}  // namespace
