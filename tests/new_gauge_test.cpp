@@ -1,8 +1,10 @@
 // new-gauge: the description's grammar and its refusals, the made library's
 // records and bytes, and the made library run in the bench as ours are.
+#include "bench/panel_files.h"
 #include "panel/make/gauge_description.h"
 #include "panel/make/kit_template.h"
 #include "panel/still/still_gauge.h"
+#include "panel/session/new_gauge_window.h"
 #include "panel/still/still_picture.h"
 #include "test_support.h"
 
@@ -620,8 +622,6 @@ TEST(NewGaugeCommand, InstallsAsInstallDoes) {
 
 }  // namespace
 
-#include "bench/panel_files.h"
-#include "panel/session/new_gauge_window.h"
 
 namespace {
 
