@@ -39,8 +39,11 @@ BENCHMARK_CAPTURE(LifeCycleAndRender, throttle, kThrottle)->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(LifeCycleAndRender, mixture, kMixture)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LifeCycleAndRender, selector, kSelector)->Unit(benchmark::kMillisecond);
 
-void HandlerCalls(benchmark::State& state, const std::string& path) {
-    bench::GaugeHost host(path);
+std::string madeFrom(const std::string& description);
+
+// `description`: the gauge made from it instead, beside its original.
+void HandlerCalls(benchmark::State& state, const std::string& path, const std::string& description = "") {
+    bench::GaugeHost host(description.empty() ? path : madeFrom(description));
     host.start();
     const uint32_t handler = host.mouseTable()[1].handler;
     int32_t y = 0;
@@ -53,6 +56,9 @@ void HandlerCalls(benchmark::State& state, const std::string& path) {
 BENCHMARK_CAPTURE(HandlerCalls, throttle, kThrottle);
 BENCHMARK_CAPTURE(HandlerCalls, mixture, kMixture);
 BENCHMARK_CAPTURE(HandlerCalls, selector, kSelector);
+BENCHMARK_CAPTURE(HandlerCalls, throttle_made, kThrottle, std::string("throttle.gauge"));
+BENCHMARK_CAPTURE(HandlerCalls, mixture_made, kMixture, std::string("mixture.gauge"));
+BENCHMARK_CAPTURE(HandlerCalls, selector_made, kSelector, std::string("fuel_selector.gauge"));
 
 // One frame of the example panel once it is open: every gauge updated and
 // drawn, and the picture composed with its stretched gauge.
@@ -279,8 +285,6 @@ void GalleryOpen(benchmark::State& state) {
 }
 BENCHMARK(GalleryOpen)->ArgName("faces")->Arg(0)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
 // Gauges made from pictures: making one from its description and pictures
 // (read, judged, filled and laid out, not written), and the frame of a made
 // gauge (its update and drawing) beside its original's.
@@ -319,6 +323,7 @@ Kit& kit() {
     static Kit k;
     return k;
 }
+std::string madeFrom(const std::string& description) { return kit().made(description); }
 
 void NewGauge(benchmark::State& state, const std::string& description) {
     const std::string path = (kit().folder / description).string();
@@ -340,7 +345,7 @@ BENCHMARK_CAPTURE(NewGauge, selector, std::string("fuel_selector.gauge"))->Unit(
 
 // One frame as a panel runs it: the variable moved, the tree updated, the gauge drawn.
 void GaugeFrame(benchmark::State& state, const std::string& original, const std::string& description, uint32_t token) {
-    bench::GaugeHost host(description.empty() ? original : kit().made(description));
+    bench::GaugeHost host(description.empty() ? original : madeFrom(description));
     host.start();
     int32_t v = 0;
     for (auto _ : state) {
@@ -357,20 +362,6 @@ BENCHMARK_CAPTURE(GaugeFrame, mixture_made, kMixture, std::string("mixture.gauge
 BENCHMARK_CAPTURE(GaugeFrame, selector_original, kSelector, std::string(), layout::kSelectorVariable);
 BENCHMARK_CAPTURE(GaugeFrame, selector_made, kSelector, std::string("fuel_selector.gauge"), layout::kSelectorVariable);
 
-// A made gauge's mouse handler beside its original's.
-void MadeHandlerCalls(benchmark::State& state, const std::string& description) {
-    bench::GaugeHost host(kit().made(description));
-    host.start();
-    const uint32_t handler = host.mouseTable()[1].handler;
-    int32_t y = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(host.callHandler(handler, 3, y++ % 100, layout::kMousePress));
-        if (host.commands.size() > 4096) host.commands.clear(), host.calls.clear();
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK_CAPTURE(MadeHandlerCalls, throttle, std::string("throttle.gauge"));
-BENCHMARK_CAPTURE(MadeHandlerCalls, mixture, std::string("mixture.gauge"));
-BENCHMARK_CAPTURE(MadeHandlerCalls, selector, std::string("fuel_selector.gauge"));
+}  // namespace
 
 BENCHMARK_MAIN();
