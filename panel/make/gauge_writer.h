@@ -11,22 +11,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "panel/make/gauge_description.h"
+#include "panel/make/gauge_pictures.h"
 
 namespace panel::gaugekit {
-
-// A picture as a bitmap resource holds it: the BMP file without its 14-byte
-// file header (as a resource compiler copies it), and its size.
-struct Dib {
-    const uint8_t* bytes = nullptr;
-    size_t length = 0;
-    int32_t width = 0, height = 0;
-};
-
-struct GaugePictures {
-    Dib background;
-    Dib elements[K::kMaxElements][K::kMaxPictures];
-};
 
 // Judges one picture's file: a BMP of 8 bits a pixel with a 256-entry colour
 // table, rows bottom-up right after the table, as a bitmap resource must be.

@@ -8,7 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "panel/make/gauge_writer.h"
+#include "panel/make/gauge_pictures.h"
 
 namespace panel::gaugekit {
 
