@@ -27,9 +27,10 @@ constexpr uint32_t kModuleChars = 260; // the library's own name in its export d
 constexpr uint32_t kSlotSize = slider::size;
 constexpr uint32_t kTableEntries = kMaxAreas + 3;  // GroupBegin, the areas, GroupEnd, EndOfTable
 
-// A slider's horizontal binding and scale, which the template's slots carry.
+// The slot's word after a slider's horizontal binding, where an icon keeps
+// its value callback.
 namespace slot {
-constexpr uint32_t horizontalVar = 0x3C, horizontalCallback = 0x58, horizontalScale = 0x60;
+constexpr uint32_t horizontalCallback = 0x58;
 }
 
 // One mouse area's action, which its handler follows.

@@ -80,8 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "4: a slider or an icon needs variable="},
         Refusal{"SliderWithoutScale", kStill + "[Element1]\nkind=slider\npicture=k.bmp\nvariable=128\n",
                 "4: a slider needs a scale= other than 0"},
-        Refusal{"SliderAlongX", kSlider + "axis=x\n",
-                "9: a slider moves along y: the hosts draw no slider moved along x"},
+        Refusal{"SliderAlongZ", kSlider + "axis=z\n", "9: a slider's axis must be x or y"},
         Refusal{"UnknownVariable", kStill + "[Element1]\nkind=slider\nvariable=FlapsVariable\n",
                 "6: \"FlapsVariable\" is neither a variable the hosts know (ThrottleLeverVariable, "
                 "MixtureLeverVariable, SelectorVariable) nor a token number"},
@@ -663,6 +662,44 @@ TEST(NewGaugeWindow, LetsTheShownGaugeGoOnlyForAMadeLibrary) {
     EXPECT_EQ(left, 1);
     EXPECT_EQ(log.lines, std::vector<std::string>{"error: window.gauge, line 34: the area needs an action: set=, step= or drag="});
     EXPECT_EQ(std::string(failure.c_str()), "window.gauge, line 34: the area needs an action: set=, step= or drag=");
+}
+
+}  // namespace
+
+namespace {
+
+// A slider moved along x: drawn at its column moved by value x scale, in the
+// bench as under Windows (the Windows test renders the same description).
+TEST(MadeSlider, MovesAlongX) {
+    GaugeHost host(madeFrom("sideways.gauge", example("sideways.gauge")));
+    host.start();
+    const Picture& knob = host.gauge().root.children.at(0).pictures.front();
+    // The bare shaft: the knob moved past the gauge's right edge.
+    host.simulation().set(layout::kThrottleLeverVariable, 30000);
+    const Image background = host.draw();
+    for (int32_t value : {0, 8192, 16384, 1000}) {
+        host.simulation().set(layout::kThrottleLeverVariable, value);
+        const Image drawn = host.draw();
+        const int column = panel::sliderRow(10, value, 60.0 / 16384.0);
+        // The leftmost column that differs from the bare shaft in the knob's rows is the knob's.
+        int first = -1;
+        for (int x = 0; x < drawn.width && first < 0; ++x)
+            for (int y = 60; y < 60 + knob.height; ++y)
+                if (!(drawn.at(x, y) == background.at(x, y))) {
+                    first = x;
+                    break;
+                }
+        EXPECT_GE(first, column) << value;
+        EXPECT_LT(first, column + knob.width) << value;
+    }
+    // A drag along x sets the lever from the pointer's column, kept within its limits.
+    host.commands.clear();
+    host.press(30, 5, layout::kMouseDrag);
+    ASSERT_EQ(host.commands.size(), 1u);
+    EXPECT_EQ(host.commands[0].value, 16384 * 30 / 60);
+    host.commands.clear();
+    host.press(90, 5, layout::kMouseDrag);
+    EXPECT_EQ(host.commands.at(0).value, 16384);
 }
 
 }  // namespace

@@ -636,7 +636,8 @@ TEST_F(WindowsHost, MakesTheGaugesTheBenchMakesAndRunsThemAlike) {
         if (e.path().extension() == ".bmp") fs::copy_file(e.path(), kit / e.path().filename());
     const std::pair<std::string, std::string> made[] = {{"throttle.gauge", "Ostrin.Lark_Throttle.gau"},
                                                         {"mixture.gauge", "Varnel_T8_MIX.gau"},
-                                                        {"fuel_selector.gauge", "Varnel_T8_FSEL.gau"}};
+                                                        {"fuel_selector.gauge", "Varnel_T8_FSEL.gau"},
+                                                        {"sideways.gauge", "Kit_Sideways.gau"}};
     for (const auto& [description, library] : made) {
         const NativeRun windows = nativeRun(lineOf("gaugehost.exe new-gauge kit/" + description));
         const std::string out = (kit / "out" / library).string();
@@ -661,6 +662,12 @@ TEST_F(WindowsHost, MakesTheGaugesTheBenchMakesAndRunsThemAlike) {
         EXPECT_EQ(windows[i].second.find("error:"), std::string::npos) << windows[i].first << "\n" << windows[i].second;
     }
     EXPECT_GT(windows.size(), 200u);
+
+    // A slider moved along x, drawn by Windows where the bench draws it.
+    GaugeHost sideways((kit / "out/Kit_Sideways.gau").string());
+    sideways.start({{layout::kThrottleLeverVariable, 8192}});
+    const Image drawn = readBmp(kResults + "/kit/sideways_8192.bmp");
+    EXPECT_TRUE(drawn.pixels == sideways.draw().pixels) << "the slider moved along x is drawn otherwise under Windows";
 }
 
 // The preview window, worked by the driver under Wine on a virtual display:

@@ -63,9 +63,7 @@ static_assert(offsetof(KitRecords, ranges) == K::iconRanges && offsetof(KitRecor
 static_assert(offsetof(KitRecords, moduleName) == K::moduleName && offsetof(KitRecords, magic) == K::magic);
 static_assert(sizeof(KitAction) == K::action::size && sizeof(KitRanges) == K::ranges::size);
 static_assert(offsetof(KitAction, answer) == K::action::answer && offsetof(KitAction, binding) == K::action::binding);
-static_assert(offsetof(SliderElement, horizontalVar) == K::slot::horizontalVar);
 static_assert(offsetof(SliderElement, horizontalCallback) == K::slot::horizontalCallback);
-static_assert(offsetof(SliderElement, horizontalScale) == K::slot::horizontalScale);
 static_assert(offsetof(IconElement, valueCallback) == K::slot::horizontalCallback);
 
 extern KitRecords kit;

@@ -150,8 +150,9 @@ bool elementKey(Reader& r, Slice key, Slice v) {
         return true;
     }
     if (sameFolded(key, "axis")) {
-        if (sameFolded(v, "y")) return true;
-        return r.fail("a slider moves along y: the hosts draw no slider moved along x");
+        if (sameFolded(v, "y")) return e.axis = K::action::axisY, true;
+        if (sameFolded(v, "x")) return e.axis = K::action::axisX, true;
+        return r.fail("a slider's axis must be x or y");
     }
     if (sameFolded(key, "picture")) {
         e.pictureCount = e.pictureCount ? e.pictureCount : 1;

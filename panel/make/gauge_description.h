@@ -6,7 +6,7 @@
 //               (a command sent whenever the gauge is initialized), failures=yes
 //   [ElementN]  N from 1: kind=still|slider|icon, at=X,Y, resource=, flags=,
 //               failures=yes; a still or a slider picture=FILE; a slider
-//               variable= and scale= (pixels along y a unit, a decimal or A/B);
+//               variable=, scale= (pixels a unit, a decimal or A/B) and axis=y|x (y);
 //               an icon variable= and picture1= ... pictureK=, and either
 //               range1=LO,HI ... rangeK= (picture k for a value in range k) or
 //               none (the value is the picture number)
@@ -49,6 +49,7 @@ struct ElementDescription {
     bool failures = false;
     uint32_t token = 0;
     double scale = 0;
+    uint32_t axis = K::action::axisY;  // a slider's
     PictureName pictures[K::kMaxPictures];
     uint32_t pictureCount = 0;
     struct Range {

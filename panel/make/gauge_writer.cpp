@@ -59,11 +59,13 @@ void fillElement(Made& m, const GaugeDescription& d, uint32_t i) {
     if (!e.failures) m.clearPointer(at + L::element::failureList);
     if (e.kind != Kd::Icon) m.clearPointer(at + K::slot::horizontalCallback);
     if (e.kind == Kd::Slider) {
-        m.word(at + L::slider::verticalVar + L::varBinding::token, e.token);
+        const bool alongX = e.axis == A::axisX;
+        m.word(at + (alongX ? L::slider::horizontalVar : L::slider::verticalVar) + L::varBinding::token, e.token);
         uint64_t bits = 0;
         __builtin_memcpy(&bits, &e.scale, sizeof bits);
-        m.word(at + L::slider::verticalScale, uint32_t(bits));
-        m.word(at + L::slider::verticalScale + 4, uint32_t(bits >> 32));
+        const uint32_t scale = alongX ? L::slider::horizontalScale : L::slider::verticalScale;
+        m.word(at + scale, uint32_t(bits));
+        m.word(at + scale + 4, uint32_t(bits >> 32));
     } else if (e.kind == Kd::Icon) {
         m.word(at + L::icon::valueVar + L::varBinding::token, e.token);
         m.word(at + L::icon::pictureCount, e.pictureCount);
@@ -82,7 +84,9 @@ bool bindingOf(const GaugeDescription& d, uint32_t token, uint32_t& offset) {
     for (uint32_t i = 0; i < d.elementCount; ++i) {
         const ElementDescription& e = d.elements[i];
         if (e.kind == ElementDescription::Kind::Still || e.token != token) continue;
-        const uint32_t var = e.kind == ElementDescription::Kind::Slider ? L::slider::verticalVar : L::icon::valueVar;
+        const uint32_t var = e.kind == ElementDescription::Kind::Icon ? L::icon::valueVar
+                             : e.axis == A::axisX                    ? L::slider::horizontalVar
+                                                                      : L::slider::verticalVar;
         offset = K::slots + i * K::kSlotSize + var + L::varBinding::currentValue;
         return true;
     }
