@@ -156,6 +156,9 @@ void GaugeHost::refreshBindings() {
     forEachElement(gauge_.root, [&](const ElementView& e) {
         if (e.varAddress)
             machine_->write32(e.varAddress + L::varBinding::currentValue, uint32_t(simulation_->get(e.varToken)));
+        if (e.horizontalVarAddress)
+            machine_->write32(e.horizontalVarAddress + L::varBinding::currentValue,
+                              uint32_t(simulation_->get(e.horizontalToken)));
     });
 }
 
@@ -168,7 +171,11 @@ void GaugeHost::setBackgroundSize(int32_t width, int32_t height) {
 void GaugeHost::drawElement(Image& canvas, const ElementView& e) {
     if (e.kind == L::element::kindSlider) {
         const int32_t value = int32_t(machine_->read32(e.varAddress + L::varBinding::currentValue));
-        blit(canvas, e.pictures.front(), e.x, panel::sliderRow(e.y, value, e.verticalScale), true);
+        const int x = e.horizontalVarAddress
+                          ? panel::sliderRow(e.x, int32_t(machine_->read32(e.horizontalVarAddress + L::varBinding::currentValue)),
+                                             e.horizontalScale)
+                          : e.x;
+        blit(canvas, e.pictures.front(), x, panel::sliderRow(e.y, value, e.verticalScale), true);
     } else if (e.kind == L::element::kindIcon) {
         const double k = callValueCallback(e.valueCallback, e.varAddress).st0;
         const int picture = panel::iconPicture(k, uint32_t(e.pictures.size()));

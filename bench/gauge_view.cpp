@@ -110,6 +110,12 @@ ElementView readElement(const RecordReader& r, uint32_t address, int depth, std:
             e.varAddress = address + L::slider::verticalVar;
             e.varToken = r.word(e.varAddress + L::varBinding::token, what);
             e.verticalScale = r.float64(address + L::slider::verticalScale, e.verticalScaleBits, what);
+            e.horizontalToken = r.word(address + L::slider::horizontalVar + L::varBinding::token, what);
+            if (e.horizontalToken) {
+                uint64_t bits = 0;
+                e.horizontalVarAddress = address + L::slider::horizontalVar;
+                e.horizontalScale = r.float64(address + L::slider::horizontalScale, bits, what);
+            }
             e.pictures.push_back(loadPicture(r, e.resourceId, what));
             break;
         case L::element::kindIcon:

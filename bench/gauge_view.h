@@ -22,6 +22,8 @@ struct ElementView {
     uint32_t image = 0;                     // static image: as stored
     uint32_t varAddress = 0, varToken = 0;  // slider: verticalVar; icon: valueVar
     double verticalScale = 0;               // slider
+    uint32_t horizontalVarAddress = 0, horizontalToken = 0;  // slider moved along x (no binding: token 0)
+    double horizontalScale = 0;
     uint64_t verticalScaleBits = 0;
     uint32_t valueCallback = 0, pictureCount = 0;  // icon
     std::vector<uint32_t> failureWords;

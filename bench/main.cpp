@@ -16,6 +16,7 @@
 #include "bench/file_commands.h"
 #include "bench/gauge_host.h"
 #include "bench/gauges_command.h"
+#include "bench/new_gauge_command.h"
 #include "bench/panel_files.h"
 #include "bench/panel_host.h"
 #include "frame/record_layout.h"
@@ -215,6 +216,8 @@ int main(int argc, char** argv) {
     auto* checkCommand = addCheckCommand(app, checkOptions);
     GaugesOptions gaugesOptions;
     auto* gaugesCommand = addGaugesCommand(app, gaugesOptions);
+    NewGaugeOptions newGaugeOptions;
+    auto* newGaugeCommand = addNewGaugeCommand(app, newGaugeOptions);
 
     try {
         app.parse(argc, argv);
@@ -236,6 +239,7 @@ int main(int argc, char** argv) {
         }
         if (*checkCommand) return runCheckCommand(checkOptions);
         if (*gaugesCommand) return runGaugesCommand(gaugesOptions);
+        if (*newGaugeCommand) return runNewGaugeCommand(newGaugeOptions);
         if (*editCommand) return runEdit(file, editOptions.edits(*editCommand), editOptions.dryRun, editOptions.replace);
         if (*installCommand) {
             install.place = place.c_str();

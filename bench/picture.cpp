@@ -49,11 +49,12 @@ Picture decodeDib(const std::vector<uint8_t>& dib, uint32_t resourceId, const st
 void blit(Image& target, const Picture& picture, int x, int y, bool transparentZero) {
     for (int py = 0; py < picture.height; ++py) {
         for (int px = 0; px < picture.width; ++px) {
-            const int tx = x + px, ty = y + py;
+            // In 64 bits: a damaged place near the end of the 32-bit range must clip, not wrap.
+            const int64_t tx = int64_t(x) + px, ty = int64_t(y) + py;
             if (tx < 0 || ty < 0 || tx >= target.width || ty >= target.height) continue;
             const uint8_t index = picture.at(px, py);
             if (transparentZero && index == 0) continue;
-            target.at(tx, ty) = picture.palette[index];
+            target.at(int(tx), int(ty)) = picture.palette[index];
         }
     }
 }

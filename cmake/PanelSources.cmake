@@ -7,4 +7,6 @@ set(PANEL_SOURCES
     ${PROJECT_SOURCE_DIR}/panel/check/panel_check.cpp ${PROJECT_SOURCE_DIR}/panel/check/check_record.cpp
     ${PROJECT_SOURCE_DIR}/panel/check/check_fixes.cpp
     ${PROJECT_SOURCE_DIR}/panel/still/pe_bytes.cpp ${PROJECT_SOURCE_DIR}/panel/still/still_gauge.cpp
-    ${PROJECT_SOURCE_DIR}/panel/still/still_picture.cpp)
+    ${PROJECT_SOURCE_DIR}/panel/still/still_picture.cpp
+    ${PROJECT_SOURCE_DIR}/panel/make/gauge_description.cpp ${PROJECT_SOURCE_DIR}/panel/make/gauge_writer.cpp
+    ${PROJECT_SOURCE_DIR}/panel/make/made_resources.cpp ${PROJECT_SOURCE_DIR}/panel/make/exact_scale.cpp)

@@ -164,6 +164,8 @@ static_assert(offsetof(StaticImageElement, image) == L::staticImage::image);
 static_assert(sizeof(SliderElement) == L::slider::size);
 static_assert(offsetof(SliderElement, verticalVar) == L::slider::verticalVar);
 static_assert(offsetof(SliderElement, verticalScale) == L::slider::verticalScale);
+static_assert(offsetof(SliderElement, horizontalVar) == L::slider::horizontalVar);
+static_assert(offsetof(SliderElement, horizontalScale) == L::slider::horizontalScale);
 static_assert(sizeof(IconElement) == L::icon::size);
 static_assert(offsetof(IconElement, valueVar) == L::icon::valueVar);
 static_assert(offsetof(IconElement, valueCallback) == L::icon::valueCallback);

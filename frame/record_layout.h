@@ -53,6 +53,8 @@ constexpr uint32_t size = 80;
 
 namespace slider {
 constexpr uint32_t verticalVar = 0x68, verticalScale = 0x88;
+// A slider moved along x: zero in our three gauges, used by made ones.
+constexpr uint32_t horizontalVar = 0x3C, horizontalScale = 0x60;
 constexpr uint32_t size = 168;
 }  // namespace slider
 

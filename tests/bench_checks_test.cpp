@@ -191,38 +191,13 @@ namespace {
 // it never crashes and never fails in some third, unexplained way.
 TEST(BenchChecks, DamagedLibrariesAreRefusedOrRunNeverCrash) {
     const auto original = readBytes(kSelector);
-    int refused = 0, faulted = 0, ran = 0;
+    DamageTally tally;
     // Seed 7's copy 654 calls a service with its stack pointer moved off the stack.
-    for (const unsigned seed : {1214u, 7u}) {
-        std::mt19937 random(seed);
-        for (int copy = 0; copy < 1000; ++copy) {
-            auto bytes = original;
-            const int damage = 1 << (random() % 7);
-            for (int i = 0; i < damage; ++i) {
-                const size_t at = random() % 4 ? random() % 0x3000 : random() % bytes.size();
-                bytes[at] = uint8_t(random());
-            }
-            const std::string path = writeTemp("damaged.gau", bytes);
-            try {
-                GaugeHost host(path);
-                host.dllMain(1);
-                host.start({{0x133, int32_t(random() % 5)}});
-                host.draw();
-                host.press(20, 30, layout::kMousePress);
-                host.run(Routine::Kill);
-                ++ran;
-            } catch (const BadFile&) {
-                ++refused;
-            } catch (const GaugeFault&) {
-                ++faulted;
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << "seed " << seed << ", copy " << copy << ": " << e.what();
-            }
-        }
-    }
-    std::cout << "damaged copies: " << ran << " ran, " << refused << " refused, " << faulted << " faulted\n";
-    EXPECT_GT(refused, 0);
-    EXPECT_GT(ran, 0);
+    for (const unsigned seed : {1214u, 7u}) runDamagedCopies(original, seed, 1000, 0x133, tally);
+    std::cout << "damaged copies: " << tally.ran << " ran, " << tally.refused << " refused, " << tally.faulted
+              << " faulted\n";
+    EXPECT_GT(tally.refused, 0);
+    EXPECT_GT(tally.ran, 0);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
+#include <unistd.h>
 
 #include "bench/gauge_host.h"
 #include "bench/panel_files.h"
@@ -13,6 +15,8 @@
 #include "frame/record_layout.h"
 #include "panel/check/gauges_command.h"
 #include "panel/edit/edit_command.h"
+#include "panel/make/kit_template.h"
+#include "panel/make/new_gauge_command.h"
 #include "panel/session/gauge_gallery.h"
 
 namespace {
@@ -35,8 +39,11 @@ BENCHMARK_CAPTURE(LifeCycleAndRender, throttle, kThrottle)->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(LifeCycleAndRender, mixture, kMixture)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LifeCycleAndRender, selector, kSelector)->Unit(benchmark::kMillisecond);
 
-void HandlerCalls(benchmark::State& state, const std::string& path) {
-    bench::GaugeHost host(path);
+std::string madeFrom(const std::string& description);
+
+// `description`: the gauge made from it instead, beside its original.
+void HandlerCalls(benchmark::State& state, const std::string& path, const std::string& description = "") {
+    bench::GaugeHost host(description.empty() ? path : madeFrom(description));
     host.start();
     const uint32_t handler = host.mouseTable()[1].handler;
     int32_t y = 0;
@@ -49,6 +56,9 @@ void HandlerCalls(benchmark::State& state, const std::string& path) {
 BENCHMARK_CAPTURE(HandlerCalls, throttle, kThrottle);
 BENCHMARK_CAPTURE(HandlerCalls, mixture, kMixture);
 BENCHMARK_CAPTURE(HandlerCalls, selector, kSelector);
+BENCHMARK_CAPTURE(HandlerCalls, throttle_made, kThrottle, std::string("throttle.gauge"));
+BENCHMARK_CAPTURE(HandlerCalls, mixture_made, kMixture, std::string("mixture.gauge"));
+BENCHMARK_CAPTURE(HandlerCalls, selector_made, kSelector, std::string("fuel_selector.gauge"));
 
 // One frame of the example panel once it is open: every gauge updated and
 // drawn, and the picture composed with its stretched gauge.
@@ -274,6 +284,83 @@ void GalleryOpen(benchmark::State& state) {
     fs::remove_all(root);
 }
 BENCHMARK(GalleryOpen)->ArgName("faces")->Arg(0)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Gauges made from pictures: making one from its description and pictures
+// (read, judged, filled and laid out, not written), and the frame of a made
+// gauge (its update and drawing) beside its original's.
+struct Kit {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("bench-speed-kit-" + std::to_string(getpid()));
+    Kit() {
+        std::filesystem::create_directories(folder);
+        for (const auto& e : std::filesystem::directory_iterator(EXAMPLE_KIT_DIR))
+            std::filesystem::copy_file(e.path(), folder / e.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        for (const auto& e : std::filesystem::directory_iterator(ARTWORK_DIR))
+            if (e.path().extension() == ".bmp")
+                std::filesystem::copy_file(e.path(), folder / e.path().filename(),
+                                           std::filesystem::copy_options::overwrite_existing);
+    }
+    ~Kit() { std::filesystem::remove_all(folder); }
+    // The library a description makes, written beside it.
+    std::string made(const std::string& description) {
+        const std::string path = (folder / description).string(), out = path.substr(0, path.size() - 6) + ".gau";
+        panel::NewGaugeRequest r;
+        r.description = path.c_str();
+        r.output = out.c_str();
+        r.kit = panel::gaugekit::kKitTemplate;
+        r.kitLength = panel::gaugekit::kKitTemplateLength;
+        bench::PanelFiles files;
+        struct Quiet {
+            void line(const panel::Text&) {}
+        } quiet;
+        panel::Text error;
+        char written[panel::kMaxPathChars];
+        if (panel::runNewGauge(files, quiet, r, written, sizeof written, error)) throw std::runtime_error(error.c_str());
+        return out;
+    }
+};
+Kit& kit() {
+    static Kit k;
+    return k;
+}
+std::string madeFrom(const std::string& description) { return kit().made(description); }
+
+void NewGauge(benchmark::State& state, const std::string& description) {
+    const std::string path = (kit().folder / description).string();
+    panel::NewGaugeRequest r;
+    r.description = path.c_str();
+    r.kit = panel::gaugekit::kKitTemplate;
+    r.kitLength = panel::gaugekit::kKitTemplateLength;
+    bench::PanelFiles files;
+    for (auto _ : state) {
+        panel::MadeGauge made;
+        panel::Text error;
+        if (!panel::makeGauge(files, r, "made.gau", made, error)) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(made.bytes);
+    }
+}
+BENCHMARK_CAPTURE(NewGauge, throttle, std::string("throttle.gauge"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NewGauge, mixture, std::string("mixture.gauge"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NewGauge, selector, std::string("fuel_selector.gauge"))->Unit(benchmark::kMillisecond);
+
+// One frame as a panel runs it: the variable moved, the tree updated, the gauge drawn.
+void GaugeFrame(benchmark::State& state, const std::string& original, const std::string& description, uint32_t token) {
+    bench::GaugeHost host(description.empty() ? original : madeFrom(description));
+    host.start();
+    int32_t v = 0;
+    for (auto _ : state) {
+        host.simulation().set(token, v = (v + 97) % 16384);
+        host.run(bench::Routine::Update);
+        benchmark::DoNotOptimize(host.draw());
+        if (host.calls.size() > 4096) host.calls.clear();
+    }
+}
+BENCHMARK_CAPTURE(GaugeFrame, throttle_original, kThrottle, std::string(), layout::kThrottleLeverVariable);
+BENCHMARK_CAPTURE(GaugeFrame, throttle_made, kThrottle, std::string("throttle.gauge"), layout::kThrottleLeverVariable);
+BENCHMARK_CAPTURE(GaugeFrame, mixture_original, kMixture, std::string(), layout::kMixtureLeverVariable);
+BENCHMARK_CAPTURE(GaugeFrame, mixture_made, kMixture, std::string("mixture.gauge"), layout::kMixtureLeverVariable);
+BENCHMARK_CAPTURE(GaugeFrame, selector_original, kSelector, std::string(), layout::kSelectorVariable);
+BENCHMARK_CAPTURE(GaugeFrame, selector_made, kSelector, std::string("fuel_selector.gauge"), layout::kSelectorVariable);
 
 }  // namespace
 

@@ -9,7 +9,7 @@ set -u
 
 # Bottom first: a folder may include its own files and those of the folders
 # before it, never one after it.
-ORDER="basics still config edit check run session"
+ORDER="basics still config edit make check run session"
 
 panel=${1:-$(dirname "$0")/../panel}
 if [ ! -d "$panel" ]; then

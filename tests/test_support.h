@@ -22,6 +22,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -159,6 +160,42 @@ inline size_t fileOffsetOf(const bench::GaugeHost& host, uint32_t address) {
 }
 
 inline int32_t signedWord(bench::GaugeHost& host, uint32_t address) { return int32_t(host.machine().read32(address)); }
+
+// Randomly damaged copies of a real library: whatever the damage, the bench
+// either runs the gauge or says what is wrong as a bad file or a gauge fault;
+// it never crashes and never fails in some third, unexplained way. Each copy
+// is started with `token` set to a value from 0 to 4, drawn, pressed and killed.
+struct DamageTally {
+    int refused = 0, faulted = 0, ran = 0;
+};
+inline void runDamagedCopies(const std::vector<uint8_t>& original, unsigned seed, int copies, uint32_t token,
+                             DamageTally& tally) {
+    std::mt19937 random(seed);
+    for (int copy = 0; copy < copies; ++copy) {
+        auto bytes = original;
+        const int damage = 1 << (random() % 7);
+        for (int i = 0; i < damage; ++i) {
+            const size_t at = random() % 4 ? random() % 0x3000 : random() % bytes.size();
+            bytes[at] = uint8_t(random());
+        }
+        const std::string path = writeTemp("damaged.gau", bytes);
+        try {
+            bench::GaugeHost host(path);
+            host.dllMain(1);
+            host.start({{token, int32_t(random() % 5)}});
+            host.draw();
+            host.press(20, 30, layout::kMousePress);
+            host.run(panel::Routine::Kill);
+            ++tally.ran;
+        } catch (const bench::BadFile&) {
+            ++tally.refused;
+        } catch (const bench::GaugeFault&) {
+            ++tally.faulted;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "seed " << seed << ", copy " << copy << ": " << e.what();
+        }
+    }
+}
 
 // Runs the gaugebench command; returns its exit status and what it printed.
 struct CommandResult {

@@ -7,6 +7,7 @@
 #include <LIEF/PE.hpp>
 #include <fstream>
 #include <map>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -98,15 +99,16 @@ std::string stagePanels() {
 
 // The bench's answers to the same cases, with each library loaded where
 // Windows loaded it, so that every address compares.
-std::string benchOutput(const std::string& native) {
+std::string benchAnswers(const std::string& casesText, const std::string& native,
+                         const std::function<std::string(const std::string&)>& libraryPath) {
     const auto bases = loadBases(native);
     std::string cases;
     size_t next = 0;
-    for (auto l : lines(readText(kCases))) {
+    for (auto l : lines(casesText)) {
         if (l.rfind("library ", 0) == 0) {
             const auto at = l.find(" rebased");
             const std::string name = l.substr(8, at == std::string::npos ? std::string::npos : at - 8);
-            l = "library " + std::string(GAUGE_DIR) + "/" + name;
+            l = "library " + libraryPath(name);
             if (next < bases.size()) l += " at " + bases[next++];
         }
         if (l.rfind("panel ", 0) == 0) {
@@ -122,6 +124,10 @@ std::string benchOutput(const std::string& native) {
     std::filesystem::create_directories(pictures);
     const auto r = runBench("batch " + file + " --out " + pictures.string());
     return r.output;
+}
+
+std::string benchOutput(const std::string& native) {
+    return benchAnswers(readText(kCases), native, [](const std::string& name) { return std::string(GAUGE_DIR) + "/" + name; });
 }
 
 // Every file under `windows` is the one under `bench` of its name, byte for
@@ -649,6 +655,55 @@ TEST_F(WindowsHost, CommandsAnswerAsTheBenchCommands) {
     host.start({{0x82, 8192}});
     const Image bench = host.draw(), windows = readBmp(kResults + "/render_cli.bmp");
     EXPECT_TRUE(windows.pixels == bench.pixels) << "render -o under Windows differs from the bench";
+}
+
+// Gauges made from pictures: gaugehost's new-gauge writes the bench's bytes
+// and words for each of the kit's descriptions, leaves a library that already
+// holds them alone, and the made libraries answer our cases under Windows as
+// the bench's own made libraries answer them.
+TEST_F(WindowsHost, MakesTheGaugesTheBenchMakesAndRunsThemAlike) {
+    namespace fs = std::filesystem;
+    const fs::path kit = temporary("gauge-kit");
+    fs::remove_all(kit);
+    fs::create_directories(kit / "out");
+    for (const auto& e : fs::directory_iterator(fs::path(TESTS_DIR) / "../examples/kit"))
+        fs::copy_file(e.path(), kit / e.path().filename());
+    for (const auto& e : fs::directory_iterator(ARTWORK_DIR))
+        if (e.path().extension() == ".bmp") fs::copy_file(e.path(), kit / e.path().filename());
+    const std::pair<std::string, std::string> made[] = {{"throttle.gauge", "Ostrin.Lark_Throttle.gau"},
+                                                        {"mixture.gauge", "Varnel_T8_MIX.gau"},
+                                                        {"fuel_selector.gauge", "Varnel_T8_FSEL.gau"},
+                                                        {"sideways.gauge", "Kit_Sideways.gau"}};
+    for (const auto& [description, library] : made) {
+        const NativeRun windows = nativeRun(lineOf("gaugehost.exe new-gauge kit/" + description));
+        const std::string out = (kit / "out" / library).string();
+        const CommandResult bench = runBench("new-gauge " + (kit / description).string() + " -o " + out);
+        EXPECT_EQ(windows.status, bench.status) << windows.err;
+        EXPECT_EQ(windows.out, std::regex_replace(bench.output, std::regex(kit.string() + "/out"), "out/kit"));
+        EXPECT_TRUE(readText(kResults + "/kit/" + library) == readText(out)) << library << " differs between the hosts";
+    }
+    const NativeRun again = nativeRun(lineOf("gaugehost.exe new-gauge kit/throttle.gauge") + 3);
+    EXPECT_EQ(again.out, "out/kit/Ostrin.Lark_Throttle.gau already holds gauge Ostrin.Lark_Throttle.gau as made; "
+                         "nothing written\n");
+
+    const NativeRun batch = nativeRun(lineOf("gaugehost.exe batch out/kit_cases.txt"));
+    const Answers windows = byCase(batch.out),
+                  bench = byCase(benchAnswers(readText(kResults + "/kit_cases.txt"), batch.out,
+                                              [&](const std::string& name) {
+                                                  return (kit / "out" / fs::path(name).filename()).string();
+                                              }));
+    ASSERT_EQ(windows.size(), bench.size()) << "the hosts answered a different number of cases";
+    for (size_t i = 0; i < windows.size(); ++i) {
+        EXPECT_EQ(windows[i].second, bench[i].second) << "case " << i + 1 << ": " << windows[i].first;
+        EXPECT_EQ(windows[i].second.find("error:"), std::string::npos) << windows[i].first << "\n" << windows[i].second;
+    }
+    EXPECT_GT(windows.size(), 200u);
+
+    // A slider moved along x, drawn by Windows where the bench draws it.
+    GaugeHost sideways((kit / "out/Kit_Sideways.gau").string());
+    sideways.start({{layout::kThrottleLeverVariable, 8192}});
+    const Image drawn = readBmp(kResults + "/kit/sideways_8192.bmp");
+    EXPECT_TRUE(drawn.pixels == sideways.draw().pixels) << "the slider moved along x is drawn otherwise under Windows";
 }
 
 // The preview window, worked by the driver under Wine on a virtual display:

@@ -6,6 +6,8 @@
 #include "panel/edit/edit_options.h"
 #include "panel/edit/install_command.h"
 #include "panel/edit/new_panel_command.h"
+#include "panel/make/kit_template.h"
+#include "panel/make/new_gauge_command.h"
 #include "panel/basics/statuses.h"
 #include "winhost/command_options.h"
 #include "winhost/native_files.h"
@@ -204,4 +206,52 @@ int runGaugesCommand(int argc, char** argv, int (*usage)(const char*)) {
     Text error;
     const int status = panel::runGauges(*host, out, r, error);
     return status == panel::kUnusableFile ? refused(error) : status;
+}
+
+// new-gauge DESCRIPTION.gauge [-o OUT.gau] [--install PANEL.cfg --at X,Y [--window N] [--gauges DIR] [--replace]]
+int runNewGaugeCommand(int argc, char** argv, int (*usage)(const char*)) {
+    if (argc < 3) return usage("new-gauge needs a description (NAME.gauge)");
+    panel::NewGaugeRequest r;
+    r.description = argv[2];
+    r.kit = panel::gaugekit::kKitTemplate;
+    r.kitLength = panel::gaugekit::kKitTemplateLength;
+    panel::InstallRequest install;
+    const char* panelFile = nullptr;
+    const char* gauges = nullptr;
+    int64_t window = install.window;
+    const CommandOption options[] = {
+        {.name = "-o", .text = &r.output},
+        {.name = "--output", .text = &r.output},
+        {.name = "--install", .text = &panelFile},
+        {.name = "--at", .text = &install.place},
+        {.name = "--window", .number = &window, .least = 0, .most = 99},
+        {.name = "--gauges", .text = &gauges},
+        {.name = "--replace", .flag = &install.replace},
+    };
+    if (const int wrong = readOptions(argc, argv, 3, "new-gauge", options, usage)) return wrong;
+    if (panelFile && !*install.place) return usage("new-gauge --install needs --at X,Y");
+    if (!panelFile && (*install.place || gauges || install.replace || window))
+        return usage("new-gauge takes --at, --window, --gauges and --replace only with --install");
+    NativeFiles files;
+    ConsoleLines out;
+    Text error;
+    char written[MAX_PATH] = {};
+    if (const int status = panel::runNewGauge(files, out, r, written, sizeof written, error)) return refused(error);
+    if (!panelFile) return panel::kDone;
+    install.library = written;
+    install.window = int(window);
+    char path[MAX_PATH] = {}, gaugesPath[MAX_PATH] = {};
+    fullPath(panelFile, path, sizeof path);
+    if (gauges) fullPath(gauges, gaugesPath, sizeof gaugesPath);
+    size_t length = 0;
+    Text why;
+    char* text = readPanelFile(panelFile, length, why);
+    if (!text) return refused(why);
+    install.configPath = path;
+    install.text = text;
+    install.length = length;
+    install.gaugesFolder = gauges ? gaugesPath : nullptr;
+    const int status = panel::runInstall(files, out, install, error);
+    rt::release(text);
+    return status ? refused(error) : panel::kDone;
 }

@@ -12,3 +12,4 @@ int runInstallCommand(int argc, char** argv, int (*usage)(const char*));
 int runNewPanelCommand(int argc, char** argv, int (*usage)(const char*));
 int runCheckCommand(int argc, char** argv, int (*usage)(const char*));
 int runGaugesCommand(int argc, char** argv, int (*usage)(const char*));
+int runNewGaugeCommand(int argc, char** argv, int (*usage)(const char*));  // a library made from a description

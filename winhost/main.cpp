@@ -43,6 +43,8 @@ const char kUsage[] =
     "                                               (--as: a copy under that name, to place a gauge twice)\n"
     "  new-panel FOLDER --background PICTURE.bmp [--title TEXT]\n"
     "                                               begin a panel.cfg in FOLDER, one window the picture's size\n"
+    "  new-gauge DESCRIPTION.gauge [-o OUT.gau] [--install PANEL.cfg --at X,Y [--window N] [--gauges DIR]\n"
+    "          [--replace]]                         make a gauge library from a description and its pictures\n"
     "  check PANEL.cfg [--gauges DIR] [--fix] [--dry-run] [--each]\n"
     "                                               every fault of the file the simulator is silent about;\n"
     "                                               --fix makes the safe fixes, keeping a backup\n"
@@ -239,6 +241,7 @@ int hostMain(int argc, char** argv) {
     if (panel::sameText(command, "edit")) return runEditCommand(argc, argv, usage);
     if (panel::sameText(command, "install")) return runInstallCommand(argc, argv, usage);
     if (panel::sameText(command, "new-panel")) return runNewPanelCommand(argc, argv, usage);
+    if (panel::sameText(command, "new-gauge")) return runNewGaugeCommand(argc, argv, usage);
     if (panel::sameText(command, "check")) return runCheckCommand(argc, argv, usage);
     if (panel::sameText(command, "gauges")) return runGaugesCommand(argc, argv, usage);
     if (argc < 3) return usage("the command needs a library file");

@@ -262,9 +262,12 @@ bool NativeHost::callExport(const char* name, const uint32_t* args, uint32_t arg
 }
 
 void NativeHost::refreshBindings() {
-    for (int i = 0; i < elementCount_; ++i)
-        if (elements_[i].varAddress)
-            *at<int32_t>(elements_[i].varAddress + L::varBinding::currentValue) = variables_->get(elements_[i].varToken);
+    for (int i = 0; i < elementCount_; ++i) {
+        const Element& e = elements_[i];
+        if (e.varAddress) *at<int32_t>(e.varAddress + L::varBinding::currentValue) = variables_->get(e.varToken);
+        if (e.horizontalVarAddress)
+            *at<int32_t>(e.horizontalVarAddress + L::varBinding::currentValue) = variables_->get(e.horizontalToken);
+    }
 }
 
 // ---- The services ---------------------------------------------------------------

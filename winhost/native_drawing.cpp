@@ -15,10 +15,13 @@ using native::at;
 
 bool NativeHost::drawElement(HDC canvas, HDC source, int index) {
     const Element& e = elements_[index];
-    int picture = -1, y = e.y;
+    int picture = -1, x = e.x, y = e.y;
     if (e.kind == L::element::kindSlider) {
         picture = e.firstPicture;
         y = panel::sliderRow(e.y, *at<const int32_t>(e.varAddress + L::varBinding::currentValue), e.verticalScale);
+        if (e.horizontalVarAddress)
+            x = panel::sliderRow(e.x, *at<const int32_t>(e.horizontalVarAddress + L::varBinding::currentValue),
+                                 e.horizontalScale);
     } else if (e.kind == L::element::kindIcon) {
         double result = 0;
         if (!callValueCallback(e, panel::kDefaultControlWord, result)) return false;
@@ -30,9 +33,9 @@ bool NativeHost::drawElement(HDC canvas, HDC source, int index) {
         // pixels, then the picture (black at index 0) is painted in.
         const Picture& p = pictures_[picture];
         SelectObject(source, p.mask);
-        BitBlt(canvas, e.x, y, p.width, p.height, source, 0, 0, SRCAND);
+        BitBlt(canvas, x, y, p.width, p.height, source, 0, 0, SRCAND);
         SelectObject(source, p.bitmap);
-        BitBlt(canvas, e.x, y, p.width, p.height, source, 0, 0, SRCPAINT);
+        BitBlt(canvas, x, y, p.width, p.height, source, 0, 0, SRCPAINT);
     }
     for (int i = index + 1; i < elementCount_; ++i)
         if (elements_[i].parent == index && !drawElement(canvas, source, i)) return false;

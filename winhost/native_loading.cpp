@@ -272,6 +272,11 @@ bool NativeHost::readElement(uint32_t address, int depth, int parent) {
         e.varToken = *at<const uint32_t>(e.varAddress + L::varBinding::token);
         memcpy(&e.scaleBits, at<const void>(address + L::slider::verticalScale), 8);
         memcpy(&e.verticalScale, &e.scaleBits, 8);
+        e.horizontalToken = *at<const uint32_t>(address + L::slider::horizontalVar + L::varBinding::token);
+        if (e.horizontalToken) {
+            e.horizontalVarAddress = address + L::slider::horizontalVar;
+            memcpy(&e.horizontalScale, at<const void>(address + L::slider::horizontalScale), 8);
+        }
     } else if (e.kind == L::element::kindIcon) {
         if (!inImage(address, L::icon::size)) return badFile(why.str("has an icon element outside the library"));
         e.varAddress = address + L::icon::valueVar;

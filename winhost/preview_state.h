@@ -82,6 +82,10 @@ void openPath(PreviewWindow& w, const char* path, bool asked = false);
 // the one above hands it the window's --gauges.
 void openPath(PreviewWindow& w, const char* path, bool asked, const char* gauges);
 void closeWindow(PreviewWindow& w);   // File > Exit, and the close box
+// new_gauge_window.cpp: File > New gauge... and File > Reload gauge.
+void newGaugeByDialog(PreviewWindow& w);
+void reloadGauge(PreviewWindow& w);
+bool madeGaugeShown(PreviewWindow& w);  // the window shows the gauge it last made
 void setZoom(PreviewWindow& w, int zoom);
 void toggleLayout(PreviewWindow& w);  // View > Layout
 void toggleStill(PreviewWindow& w);   // View > Still pictures

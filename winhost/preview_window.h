@@ -13,7 +13,7 @@ constexpr const char* kViewClass = "GaugehostView";          // the picture, ins
 constexpr const char* kViewportClass = "GaugehostViewport";  // the room that scrolls it
 constexpr int kIdViewport = 90, kIdView = 100, kIdTrackFirst = 200, kIdReadoutFirst = 300, kIdLabelFirst = 350, kIdLog = 400,
               kIdStatus = 450;
-constexpr int kMenuOpen = 1001, kMenuExit = 1002, kMenuSave = 1003, kMenuNewPanel = 1004, kMenuZoomFirst = 1011, kMenuZoomIn = 1021,
+constexpr int kMenuOpen = 1001, kMenuExit = 1002, kMenuSave = 1003, kMenuNewPanel = 1004, kMenuNewGauge = 1005, kMenuReloadGauge = 1006, kMenuZoomFirst = 1011, kMenuZoomIn = 1021,
               kMenuZoomOut = 1022, kMenuLayout = 1031, kMenuStill = 1032, kMenuCopyLine = 1041, kMenuUndo = 1042, kMenuRedo = 1043,
               kMenuRemove = 1044, kMenuAdd = 1045, kMenuNewWindow = 1051,
               kMenuWindowProperties = 1052, kMenuRemoveWindow = 1053, kMenuImportWindow = 1054, kMenuCheck = 1061, kMenuFix = 1062,

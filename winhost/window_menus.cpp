@@ -74,6 +74,8 @@ constexpr Action kActions[] = {
     // id                popup  text                               enabled    checked      run           keys
     {kMenuOpen,          kFile, "&Open gauge or panel...\tCtrl+O", nullptr,   nullptr,     openByDialog, {ctrl('O')}},
     {kMenuNewPanel,      kFile, "&New panel...",                   nullptr,   nullptr,     newPanelByDialog, {}},
+    {kMenuNewGauge,      kFile, "New &gauge...",                   nullptr,   nullptr,     newGaugeByDialog, {}},
+    {kMenuReloadGauge,   kFile, "&Reload gauge\tF5",               madeGaugeShown, nullptr, reloadGauge,   {key(VK_F5)}},
     {kMenuSave,          kFile, "&Save\tCtrl+S",                   unsaved,   nullptr,     saveEdits,    {ctrl('S')}},
     separator(kFile),
     {kMenuExit,          kFile, "E&xit",                           nullptr,   nullptr,     closeWindow,  {}},

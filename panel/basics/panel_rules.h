@@ -155,7 +155,8 @@ struct Variables {
 constexpr int roundHalfAway(double v) { return v < 0 ? -int(-v + 0.5) : int(v + 0.5); }
 
 // The row of a slider's top edge: its position moved by value x scale, the
-// shift rounded to the nearest whole pixel, halves away from zero.
+// shift rounded to the nearest whole pixel, halves away from zero. A slider
+// moved along x takes its column by the same rule.
 constexpr int sliderRow(int32_t positionY, int32_t value, double verticalScale) {
     return roundHalfAway(double(positionY) + double(value) * verticalScale);
 }

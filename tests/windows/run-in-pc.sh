@@ -82,6 +82,14 @@ mkdir -p "$windows/other" "$windows/newpanel"
 cp "$here/../../examples/panel/panel.cfg" "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_MIX.gau" \
     "$win32_out/Varnel_T8_FSEL.gau" "$windows/other/"
 cp "$artwork/selector_background.bmp" "$windows/other/panel_background.bmp"
+# Gauges made from pictures: the kit's descriptions with their pictures, made
+# into out/kit, then run through the cases of ours (out/kit_cases.txt: the
+# libraries named in out/kit, the panels left out), so that the answers and
+# the made bytes come back to be compared with the bench's.
+mkdir -p "$stage/kit" "$stage/out/kit/pictures"
+cp "$here/../../examples/kit/"*.gauge "$artwork"/throttle_*.bmp "$artwork"/mixture_*.bmp "$artwork"/selector_*.bmp \
+    "$stage/kit/"
+sed -e 's|^library |library out/kit/|' -e '/^panel /d' "$here/cases.txt" > "$stage/out/kit_cases.txt"
 "$damager" 20261214 "$damaged_copies" "$stage" "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_MIX.gau" \
     "$win32_out/Varnel_T8_FSEL.gau" > "$stage/damage.txt"
 commands="$stage/commands.txt"
@@ -111,7 +119,7 @@ rm -rf "$results"
 export GAUGE_WINVM_LIMIT=${GAUGE_WINVM_LIMIT:-1800}
 status=0
 "$here/../../tools/winvm/run-shards.sh" "$results" "$commands" "$stage"/*.exe "$stage"/cases.txt "$stage"/*.gau \
-    "$stage/sim" "$stage/odd" "$stage/out" || status=$?
+    "$stage/sim" "$stage/odd" "$stage/kit" "$stage/out" || status=$?
 took=$(( $(date +%s) - start ))
 [ -d "$results" ] || exit $status
 cp "$commands" "$stage/damage.txt" "$results/"
