@@ -47,7 +47,9 @@ bool madeGaugeShown(PreviewWindow& w) {
 void newGaugeByDialog(PreviewWindow& w) {
     char description[MAX_PATH], full[MAX_PATH] = {};
     if (!askForFile(w.main, description, sizeof description,
-                    "Gauge descriptions (*.gauge)\0*.gauge\0All files (*.*)\0*.*\0", "Make a gauge from a description"))
+                    {.filter = "Gauge descriptions (*.gauge)\0*.gauge\0All files (*.*)\0*.*\0",
+                     .title = "Make a gauge from a description",
+                     .keepsFolder = false}))
         return;
     if (!mayLeave(w)) return;
     fullPath(description, full, sizeof full);
