@@ -842,6 +842,12 @@ struct WindowReplay {
         }
         message.reset();
     }
+    // A step the window does without a box, or refuses with one ("WORD refused").
+    void expectDone(bool done, bool refused, const char* what) {
+        if (refused) return expectSaid(!done, session->failure(), what);
+        expectAsked(false, "", what);
+        EXPECT_TRUE(done) << session->failure();
+    }
     std::string saveQuestion() {
         panel::Text t;
         session->saveQuestion(t);
@@ -975,13 +981,7 @@ struct WindowReplay {
         } else if (verb == "import-window") {
             EXPECT_TRUE(s->importWindow((root + "/" + arg).c_str(), second(step))) << s->failure();
         } else if (verb == "fix") {  // "fix", or "fix refused" once its message box is answered
-            const bool fixed = s->fix();
-            if (arg == "refused") {
-                expectSaid(!fixed, s->failure(), "the fix");
-            } else {
-                expectAsked(false, "", "the fix");
-                EXPECT_TRUE(fixed) << s->failure();
-            }
+            expectDone(s->fix(), arg == "refused", "the fix");
         } else if (verb == "check") {
             s->check();
         } else if (verb == "dblclick") {
@@ -991,13 +991,7 @@ struct WindowReplay {
         } else if (verb == "undo" || verb == "redo") {
             verb == "undo" ? s->undo() : s->redo();
         } else if (verb == "save") {  // "save", or "save refused" once its message box is answered
-            const bool saved = s->save();
-            if (arg == "refused") {
-                expectSaid(!saved, s->failure(), "the save");
-            } else {
-                expectAsked(false, "", "the save");
-                EXPECT_TRUE(saved) << s->failure();
-            }
+            expectDone(s->save(), arg == "refused", "the save");
             ++saves;
         } else if (verb == "modify") {
             std::ofstream(root + "/" + arg, std::ios::binary | std::ios::app) << "; changed by someone else\r\n";
