@@ -850,7 +850,7 @@ struct WindowReplay {
     }
     std::string saveQuestion() {
         panel::Text t;
-        session->saveQuestion(t);
+        if (session) session->saveQuestion(t);
         return t.c_str();
     }
     bool unsaved() const { return opened && session && session->unsaved(); }
@@ -882,7 +882,7 @@ struct WindowReplay {
             }
             answeredAtClose = answeredAtClose || arg != "cancel";
         } else if (step == "no question") {  // the driver waited for the save question and none came
-            expectAsked(unsaved(), unsaved() ? saveQuestion() : "", "unsaved edits are lost");
+            expectAsked(unsaved(), saveQuestion(), "unsaved edits are lost");
             answeredAtClose = true;
         } else if (verb == "panel") {
             ASSERT_TRUE(startSession(rest)) << (opened ? session->failure() : refused);
@@ -958,7 +958,7 @@ struct WindowReplay {
             s->removeWindow();
         } else if (verb == "new-panel") {
             // File > New panel...: new-panel's files and lines, then the panel opened in the same window.
-            expectAsked(unsaved(), unsaved() ? saveQuestion() : "", "the panel is left for a new one");
+            expectAsked(unsaved(), saveQuestion(), "the panel is left for a new one");
             std::istringstream d(rest);
             std::string picture, folder;
             d >> picture >> folder;
@@ -1057,7 +1057,7 @@ struct WindowReplay {
             ++logs;
         } else if (verb == "closed") {
             EXPECT_EQ(arg, "0") << "the window did not end cleanly";
-            if (!answeredAtClose) expectAsked(unsaved(), unsaved() ? saveQuestion() : "", "the window closes");
+            if (!answeredAtClose) expectAsked(unsaved(), saveQuestion(), "the window closes");
             answeredAtClose = false;
         } else {
             ADD_FAILURE() << "the step word \"" << verb << "\" is not one the replay knows";
