@@ -10,10 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
 const std::string kAlias = "[fltsim]\r\nalias=Other\\panel\r\n";
 const std::string kTheirs = "[Window Titles]\r\nWindow00=Main\r\n\r\n[Window00]\r\ngauge00=Varnel_T8_MIX, 0, 0\r\n";
 

@@ -23,10 +23,6 @@ struct Checked {
 
 fs::path freshFolder(const std::string& name) { return emptyFolder("gauge-check", name); }
 
-void writeFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
 template <class Files = bench::PanelHost>
 Checked check(const fs::path& cfg, const std::string& gauges, bool fix, bool dryRun = false, Files* host = nullptr) {
     const std::string text = readFile(cfg), path = cfg.string();

@@ -80,6 +80,20 @@ inline Edited applied(const std::string& text, const std::vector<panel::PanelEdi
     return e;
 }
 
+// One edit of the file at `path` (read as `text`) run as the edit command
+// runs it, through `files`: its status, its lines in `out`.
+template <class Files>
+int runOneEdit(Files& files, Collect& out, const std::string& path, const std::string& text, const panel::PanelEdit& e,
+               panel::Text& error) {
+    panel::EditRequest r;
+    r.path = path.c_str();
+    r.text = text.data();
+    r.length = text.size();
+    r.edits = &e;
+    r.count = 1;
+    return panel::runEdit(files, out, r, error);
+}
+
 // Edits on a damaged copy, as outside input: refused with "nothing written",
 // or bytes the reader reads again. True when they applied.
 inline bool appliedAndReadAgain(const std::string& text, const std::vector<panel::PanelEdit>& edits,

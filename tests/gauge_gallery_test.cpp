@@ -10,6 +10,7 @@
 #include "bench/panel_host.h"
 #include "edit_support.h"
 #include "panel/session/window_session.h"
+#include "session_support.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -17,10 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Session = panel::WindowSession<bench::PanelHost, bench::BatchHost, bench::PanelHost>;
 using Gallery = panel::GaugeGallery<bench::PanelHost>;
-
-void writeFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 // The example panel where a simulator keeps an aircraft's panel: the
 // throttle and the selector in the Gauges folder with a library of two
@@ -41,17 +39,6 @@ fs::path stageExample(const fs::path& root) {
     fs::copy_file(fixture("still_other_kinds"), panelDir / "Other.gau");
     return panelDir / "panel.cfg";
 }
-
-struct Window {
-    std::string log;
-    bench::PanelHost host{&log};
-    Session s{host, host};
-
-    explicit Window(const fs::path& cfg) {
-        const std::string text = readFile(cfg);
-        EXPECT_TRUE(s.open(cfg.string().c_str(), nullptr, text.data(), text.size())) << s.failure();
-    }
-};
 
 // The gallery's items as the list shows them, a '*' after a placed one.
 std::vector<std::string> items(Gallery& g) {

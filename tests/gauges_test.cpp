@@ -20,23 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeFile(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-// The bench's host, the sheet kept in memory as well as saved.
-struct SheetHost : bench::PanelHost {
-    std::vector<uint32_t> sheet;
-    int32_t width = 0, height = 0;
-    bool savePicture(const panel::Canvas& c, int zoom, const char* path, panel::Text& why) {
-        sheet.assign(c.pixels, c.pixels + size_t(c.width) * size_t(c.height));
-        width = c.width;
-        height = c.height;
-        return bench::PanelHost::savePicture(c, zoom, path, why);
-    }
-};
-
 struct Listed {
     int status = 0;
     std::string output, error;

@@ -8,31 +8,13 @@
 #include "edit_support.h"
 #include "failing_files.h"
 #include "panel/check/gauges_command.h"
-#include "panel/session/window_session.h"
+#include "session_support.h"
 #include "test_support.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
 
 namespace {
-
-using Session = panel::WindowSession<bench::PanelHost, bench::BatchHost, bench::PanelHost>;
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-// The panel window on a file, as a builder opens it.
-struct Window {
-    std::string log;
-    bench::PanelHost host{&log};
-    Session s{host, host};
-    explicit Window(const fs::path& cfg) {
-        const std::string text = readFile(cfg);
-        EXPECT_TRUE(s.open(cfg.string().c_str(), nullptr, text.data(), text.size())) << s.failure();
-    }
-};
 
 // A panel to import into and another aircraft's panel to import from, where
 // a simulator keeps them: SIM/Aircraft/Target/panel and SIM/Aircraft/Other/panel,
@@ -50,6 +32,28 @@ struct Aircraft {
     }
     CommandResult edit(const std::string& options) const { return runBench("edit " + target.string() + " " + options); }
     std::string from(int window) const { return other.string() + ":" + (window < 10 ? "0" : "") + std::to_string(window); }
+
+    // The other panel's window `window` refused by the command and by the
+    // window, each in one sentence (`why`, after the other panel's path),
+    // and nothing written by either.
+    void expectImportRefused(int window, const std::string& why) const {
+        const auto before = treeOf(root);
+        const CommandResult r = edit("--import-window " + from(window));
+        EXPECT_EQ(r.status, panel::kUnusableFile) << r.output;
+        EXPECT_EQ(r.output, "gaugebench: panel.cfg: --import-window " + from(window) + ": " + other.string() + why +
+                                "; nothing written\n");
+        EXPECT_TRUE(treeOf(root) == before) << r.output;
+
+        Window w(target);
+        const int windows = w.s.windowCount();
+        EXPECT_FALSE(w.s.importWindow(other.string().c_str(), window));
+        EXPECT_EQ(std::string(w.s.failure()), "panel.cfg: --import-window " + from(window) + ": " + other.string() + why +
+                                                  "; nothing written");
+        EXPECT_EQ(w.s.windowCount(), windows);
+        EXPECT_FALSE(w.s.unsaved());
+        EXPECT_TRUE(w.s.save()) << w.s.failure();
+        EXPECT_TRUE(treeOf(root) == before) << "the window wrote after a refused import";
+    }
 };
 
 }  // namespace
@@ -59,16 +63,6 @@ struct Aircraft {
 // its cells are worked out here from the sheet's stated measures (16 columns,
 // 96-pixel faces, three caption lines, 4-pixel gaps), not by the sheet's code.
 TEST(HeldRules, TheContactSheetHasARowForTheLibrariesPastTheLastFullOne) {
-    struct SheetHost : bench::PanelHost {
-        std::vector<uint32_t> pixels;
-        int32_t width = 0, height = 0;
-        bool savePicture(const panel::Canvas& c, int zoom, const char* path, panel::Text& why) {
-            pixels.assign(c.pixels, c.pixels + size_t(c.width) * size_t(c.height));
-            width = c.width;
-            height = c.height;
-            return bench::PanelHost::savePicture(c, zoom, path, why);
-        }
-    };
     const int32_t cellWidth = 96 + 4, cellHeight = 96 + 2 + 6 * 3 + 4;
     for (const int libraries : {5, 16, 17, 31, 33}) {
         SCOPED_TRACE(std::to_string(libraries) + " libraries");
@@ -94,7 +88,7 @@ TEST(HeldRules, TheContactSheetHasARowForTheLibrariesPastTheLastFullOne) {
             int face = 0;
             for (int32_t dy = 0; dy < 96; ++dy)
                 for (int32_t dx = 0; dx < 96; ++dx)
-                    face += host.pixels[size_t(y + dy) * size_t(host.width) + size_t(x + dx)] != panel::ContactSheet::kBackground;
+                    face += host.sheet[size_t(y + dy) * size_t(host.width) + size_t(x + dx)] != panel::ContactSheet::kBackground;
             EXPECT_GT(face, 47 * 76 / 2) << "cell " << i << " holds no face";
         }
     }
@@ -113,18 +107,12 @@ TEST(HeldRules, AnImportFailingMidwayLeavesTheLibrariesThatWereThere) {
         const Aircraft a("failing", "[Window00]\r\nfile=main.bmp\r\n", other);
         writeFile(a.other.parent_path() / "Varnel_T8_FSEL.gau", readFile(kSelector));
         const auto before = treeOf(a.root);
-        const std::string path = a.target.string(), argument = a.from(1), text = readFile(a.target);
-        const panel::PanelEdit e = edit(panel::EditKind::ImportWindow, argument.c_str());
-        panel::EditRequest r;
-        r.path = path.c_str();
-        r.text = text.data();
-        r.length = text.size();
-        r.edits = &e;
-        r.count = 1;
+        const std::string argument = a.from(1);
         FailingFiles files(n);
         Collect out;
         panel::Text error;
-        const int status = panel::runEdit(files, out, r, error);
+        const int status = runOneEdit(files, out, a.target.string(), readFile(a.target),
+                                      edit(panel::EditKind::ImportWindow, argument.c_str()), error);
         if (status == panel::kDone) {
             writes = n - 1;
             EXPECT_TRUE(fs::exists(a.root / "sim/Gauges/Varnel_T8_FSEL.gau")) << out.text;
@@ -254,22 +242,7 @@ TEST(HeldRules, ALibraryPlacedOnlyInALaterWindowIsMarkedPlacedAndPlaceAsks) {
 TEST(HeldRules, AnImportOfAnAliasOfTheEditedPanelIsRefused) {
     const Aircraft a("alias", "[Window00]\r\nsize_mm=64,64\r\ngauge00=Varnel_T8_MIX, 1, 1\r\n",
                      "[fltsim]\r\nalias=Target\\panel\r\n");
-    const auto before = treeOf(a.root);
-    const CommandResult r = a.edit("--import-window " + a.from(0));
-    EXPECT_EQ(r.status, panel::kUnusableFile) << r.output;
-    EXPECT_NE(r.output.find(a.from(0) + ": " + a.other.string() + " is an alias of the panel being edited; nothing written"),
-              std::string::npos)
-        << r.output;
-    EXPECT_NE(r.output.find("nothing written"), std::string::npos) << r.output;
-    EXPECT_TRUE(treeOf(a.root) == before) << r.output;
-
-    Window w(a.target);
-    EXPECT_FALSE(w.s.importWindow(a.other.string().c_str(), 0));
-    EXPECT_NE(std::string(w.s.failure()).find(" is an alias of the panel being edited"), std::string::npos) << w.s.failure();
-    EXPECT_EQ(w.s.windowCount(), 1);
-    EXPECT_FALSE(w.s.unsaved());
-    EXPECT_TRUE(w.s.save());
-    EXPECT_TRUE(treeOf(a.root) == before);
+    a.expectImportRefused(0, " is an alias of the panel being edited");
 }
 
 // Window NN is one of the other panel's only while it has that many: the one
@@ -278,19 +251,7 @@ TEST(HeldRules, AnImportOfAnAliasOfTheEditedPanelIsRefused) {
 TEST(HeldRules, AnImportOfTheWindowPastTheOtherPanelsLastIsRefused) {
     const Aircraft a("past", "[Window00]\r\nsize_mm=64,64\r\n",
                      "[Window00]\r\nsize_mm=10,10\r\n[Window01]\r\nsize_mm=20,20\r\n[Window02]\r\nsize_mm=30,30\r\n");
-    const auto before = treeOf(a.root);
-    const CommandResult past = a.edit("--import-window " + a.from(3));
-    EXPECT_EQ(past.status, panel::kUnusableFile) << past.output;
-    EXPECT_NE(past.output.find(a.from(3) + ": " + a.other.string() + " has no window 03 (it has 3 windows)"), std::string::npos)
-        << past.output;
-    EXPECT_TRUE(treeOf(a.root) == before) << past.output;
-
-    Window w(a.target);
-    EXPECT_FALSE(w.s.importWindow(a.other.string().c_str(), 3));
-    EXPECT_NE(std::string(w.s.failure()).find(" has no window 03 (it has 3 windows)"), std::string::npos) << w.s.failure();
-    EXPECT_EQ(w.s.windowCount(), 1);
-    EXPECT_FALSE(w.s.unsaved());
-
+    a.expectImportRefused(3, " has no window 03 (it has 3 windows)");
     const CommandResult last = a.edit("--import-window " + a.from(2));
     EXPECT_EQ(last.status, 0) << last.output;
     EXPECT_NE(readFile(a.target).find("[Window01]\r\nsize_mm=30,30"), std::string::npos) << readFile(a.target);

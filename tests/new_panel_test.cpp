@@ -20,10 +20,6 @@ namespace {
 
 fs::path freshFolder(const std::string& name) { return emptyFolder("gauge-new-panel", name); }
 
-void writeFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
 const std::string kArtwork = std::string(ARTWORK_DIR) + "/panel_background.bmp";  // 360 x 200, 8 bits a pixel
 
 // What the builder's guide says a main panel is, around a picture of that name and size.

@@ -19,7 +19,6 @@ namespace {
 
 using K = panel::EditKind;
 
-
 // ---- The editor ---------------------------------------------------------------
 
 TEST(PanelEditor, ChangesOnlyTheBytesEachEditMust) {
@@ -261,8 +260,6 @@ TEST(EditHistory, UndoneAndRedoneEditsGiveTheEditCommandsBytes) {
 // ---- Saving ---------------------------------------------------------------------
 
 fs::path freshFolder(const std::string& name) { return emptyFolder("gauge-edit-test", name); }
-
-void writeFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 // gaugehost's way on POSIX: the file moves to the backup's name and the new
 // one moves to the file's, neither call replacing anything.

@@ -62,6 +62,12 @@ inline std::string readFile(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// A file of `bytes`, its folder made first.
+inline void writeFile(const std::filesystem::path& p, const std::string& bytes) {
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
 // Every file under `root`, by its path from there, with its bytes: a folder
 // tree as a value, to compare before and after.
 inline std::map<std::string, std::string> treeOf(const std::filesystem::path& root) {
@@ -70,6 +76,19 @@ inline std::map<std::string, std::string> treeOf(const std::filesystem::path& ro
         if (e.is_regular_file()) files[std::filesystem::relative(e.path(), root).string()] = readFile(e.path());
     return files;
 }
+
+// The bench's host of the gauges listing, its contact sheet kept in memory
+// as well as saved.
+struct SheetHost : bench::PanelHost {
+    std::vector<uint32_t> sheet;
+    int32_t width = 0, height = 0;
+    bool savePicture(const panel::Canvas& c, int zoom, const char* path, panel::Text& why) {
+        sheet.assign(c.pixels, c.pixels + size_t(c.width) * size_t(c.height));
+        width = c.width;
+        height = c.height;
+        return bench::PanelHost::savePicture(c, zoom, path, why);
+    }
+};
 
 // What this program made in the temporary folder, removed as it ends.
 class TemporaryFiles {

@@ -17,11 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeFile(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
 // The commands run from the staged simulator's folder, so that they and
 // their answers name the files as a builder there would.
 class InFolder {
@@ -310,17 +305,10 @@ TEST(WindowImport, EachWriteFailingInTurnLeavesTheTreeAsItWas) {
         const auto before = treeOf(root);
         const std::string path = (root / kTarget / "panel.cfg").string(), argument = (root / kOther / "panel.cfg:01").string();
         const std::string text = readFile(path);
-        const panel::PanelEdit e = edit(panel::EditKind::ImportWindow, argument.c_str());
-        panel::EditRequest r;
-        r.path = path.c_str();
-        r.text = text.data();
-        r.length = text.size();
-        r.edits = &e;
-        r.count = 1;
         FailingFiles files(n);
         Collect out;
         panel::Text error;
-        const int status = panel::runEdit(files, out, r, error);
+        const int status = runOneEdit(files, out, path, text, edit(panel::EditKind::ImportWindow, argument.c_str()), error);
         if (status == panel::kDone) {
             writes = files.calls;
             EXPECT_EQ(treeOf(root).size(), before.size() + 3) << "the picture, the selector and the backup";

@@ -930,9 +930,15 @@ struct WindowReplay {
         }
         message.reset();
     }
+    // A step the window does without a box, or refuses with one ("WORD refused").
+    void expectDone(bool done, bool refused, const char* what) {
+        if (refused) return expectSaid(!done, session->failure(), what);
+        expectAsked(false, "", what);
+        EXPECT_TRUE(done) << session->failure();
+    }
     std::string saveQuestion() {
         panel::Text t;
-        session->saveQuestion(t);
+        if (session) session->saveQuestion(t);
         return t.c_str();
     }
     bool unsaved() const { return opened && session && session->unsaved(); }
@@ -964,7 +970,7 @@ struct WindowReplay {
             }
             answeredAtClose = answeredAtClose || arg != "cancel";
         } else if (step == "no question") {  // the driver waited for the save question and none came
-            expectAsked(unsaved(), unsaved() ? saveQuestion() : "", "unsaved edits are lost");
+            expectAsked(unsaved(), saveQuestion(), "unsaved edits are lost");
             answeredAtClose = true;
         } else if (verb == "panel") {
             ASSERT_TRUE(startSession(rest)) << (opened ? session->failure() : refused);
@@ -1040,7 +1046,7 @@ struct WindowReplay {
             s->removeWindow();
         } else if (verb == "new-panel") {
             // File > New panel...: new-panel's files and lines, then the panel opened in the same window.
-            expectAsked(unsaved(), unsaved() ? saveQuestion() : "", "the panel is left for a new one");
+            expectAsked(unsaved(), saveQuestion(), "the panel is left for a new one");
             std::istringstream d(rest);
             std::string picture, folder;
             d >> picture >> folder;
@@ -1063,13 +1069,7 @@ struct WindowReplay {
         } else if (verb == "import-window") {
             EXPECT_TRUE(s->importWindow((root + "/" + arg).c_str(), second(step))) << s->failure();
         } else if (verb == "fix") {  // "fix", or "fix refused" once its message box is answered
-            const bool fixed = s->fix();
-            if (arg == "refused") {
-                expectSaid(!fixed, s->failure(), "the fix");
-            } else {
-                expectAsked(false, "", "the fix");
-                EXPECT_TRUE(fixed) << s->failure();
-            }
+            expectDone(s->fix(), arg == "refused", "the fix");
         } else if (verb == "check") {
             s->check();
         } else if (verb == "dblclick") {
@@ -1079,13 +1079,7 @@ struct WindowReplay {
         } else if (verb == "undo" || verb == "redo") {
             verb == "undo" ? s->undo() : s->redo();
         } else if (verb == "save") {  // "save", or "save refused" once its message box is answered
-            const bool saved = s->save();
-            if (arg == "refused") {
-                expectSaid(!saved, s->failure(), "the save");
-            } else {
-                expectAsked(false, "", "the save");
-                EXPECT_TRUE(saved) << s->failure();
-            }
+            expectDone(s->save(), arg == "refused", "the save");
             ++saves;
         } else if (verb == "modify") {
             std::ofstream(root + "/" + arg, std::ios::binary | std::ios::app) << "; changed by someone else\r\n";
@@ -1151,7 +1145,7 @@ struct WindowReplay {
             ++logs;
         } else if (verb == "closed") {
             EXPECT_EQ(arg, "0") << "the window did not end cleanly";
-            if (!answeredAtClose) expectAsked(unsaved(), unsaved() ? saveQuestion() : "", "the window closes");
+            if (!answeredAtClose) expectAsked(unsaved(), saveQuestion(), "the window closes");
             answeredAtClose = false;
         } else {
             ADD_FAILURE() << "the step word \"" << verb << "\" is not one the replay knows";
