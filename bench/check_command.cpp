@@ -22,6 +22,8 @@ CLI::App* addCheckCommand(CLI::App& app, CheckOptions& o) {
     cmd->add_option("--gauges", o.gauges, "the folder of the gauge libraries");
     cmd->add_flag("--fix", o.fix, "make every safe fix, in one save with a backup");
     cmd->add_flag("--dry-run", o.dryRun, "list what --fix would change, write nothing");
+    cmd->add_option("--stray-black", o.strayBlack, "a background's pure-black regions smaller than N pixels are stray (64 unless given)")
+        ->check(CLI::Range(uint64_t(1), uint64_t(1) << 32));
     return cmd;
 }
 
@@ -53,6 +55,7 @@ int runCheckCommand(const CheckOptions& o) {
     r.gaugesFolder = gauges.empty() ? nullptr : gauges.c_str();
     r.fix = o.fix;
     r.dryRun = o.dryRun;
+    r.strayBlack = o.strayBlack;
     StdoutLines out;
     panel::Text error;
     const int status = panel::runCheck(host, out, r, error);

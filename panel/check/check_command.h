@@ -37,6 +37,7 @@ struct CheckRequest {
     size_t length = 0;
     const char* gaugesFolder = nullptr;  // absolute, or null
     bool fix = false, dryRun = false;
+    uint64_t strayBlack = kStrayBlackPixels;  // --stray-black N: pure-black regions smaller than N are stray
 };
 
 namespace detail {
@@ -138,6 +139,7 @@ int runCheck(Files& files, Out& out, const CheckRequest& r, Text& error) {
     Owned<CheckRoom> room(make<CheckRoom>());
     OwnedArray<char> decoded(makeArray<char>(r.length + 1)), renumbered(makeArray<char>(r.length + 1));
     if (!room || !decoded || !renumbered) return noMemory();
+    room->strayBlack = r.strayBlack;
     size_t decodedLength = 0, renumberedLength = 0;
     if (!detail::checkOneFile(files, r.path, r.text, r.length, r.gaugesFolder, *room, decoded.get(), renumbered.get(),
                               decodedLength, renumberedLength, error))
@@ -151,6 +153,7 @@ int runCheck(Files& files, Out& out, const CheckRequest& r, Text& error) {
     // the fixes are the named file's only.
     Owned<CheckRoom> aliased(room->facts.aliasLine ? make<CheckRoom>() : nullptr);
     if (room->facts.aliasLine && !aliased) return noMemory();
+    if (aliased) aliased->strayBlack = r.strayBlack;
     // Two followers in turn: the file checked last holds the next alias's name.
     AliasFollower alias[2];
     AliasTrail trail(r.path);
