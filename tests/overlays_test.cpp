@@ -15,6 +15,7 @@
 #include "panel/basics/black_regions.h"
 #include "panel/edit/mend_black.h"
 #include "panel/run/panel_command.h"
+#include "panel/session/window_session.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -75,8 +76,8 @@ std::string fixtureBackground(int bits) {
             const size_t at = pixelAt(b, x, y, bits);
             if (bits == 8) {
                 b[at] = char(index);
-            } else if (!black) {
-                b[at] = char(kFill.b), b[at + 1] = char(kFill.g), b[at + 2] = char(kFill.r);
+            } else {
+                b[at] = char(black ? 0 : kFill.b), b[at + 1] = char(black ? 0 : kFill.g), b[at + 2] = char(black ? 0 : kFill.r);
             }
         }
     return b;
@@ -110,6 +111,11 @@ TEST(BlackRegions, EightConnectedWithEveryBlackPaletteEntryAndTheirBoxes) {
         "5 pixels at 42,30 1x5\n"
         "398 in all";
     for (int bits : {8, 24}) EXPECT_EQ(regionsOf(fixtureBackground(bits)), expected) << bits << " bits";
+}
+
+// The Windows test mends and shows a copy of the fixture kept as a file.
+TEST(BlackRegions, TheWindowsTestsPictureIsTheFixture) {
+    EXPECT_TRUE(readFile(std::string(TESTS_DIR) + "/panels/stray_black.bmp") == fixtureBackground(8));
 }
 
 TEST(BlackRegions, RegionsJoinedThroughLaterRowsAreOne) {
@@ -280,10 +286,11 @@ fs::path overlaidPanel(const std::string& name) {
     std::string b = bitmap(kPanelW, kPanelH, 24);
     for (int y = 0; y < kPanelH; ++y)
         for (int x = 0; x < kPanelW; ++x)
-            if (!panelBlack(x, y)) {
-                char* p = &b[54 + stride * size_t(kPanelH - 1 - y) + 3 * size_t(x)];
-                p[0] = char(kFill.b), p[1] = char(kFill.g), p[2] = char(kFill.r);
-            }
+        {
+            const bool black = panelBlack(x, y);
+            char* p = &b[54 + stride * size_t(kPanelH - 1 - y) + 3 * size_t(x)];
+            p[0] = char(black ? 0 : kFill.b), p[1] = char(black ? 0 : kFill.g), p[2] = char(black ? 0 : kFill.r);
+        }
     writeFile(dir / "back.bmp", b);
     std::ofstream(dir / "panel.cfg") << "[Window00]\nfile=back.bmp\n"
                                         "gauge00=Varnel_T8_MIX, 40, 20\n"
@@ -422,4 +429,80 @@ TEST(StrayBlack, CheckFindsTheSmallRegionsListsTheOpeningsAndNamesAGaugeHalfOver
                   std::string::npos)
             << r.output;
     }
+}
+
+namespace {
+
+using Session = panel::WindowSession<bench::PanelHost, bench::BatchHost, bench::PanelHost>;
+
+struct Window {
+    std::string log;
+    bench::PanelHost host{&log};
+    std::unique_ptr<Session> s = std::make_unique<Session>(host, host);
+    bool shown = false;
+    explicit Window(const fs::path& cfg) {
+        const std::string text = readFile(cfg);
+        shown = s->open(cfg.string().c_str(), nullptr, text.data(), text.size());
+    }
+    bench::Image picture() const {
+        const panel::Canvas& c = s->picture();
+        return bench::PanelHost::image(c);
+    }
+};
+
+}  // namespace
+
+TEST(WindowOverlays, TheWindowDrawsAndListsWhatThePanelCommandDoes) {
+    const fs::path dir = overlaidPanel("window");
+    Window w(dir / "panel.cfg");
+    ASSERT_TRUE(w.shown) << w.log;
+    const Overlaid both = runOverlaid(dir, {.seeThrough = true, .mouseAreas = true});
+    ASSERT_TRUE(w.s->setSeeThrough(true));
+    ASSERT_TRUE(w.s->setMouseAreas(true));
+    EXPECT_TRUE(w.picture().pixels == both.picture.pixels);
+    for (const char* listed : {"see-through: window 00: the outside view shows at 1201 pixels, in 2 regions",
+                               "gauge01's area 1 (140,1 40x60): 930 of its 2400 pixels lie under gauge02"})
+        EXPECT_NE(w.log.find(listed), std::string::npos) << w.log;
+    panel::Text status;
+    w.s->hover(160, 40);
+    w.s->status(status);
+    EXPECT_STREQ(status.c_str(), both.covered.c_str());
+    status.clear();
+    w.s->hover(120, 40);  // the selector's own, taken by nothing above it
+    w.s->status(status);
+    EXPECT_STREQ(status.c_str(), "");
+    ASSERT_TRUE(w.s->setSeeThrough(false));
+    ASSERT_TRUE(w.s->setMouseAreas(false));
+    EXPECT_TRUE(w.picture().pixels == both.plain.pixels);
+}
+
+TEST(WindowOverlays, MendStrayBlackSavesWhatMendBlackWritesAndUndoTakesItBack) {
+    const fs::path dir = emptyFolder("gauge-overlays-test", "window-mend");
+    const std::string original = fixtureBackground(8);
+    writeFile(dir / "back.bmp", original);
+    std::ofstream(dir / "panel.cfg") << "[Window00]\nfile=back.bmp\n";
+    const Mended command = mend("window-mend-command", original);
+    ASSERT_EQ(command.run.status, 0) << command.run.output;
+    Window w(dir / "panel.cfg");
+    ASSERT_TRUE(w.shown) << w.log;
+    EXPECT_FALSE(w.s->canUndo());
+    ASSERT_TRUE(w.s->mendStrayBlack()) << w.log;
+    EXPECT_EQ(readFile(dir / "back.bmp"), command.after);
+    EXPECT_EQ(readFile(dir / "back.bmp.bak1"), original);
+    EXPECT_NE(w.log.find(command.run.output), std::string::npos) << w.log;
+    // The window shows the mended picture: the 1-pixel island is no longer black.
+    EXPECT_FALSE((w.picture().at(40, 30) == bench::Rgb{0, 0, 0}));
+    ASSERT_TRUE(w.s->canUndo());
+    ASSERT_TRUE(w.s->undo()) << w.log;
+    EXPECT_EQ(readFile(dir / "back.bmp"), original);
+    EXPECT_EQ(readFile(dir / "back.bmp.bak2"), command.after);
+    EXPECT_TRUE((w.picture().at(40, 30) == bench::Rgb{0, 0, 0}));
+    EXPECT_FALSE(w.s->canUndo());
+    // A picture changed on disk since the mend is left alone by the undo.
+    ASSERT_TRUE(w.s->mendStrayBlack());
+    writeFile(dir / "back.bmp", original);
+    EXPECT_FALSE(w.s->undo());
+    EXPECT_NE(std::string(w.s->failure()).find("back.bmp changed on disk since it was mended; nothing written"),
+              std::string::npos);
+    EXPECT_EQ(readFile(dir / "back.bmp"), original);
 }

@@ -114,32 +114,54 @@ inline Text& mendWords(Text& t, const char* name, uint64_t smallerThan, const Bl
     return t.ch('(').udec(done.red).str(", ").udec(done.green).str(", ").udec(done.blue).ch(')');
 }
 
-// The command: the picture read, mended and saved, or refused with one
-// sentence in `error` and nothing written. A picture with nothing to mend is
-// left alone.
+// A picture mended and saved, as both the command and the window make it.
+struct MendSaved {
+    BlackMend done;
+    SaveName backup;    // where its bytes as they were are kept, when anything was mended
+    uint64_t print = 0;  // the mended bytes' fingerprint
+    size_t length = 0;
+};
+
+inline uint64_t bytesPrint(const char* bytes, size_t length) {
+    Fnv1a f;
+    for (size_t i = 0; i < length; ++i) f.add(uint8_t(bytes[i]));
+    return f.value;
+}
+
+// The picture at `path` read, mended and saved, each step said in `out`; a
+// picture with nothing to mend is left alone. False with one sentence in
+// `error` and nothing written.
 template <class Files, Lines Out>
     requires SaveFiles<Files> && ReadFiles<Files>
-int runMendBlack(Files& files, Out& out, const char* path, uint64_t smallerThan, Text& error) {
+bool mendAndSave(Files& files, Out& out, const char* path, uint64_t smallerThan, MendSaved& saved, Text& error) {
     Text why;
     size_t size = 0;
     OwnedArray<char> bytes(files.readAll(path, size, why));
     if (!bytes) {
         error.str(path).str(" cannot be read (").str(why.c_str()).str("); nothing written");
-        return kUnusableFile;
+        return false;
     }
     char* made = nullptr;
-    BlackMend done;
-    if (!mendBlackBytes(reinterpret_cast<const uint8_t*>(bytes.get()), size, path, smallerThan, made, done, error))
-        return kUnusableFile;
+    if (!mendBlackBytes(reinterpret_cast<const uint8_t*>(bytes.get()), size, path, smallerThan, made, saved.done, error))
+        return false;
     OwnedArray<char> mended(made);
     Text t;
-    out.line(mendWords(t, baseNameOf(path), smallerThan, done));
-    if (!done.pixels) return kDone;
-    SaveName backup;
-    if (!saveReplacing(files, path, bytes.get(), size, mended.get(), size, backup, error)) return kUnusableFile;
+    out.line(mendWords(t, baseNameOf(path), smallerThan, saved.done));
+    if (!saved.done.pixels) return true;
+    if (!saveReplacing(files, path, bytes.get(), size, mended.get(), size, saved.backup, error)) return false;
     t.clear();
-    out.line(t.str("saved ").str(baseNameOf(path)).str("; the file as it was is ").str(backup.name()));
-    return kDone;
+    out.line(t.str("saved ").str(baseNameOf(path)).str("; the file as it was is ").str(saved.backup.name()));
+    saved.print = bytesPrint(mended.get(), size);
+    saved.length = size;
+    return true;
+}
+
+// The command: 0, or 2 with the sentence in `error` and nothing written.
+template <class Files, Lines Out>
+    requires SaveFiles<Files> && ReadFiles<Files>
+int runMendBlack(Files& files, Out& out, const char* path, uint64_t smallerThan, Text& error) {
+    MendSaved saved;
+    return mendAndSave(files, out, path, smallerThan, saved, error) ? kDone : kUnusableFile;
 }
 
 }  // namespace panel
