@@ -384,6 +384,25 @@ TEST(MouseAreas, OutlinesAndListsEveryAreaAndWhatALaterLineTakes) {
     EXPECT_TRUE(o.picture.at(41, 21) == o.plain.at(41, 21));
 }
 
+// The overlays' panel of the Windows test: the selector (100 x 92) drawn at
+// 40 x 30, so its areas (1,1 40x60 and 40,1 40x60) are the panel pixels whose
+// source pixel, by the stretching rule, falls in them: x from ceil(1*40/100)
+// to ceil(41*40/100), y from ceil(1*30/92) to ceil(61*30/92), and so on.
+TEST(MouseAreas, AScaledGaugesAreasAreThePixelsItsClicksReach) {
+    const fs::path dir = emptyFolder("gauge-overlays-test", "scaled-areas");
+    fs::copy_file(std::string(TESTS_DIR) + "/panels/overlays_panel.cfg", dir / "panel.cfg");
+    fs::copy_file(std::string(TESTS_DIR) + "/panels/stray_black.bmp", dir / "stray_black.bmp");
+    for (const auto& g : {kMixture, kSelector}) fs::copy_file(g, dir / fs::path(g).filename());
+    const Overlaid o = runOverlaid(dir, {.mouseAreas = true});
+    ASSERT_EQ(o.status, 0) << o.output;
+    EXPECT_NE(o.output.find("gauge01's area 0 (21,9 16x19): press; cursor 5; tooltip text 0; outlined in green\n"
+                            "gauge01's area 1 (36,9 16x19): press; cursor 5; tooltip text 0; outlined in green\n"
+                            "gauge01's area 1 (36,9 16x19): 112 of its 304 pixels lie under gauge02, which takes the "
+                            "clicks there\n"),
+              std::string::npos)
+        << o.output;
+}
+
 TEST(MouseAreas, AStillGaugeHasNoneAndSaysSoInOneLine) {
     const Overlaid o = runOverlaid(overlaidPanel("mouse-areas-still"), {.mouseAreas = true}, true);
     ASSERT_EQ(o.status, 0) << o.output;
