@@ -109,6 +109,23 @@ public:
             if (runs_[i].parent == i) f(runs_[i].region);
     }
 
+    // Each region a rectangle covers at least in part, with how many of its
+    // pixels lie in it: f(region, pixels), in the order of forEachRegion. One
+    // pass over the runs, however many regions there are.
+    template <class F>
+    void forEachCovered(const PanelRect& r, F f) {
+        for (size_t i = 0; i < runCount_; ++i) runs_[i].under = 0;
+        for (size_t i = 0; i < runCount_; ++i) {
+            const Run& run = runs_[i];
+            if (run.y < r.y || int64_t(run.y) >= int64_t(r.y) + r.height) continue;
+            const int64_t left = run.x0 > r.x ? run.x0 : r.x;
+            const int64_t right = int64_t(run.x1) < int64_t(r.x) + r.width ? run.x1 : int64_t(r.x) + r.width;
+            if (right > left) runs_[run.parent].under += uint64_t(right - left);
+        }
+        for (size_t i = 0; i < runCount_; ++i)
+            if (runs_[i].parent == i && runs_[i].under) f(runs_[i].region, runs_[i].under);
+    }
+
     // Each run of black: its row, its first pixel and the one past its
     // last, and the region it belongs to.
     template <class F>
@@ -121,6 +138,7 @@ private:
         int32_t y = 0, x0 = 0, x1 = 0;  // x1: one past the last pixel
         size_t parent = 0;
         BlackRegion region;  // the whole region's, at its root
+        uint64_t under = 0;  // at its root: the region's pixels in the rectangle forEachCovered was given
     };
 
     size_t rootOf(size_t i) const {

@@ -4,7 +4,7 @@
 // the threshold (64 pixels unless `--stray-black N` says otherwise) are
 // stray, a paint program's edges, shadows and text, and make one fault; the
 // larger ones are taken as the openings meant and listed in a note; a gauge
-// line whose rectangle covers only part of a region is named in a note of its
+// line whose rectangle covers only part of an opening is named in a note of its
 // own, as a gauge placed half over a windscreen.
 #pragma once
 
@@ -59,17 +59,6 @@ bool lineRect(Files& files, const SearchFolders& folders, const GaugeLine& g, Sc
     return true;
 }
 
-// How many of a region's pixels lie in a rectangle.
-inline uint64_t pixelsUnder(const BlackRegions& regions, const BlackRegion& region, const PanelRect& r) {
-    uint64_t n = 0;
-    regions.forEachRun([&](int32_t y, int32_t x0, int32_t x1, const BlackRegion& of) {
-        if (&of != &region || y < r.y || int64_t(y) >= int64_t(r.y) + r.height) return;
-        const int64_t left = x0 > r.x ? x0 : r.x, right = int64_t(x1) < int64_t(r.x) + r.width ? x1 : int64_t(r.x) + r.width;
-        if (right > left) n += uint64_t(right - left);
-    });
-    return n;
-}
-
 }  // namespace detail
 
 // The findings of one window's background, its bytes `bytes` judged readable
@@ -116,12 +105,8 @@ bool checkStrayBlack(Files& files, const SearchFolders& folders, const PanelWind
         const GaugeLine& g = w.gauges[k];
         PanelRect r;
         if (g.skipped || !detail::lineRect(files, folders, g, s, r)) continue;
-        regions.forEachRegion([&](const BlackRegion& region) {
-            if (region.x >= r.x + r.width || region.y >= r.y + r.height || region.x + region.width <= r.x ||
-                region.y + region.height <= r.y)
-                return;
-            const uint64_t under = detail::pixelsUnder(regions, region, r);
-            if (!under || under == region.pixels) return;
+        regions.forEachCovered(r, [&](const BlackRegion& region, uint64_t under) {
+            if (under == region.pixels || small(region)) return;  // a stray has its finding already
             t.clear();
             t.str(g.key.p, g.key.n).str(" (").dec(r.x).ch(',').dec(r.y).ch(' ').dec(r.width).ch('x').dec(r.height);
             t.str(") covers ").udec(under).str(" of the ").udec(region.pixels).str(" pixels of the pure black at ");

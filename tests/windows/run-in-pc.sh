@@ -121,7 +121,7 @@ rm -rf "$results"
 export GAUGE_WINVM_LIMIT=${GAUGE_WINVM_LIMIT:-1800}
 status=0
 "$here/../../tools/winvm/run-shards.sh" "$results" "$commands" "$stage"/*.exe "$stage"/cases.txt "$stage"/*.gau \
-    "$stage/sim" "$stage/odd" "$stage/out" || status=$?
+    "$stage/sim" "$stage/odd" "$stage/overlays" "$stage/out" || status=$?
 took=$(( $(date +%s) - start ))
 [ -d "$results" ] || exit $status
 cp "$commands" "$stage/damage.txt" "$results/"
