@@ -15,4 +15,4 @@ tools/winvm/build-pc.sh > build/winvm-build.log 2>&1 &
 pc_build=$!
 ./build.sh
 wait $pc_build || echo "the emulated PC did not build beside the compile (build/winvm-build.log); the Windows test tries again"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+ctest --test-dir build --no-tests=error --output-on-failure -j"$(nproc)"

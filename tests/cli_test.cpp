@@ -92,9 +92,39 @@ TEST(Command, ReportListsCostsOfEachLibrary) {
         EXPECT_NE(r.output.find(fact), std::string::npos) << fact;
 }
 
+// A wrong command line ends with the usage status, says which option is
+// wrong in its one sentence (and where to read the usage), and runs nothing:
+// no gauge's answer printed, no file written or changed in the folder it
+// was given, even where the rest of the line would write one.
 TEST(Command, UsageErrorsDoNotRunAnything) {
-    EXPECT_NE(runBench("click " + kMixture + " --at 10").status, 0);
-    EXPECT_NE(runBench("render " + kMixture).status, 0) << "no output named";
+    const auto dir = emptyFolder("gauge-cli", "usage");
+    std::filesystem::copy_file(std::string(EXAMPLE_PANEL_DIR) + "/panel.cfg", dir / "panel.cfg");
+    const std::string panel = (dir / "panel.cfg").string(), png = (dir / "out.png").string();
+    const struct {
+        std::string args, option;
+    } table[] = {
+        {"click " + kMixture + " --at 10", "--at"},
+        {"render " + kMixture, "--output"},
+        {"render " + kMixture + " --zoom 99 -o " + png, "--zoom"},
+        {"sweep " + kThrottle + " --var 0x80 --steps 3", "--output"},
+        {"panel " + panel + " --zoom 0 -o " + png, "--zoom"},
+        {"edit " + panel + " --move", "--move"},
+        {"edit " + panel + " --window 100 --move gauge00=1,1", "--window"},
+        {"edit " + panel + " --move gauge00=1,1 --frobnicate", "--frobnicate"},
+        {"install " + kMixture + " " + panel, "--at"},
+        {"install " + kMixture + " " + panel + " --at 1,1 --window 100", "--window"},
+        {"new-panel " + dir.string() + " --title Cockpit", "--background"},
+    };
+    const auto before = treeOf(dir);
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.args);
+        const CommandResult r = runBench(c.args);
+        EXPECT_EQ(r.status, 3) << r.output;
+        const std::string sentence = r.output.substr(0, r.output.find('\n'));
+        EXPECT_NE(sentence.find(c.option), std::string::npos) << r.output;
+        EXPECT_EQ(r.output, sentence + "\nRun with --help for more information.\n") << "it said more than the usage error";
+        EXPECT_TRUE(treeOf(dir) == before) << "a file was written or changed";
+    }
 }
 
 }  // namespace

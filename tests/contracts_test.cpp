@@ -18,11 +18,11 @@
 #include "panel/edit/import_files.h"
 #include "panel/edit/window_import.h"
 #include "panel/edit/install_command.h"
-#include "panel/edit/library_staging.h"
+#include "panel/edit/pending_copies.h"
 #include "panel/edit/new_panel_command.h"
 #include "panel/edit/panel_edit.h"
 #include "panel/edit/panel_save.h"
-#include "panel/edit/staged_libraries.h"
+#include "panel/edit/panel_file_view.h"
 #include "panel/run/batch_runner.h"
 #include "panel/run/panel_command.h"
 #include "panel/run/panel_libraries.h"
@@ -213,9 +213,9 @@ void folderFiles(FolderHost& files, SearchFolders& folders) {
     chooseFolders(files, "", nullptr, folders);
 }
 
-void lookupFiles(LookupHost& files, const GaugeLine& g, const StagedLibraries& staged) {
+void lookupFiles(LookupHost& files, const GaugeLine& g, const PendingCopies& pending) {
     resolveGauge(files, nullptr, 0, g);
-    WithStaged<LookupHost> with(files, &staged);
+    PanelFileView<LookupHost> with(files, &pending);
     with.forEachFile("", [](const char*) {});
     resolveGauge(with, nullptr, 0, g);
 }
@@ -236,8 +236,7 @@ void editFiles(EditHost& files, Says& out, const EditRequest& r, const ImportSet
     ImportSet read;
     readImports(files, r.edits, r.count, "", nullptr, false, read, error);
     warnOfImportClashes(files, out, "", nullptr, "", 0, set, error);
-    copyImports(files, out, set.copies, false, error);
-    takeBackImports(files, set.copies, error);
+    saveWithCopies(files, out, *set.copies, false, "", error, [] { return 0; });
 }
 
 void aliasFiles(AliasHost& files, const TextFacts& facts, Text& said, Text& error) {
@@ -249,13 +248,13 @@ void aliasFiles(AliasHost& files, const TextFacts& facts, Text& said, Text& erro
 }
 
 void installFiles(InstallHost& files, Says& out, const InstallRequest& r, const GaugeFolder& into,
-                  StagedLibraries& staged, const EditHistory& history, Text& error) {
+                  PendingCopies& pending, Text& error) {
     copyLibrary(files, out, into, "", "", 0, false, false, error);
     runInstall(files, out, r, error);
     runNewPanel(files, out, NewPanelRequest{}, error);
     newPanelForWindow(files, out, "", "", nullptr, nullptr, 0, error);
-    stageLibrary(files, "", nullptr, staged, "", "", 0, error);
-    copyStagedLibraries(files, out, "", nullptr, staged, history, error);
+    stageAddedLibrary(files, "", nullptr, pending, "", nullptr, 0, error);
+    saveWithCopies(files, out, pending, false, "", error, [] { return 0; });
 }
 
 void findingFiles(FindingHost& files, const SearchFolders& folders, const PanelWindowConfig& w, const GaugeLine& g,
@@ -294,7 +293,7 @@ void gaugesFiles(GaugesHost& files, FindingHost& finding, Says& out, const Gauge
                  detail::Grown<detail::AircraftPanel>& panels, Text& error) {
     char path[8] = {};
     Text t;
-    ShelfFiles<FindingHost> lookup{finding, shelf};
+    PanelFileView<FindingHost, GaugeShelf> lookup(finding, nullptr, &shelf);
     meantLibrary(finding, folders, g, path, sizeof path);
     meantLibrary(lookup, folders, g, path, sizeof path);
     detail::noLibraryWords(lookup, folders, g, t);
@@ -331,4 +330,4 @@ template class panel::EditedPanel<contracts::EditingPanel, contracts::PanelLibra
 template class panel::WindowSession<contracts::EditingPanel, contracts::PanelLibrary, contracts::Says>;
 template class panel::WindowSession<contracts::EditingShelf, contracts::PanelLibrary, contracts::Says>;
 template class panel::GaugeGallery<contracts::GalleryHost>;
-template class panel::WithStaged<contracts::LookupHost>;
+template class panel::PanelFileView<contracts::LookupHost>;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,11 +53,15 @@ struct Edited {
 
 // The edits applied to a text as the edit command applies them, nothing
 // written; a fix among them made with `mend` (check's mendText).
+// The text is handed over in memory of exactly its length, as a host reads a
+// file, so that under the sanitizers a byte read past its end is caught.
 inline Edited applied(const std::string& text, const std::vector<panel::PanelEdit>& edits, panel::Mend mend = nullptr) {
+    const std::unique_ptr<char[]> exact(new char[text.size()]);
+    std::copy(text.begin(), text.end(), exact.get());
     panel::EditRequest r;
     r.mend = mend;
     r.path = "panel.cfg";
-    r.text = text.data();
+    r.text = exact.get();
     r.length = text.size();
     r.edits = edits.data();
     r.count = int(edits.size());

@@ -430,12 +430,17 @@ TEST(PanelSave, RefusesAChangedOrReadOnlyFileAndNeverOverwritesABackup) {
     EXPECT_STREQ(backup.name(), "panel.cfg.bak2");
     EXPECT_EQ(readFile(dir / "panel.cfg.bak1"), "an older backup");
     EXPECT_EQ(readFile(dir / "panel.cfg.bak2"), old);
+    EXPECT_EQ(readFile(dir / "panel.cfg.bak3"), "another") << "a backup above the gap was overwritten";
 
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     error.clear();
     EXPECT_FALSE(panel::saveReplacing(files, path.c_str(), fresh.data(), fresh.size(), old.data(), old.size(), backup, error));
     EXPECT_EQ(std::string(error.c_str()), path + " is read-only; nothing written");
     EXPECT_EQ(readFile(path), fresh);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4) << "a backup made for a refused save";
+    EXPECT_EQ(readFile(dir / "panel.cfg.bak1"), "an older backup");
+    EXPECT_EQ(readFile(dir / "panel.cfg.bak2"), old);
+    EXPECT_EQ(readFile(dir / "panel.cfg.bak3"), "another");
 }
 
 // ---- The commands ---------------------------------------------------------------

@@ -206,9 +206,13 @@ TEST(PanelConfigReader, DamagedFilesNeverLeadItOutsideTheText) {
         }
         *config = panel::PanelConfig{};
         panel::Text error;
-        if (!panel::readPanelConfig(text.data(), text.size(), "panel.cfg", *config, error)) continue;
+        // In memory of exactly its length, as a host reads a file: under the
+        // sanitizers a byte read past its end is caught.
+        const std::unique_ptr<char[]> exact(new char[text.size()]);
+        std::copy(text.begin(), text.end(), exact.get());
+        if (!panel::readPanelConfig(exact.get(), text.size(), "panel.cfg", *config, error)) continue;
         const auto inside = [&](panel::Slice s) {
-            return s.n == 0 || (s.p >= text.data() && s.p + s.n <= text.data() + text.size());
+            return s.n == 0 || (s.p >= exact.get() && s.p + s.n <= exact.get() + text.size());
         };
         for (int i = 0; i < config->warningCount; ++i)
             ASSERT_EQ(std::string(config->warnings[i].text).rfind("panel.cfg, line ", 0), 0u) << config->warnings[i].text;

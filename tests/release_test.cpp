@@ -52,12 +52,15 @@ std::string fileText(const std::string& path) {
     return {b.begin(), b.end()};
 }
 
+// Without the zip every test fails here: a guard of the whole suite would
+// have gtest skip its tests, and a release not checked is not a good one.
 class Release : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists(kZip)) << kZip << " is missing: ./build.sh makes it";
+        entries = readZip(kZip);
     }
-    std::map<std::string, std::string> entries = readZip(kZip);
+    std::map<std::string, std::string> entries;
 };
 
 TEST_F(Release, HoldsWhatAPanelBuilderNeedsAndNothingElse) {

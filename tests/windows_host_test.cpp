@@ -152,9 +152,11 @@ int differingPixels(const Image& windows, const Image& bench, int x = 0, int y =
     return differing;
 }
 
+// Without the PC's answers every test fails here: a guard of the whole suite
+// would have gtest skip its tests, and a skipped comparison has compared nothing.
 class WindowsHost : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists(kResults + "/1.stdout"))
             << "the emulated PC left no answers in " << kResults << "; the windows_pc_run step failed";
     }
@@ -558,6 +560,11 @@ TEST_F(WindowsHost, EveryCommandLineEndsByItself) {
         EXPECT_LE(r.status, 128) << "line " << n << " crashed (status " << r.status << "): " << commands[n - 1]
                                  << "\n"
                                  << r.out << r.err;
+        // The window driver ends 0 only once every step of its sessions was taken.
+        if (commands[n - 1].rfind("window_driver.exe ", 0) == 0) {
+            EXPECT_EQ(r.status, 0) << "line " << n << ": the window driver stopped short: " << commands[n - 1] << "\n"
+                                   << r.err;
+        }
     }
 }
 
@@ -655,7 +662,10 @@ TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
         }
         return kept;
     };
-    for (const auto& step : lines(stepsText)) {
+    int line = 0;
+    for (auto step : lines(stepsText)) {
+        if (!step.empty() && step.back() == '\r') step.pop_back();  // written in text mode on Windows
+        SCOPED_TRACE("window_steps.txt line " + std::to_string(++line) + ": " + step);
         std::istringstream in(step);
         std::string verb, arg;
         in >> verb >> arg;
@@ -683,6 +693,8 @@ TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
             in >> y;
             ASSERT_TRUE(runner->pointer(std::stoi(arg), y, verb == "drag" ? panel::kDragBits : panel::kPressBits));
             ASSERT_TRUE(host->run(panel::Routine::Update, 0));
+        } else if (verb == "release") {
+            // The window hands a release only to layout mode, which a gauge's window has not.
         } else if (verb == "zoom") {
             zoom = std::stoi(arg);
         } else if (verb == "capture") {
@@ -696,13 +708,20 @@ TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
             host.reset();
             refused = arg;
         } else if (verb == "message") {
+            // The box begins with the sentence, after the library's folder;
+            // the runaway's ends with where it was stopped, which differs from run to run.
             const std::map<std::string, std::string> says = {
-                {"no_linkage.gau", "no_linkage.gau: has no export named Linkage"},
+                {"no_linkage.gau", "no_linkage.gau: has no export named Linkage, so it is not a gauge library"},
                 {"hangs_at_load.gau",
                  "hangs_at_load.gau: DllMain (called by the Windows loader at load) ran away: it had not returned "
-                 "after 5 seconds"}};
+                 "after 5 seconds, at 0x"}};
             ASSERT_TRUE(says.count(refused)) << step;
-            EXPECT_NE(step.find(says.at(refused)), std::string::npos) << step;
+            const std::string said = std::regex_replace(step.substr(verb.size() + 1), std::regex("^[^ ]*[\\\\/]"), "");
+            EXPECT_EQ(said.substr(0, says.at(refused).size()), says.at(refused)) << step;
+            if (refused == "no_linkage.gau") {
+                EXPECT_EQ(said, says.at(refused));
+            }
+            refused.clear();
         } else if (verb == "log" && !host) {
             const std::string log = readText(kResults + "/" + arg);
             const size_t first = log.find("error: ");
@@ -715,6 +734,8 @@ TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
             ++logs;
         } else if (verb == "closed") {
             EXPECT_EQ(arg, "0") << "the window did not end cleanly";
+        } else {
+            ADD_FAILURE() << "the step word \"" << verb << "\" is not one the replay knows";
         }
     }
     EXPECT_EQ(captures, 13);
@@ -745,6 +766,12 @@ struct WindowReplay {
     int zoom = 1, captures = 0, logs = 0, statuses = 0, sessions = 0, saves = 0, scrollX = 0, scrollY = 0, newPanels = 0;
     std::vector<std::string> copied, titles;
     std::string gaugesGiven;  // the session's --gauges, which a panel opened later in the same window keeps
+    // The message box the window showed last, held until the step after it
+    // says what it was for (the driver notes a box, then what it answered);
+    // `refusing`: the step before was a refused start, whose box says why.
+    std::optional<std::string> message;
+    bool refusing = false;
+    bool answeredAtClose = false;  // the save question answered, or seen not to come, since the last close
 
     static std::string withoutCr(std::string t) {
         t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
@@ -809,15 +836,67 @@ struct WindowReplay {
     }
     static int second(const std::string& step) { return std::stoi(step.substr(step.rfind(' ') + 1)); }
 
-    void step(std::string step) {
+    // The question the bench asks before `what` (when `asks`) is the box the
+    // window showed, word for word, and a box the window showed is a question
+    // the bench asks.
+    void expectAsked(bool asks, const std::string& question, const char* what) {
+        if (asks && !message) {
+            ADD_FAILURE() << "the bench asks \"" << question << "\" before " << what << "; the window asked nothing";
+        } else if (!asks && message) {
+            ADD_FAILURE() << "the window asked \"" << *message << "\" before " << what << "; the bench asks nothing";
+        } else if (asks) {
+            EXPECT_EQ(*message, question) << "before " << what;
+        }
+        message.reset();
+    }
+    // The box of a refusal is the bench's sentence of it, word for word (each host's folders left out).
+    void expectSaid(bool refused, const char* sentence, const char* what) {
+        if (!refused) {
+            ADD_FAILURE() << "the bench did not refuse " << what << (message ? "; the window said: " + *message : "");
+        } else if (!message) {
+            ADD_FAILURE() << "the bench refused " << what << " with \"" << sentence << "\"; the window showed no message";
+        } else {
+            EXPECT_EQ(withoutFolders(*message), withoutFolders(sentence)) << what;
+        }
+        message.reset();
+    }
+    std::string saveQuestion() {
+        panel::Text t;
+        session->saveQuestion(t);
+        return t.c_str();
+    }
+    bool unsaved() const { return opened && session && session->unsaved(); }
+
+    void step(std::string step, const std::string& where) {
         if (!step.empty() && step.back() == '\r') step.pop_back();  // written in text mode on Windows
         std::istringstream in(step);
         std::string verb, arg;
         in >> verb >> arg;
         const std::string rest = step.size() > verb.size() ? step.substr(verb.size() + 1) : "";
-        SCOPED_TRACE(step);
+        SCOPED_TRACE(where + ": " + step);
         Session* s = session.get();
-        if (verb == "panel") {
+        // A box is judged by the step that follows it; no other step follows one.
+        static const std::set<std::string> afterABox = {"answer", "remove-window", "save", "fix"};
+        if (message && !afterABox.count(verb) && verb != "message") {
+            ADD_FAILURE() << "the window showed \"" << *message << "\", which the bench neither asks nor says here";
+            message.reset();
+        }
+        if (verb == "message") {
+            if (message) ADD_FAILURE() << "a second message box before the first was answered: " << *message;
+            message = rest;
+            if (!refusing) return;
+            refusing = false;
+            expectSaid(true, opened ? s->failure() : refused.c_str(), "opening the panel");
+        } else if (verb == "answer") {  // the save question answered: "answer no", "answer yes" or "answer cancel"
+            expectAsked(unsaved(), saveQuestion(), "unsaved edits are lost");
+            if (arg == "yes") {
+                EXPECT_TRUE(s->save()) << s->failure();
+            }
+            answeredAtClose = answeredAtClose || arg != "cancel";
+        } else if (step == "no question") {  // the driver waited for the save question and none came
+            expectAsked(unsaved(), unsaved() ? saveQuestion() : "", "unsaved edits are lost");
+            answeredAtClose = true;
+        } else if (verb == "panel") {
             ASSERT_TRUE(startSession(rest)) << (opened ? session->failure() : refused);
             ++sessions;
         } else if (verb == "track") {
@@ -885,9 +964,13 @@ struct WindowReplay {
         } else if (verb == "properties") {
             applyDialog(rest);
         } else if (verb == "remove-window") {
+            panel::Text t;
+            s->removeQuestion(t);
+            expectAsked(s->shownWindow() > 0, t.c_str(), "a window goes");
             s->removeWindow();
         } else if (verb == "new-panel") {
             // File > New panel...: new-panel's files and lines, then the panel opened in the same window.
+            expectAsked(unsaved(), unsaved() ? saveQuestion() : "", "the panel is left for a new one");
             std::istringstream d(rest);
             std::string picture, folder;
             d >> picture >> folder;
@@ -910,7 +993,13 @@ struct WindowReplay {
         } else if (verb == "import-window") {
             EXPECT_TRUE(s->importWindow((root + "/" + arg).c_str(), second(step))) << s->failure();
         } else if (verb == "fix") {  // "fix", or "fix refused" once its message box is answered
-            EXPECT_EQ(s->fix(), arg != "refused") << s->failure();
+            const bool fixed = s->fix();
+            if (arg == "refused") {
+                expectSaid(!fixed, s->failure(), "the fix");
+            } else {
+                expectAsked(false, "", "the fix");
+                EXPECT_TRUE(fixed) << s->failure();
+            }
         } else if (verb == "check") {
             s->check();
         } else if (verb == "dblclick") {
@@ -934,7 +1023,13 @@ struct WindowReplay {
         } else if (verb == "undo" || verb == "redo") {
             verb == "undo" ? s->undo() : s->redo();
         } else if (verb == "save") {  // "save", or "save refused" once its message box is answered
-            s->save();
+            const bool saved = s->save();
+            if (arg == "refused") {
+                expectSaid(!saved, s->failure(), "the save");
+            } else {
+                expectAsked(false, "", "the save");
+                EXPECT_TRUE(saved) << s->failure();
+            }
             ++saves;
         } else if (verb == "modify") {
             std::ofstream(root + "/" + arg, std::ios::binary | std::ios::app) << "; changed by someone else\r\n";
@@ -983,29 +1078,10 @@ struct WindowReplay {
             EXPECT_EQ(differing, 0) << arg << ": " << differing << " pixels differ from the bench's panel";
             ++captures;
         } else if (verb == "refuse") {
-            refused = arg;
-            opened = false;
-            // A panel whose first window cannot be shown: the window stays with the others.
-            if (std::filesystem::exists(root + "/" + arg)) {
-                ASSERT_FALSE(startSession(rest));
-            }
-        } else if (verb == "message" && rest.rfind("Remove window ", 0) == 0) {
-            panel::Text t;
-            s->removeQuestion(t);
-            EXPECT_EQ(rest, t.c_str());
-        } else if (verb == "message" && rest.find(": check --fix: ") != std::string::npos) {
-            EXPECT_EQ(rest, std::string(s->fileName()) + ": check --fix: check finds nothing it can mend; nothing written");
-        } else if (verb == "message" && rest.rfind("Save the changes to ", 0) == 0) {
-            panel::Text t;
-            s->saveQuestion(t);
-            EXPECT_EQ(rest, t.c_str());
-        } else if (verb == "message" && opened && s->unsaved() && saves > 0) {
-            // The refused save's sentence, the host's own path before the file's name.
-            EXPECT_NE(rest.find(" changed on disk since it was read; nothing written"), std::string::npos);
-        } else if (verb == "message" && opened) {
-            EXPECT_NE(step.find(s->failure()), std::string::npos);
-        } else if (verb == "message") {
-            EXPECT_NE(step.find(refused + ": there is no such file"), std::string::npos);
+            // A panel the window refuses, or whose first window it cannot show
+            // (the window stays, with the others): its box comes next.
+            ASSERT_FALSE(startSession(rest));
+            refusing = true;
         } else if (verb == "log" && !opened) {
             const std::string log = readText(kResults + "/" + arg);
             const size_t first = log.find("error: ");
@@ -1019,13 +1095,19 @@ struct WindowReplay {
             ++logs;
         } else if (verb == "closed") {
             EXPECT_EQ(arg, "0") << "the window did not end cleanly";
+            if (!answeredAtClose) expectAsked(unsaved(), unsaved() ? saveQuestion() : "", "the window closes");
+            answeredAtClose = false;
+        } else {
+            ADD_FAILURE() << "the step word \"" << verb << "\" is not one the replay knows";
         }
     }
 
     void replay(const std::string& stepsFile) {
         const std::string stepsText = readText(kResults + "/" + stepsFile);
         ASSERT_FALSE(stepsText.empty()) << "the window driver left no steps in " << stepsFile;
-        for (const auto& s : lines(stepsText)) step(s);
+        int line = 0;
+        for (const auto& s : lines(stepsText)) step(s, stepsFile + " line " + std::to_string(++line));
+        if (message) ADD_FAILURE() << stepsFile << " ends with a message box no step answered: " << *message;
     }
 };
 

@@ -177,7 +177,7 @@ concept EditFiles = FolderFiles<T> && SaveFiles<T> && ReadFiles<T> && FullPaths<
 template <class T>
 concept AliasFiles = JoinPaths<T> && ReadFiles<T>;
 
-// What the install command needs, and the window's staged libraries: finding, reading and saving files.
+// What the install command needs, and the pending copies' staging and save: finding, reading and saving files.
 template <class T>
 concept InstallFiles = FolderFiles<T> && SaveFiles<T> && ReadFiles<T>;
 

@@ -23,6 +23,7 @@
 #include "panel/edit/install_command.h"
 #include "panel/check/panel_check.h"
 #include "panel/check/panel_check_disk.h"
+#include "panel/edit/panel_file_view.h"
 #include "panel/basics/statuses.h"
 
 namespace panel {
@@ -38,6 +39,9 @@ struct CheckRequest {
     const char* gaugesFolder = nullptr;  // absolute, or null
     bool fix = false, dryRun = false;
     uint64_t strayBlack = kStrayBlackPixels;  // --stray-black N: pure-black regions smaller than N are stray
+    // The files a window's edits bring, not yet copied: seen where they will
+    // be (panel_file_view.h), so that the findings are those of the panel saved.
+    const PendingCopies* pending = nullptr;
 };
 
 namespace detail {
@@ -66,7 +70,7 @@ void printFindings(Out& out, const char* shownName, const Findings& found) {
 template <FindingFiles Files>
 bool checkOneFile(Files& files, const char* path, const char* text, size_t length, const char* gaugesFolder,
                   CheckRoom& room, char* decoded, char* renumbered, size_t& decodedLength, size_t& renumberedLength,
-                  Text& error) {
+                  Text& error, const PendingCopies* pending = nullptr) {
     room.reset();
     decodedLength = decodePanelText(text, length, decoded, room.facts, room.found);
     renumberedLength = renumberWindows(decoded, decodedLength, renumbered, room.facts, room.found);
@@ -75,7 +79,8 @@ bool checkOneFile(Files& files, const char* path, const char* text, size_t lengt
     if (room.facts.aliasLine) {
     } else if (readPanelConfig(renumbered, renumberedLength, baseNameOf(path), room.config, why)) {
         checkRecord(room.config, room.facts, room.found, room.renumber);
-        if (!checkOnDisk(files, path, gaugesFolder, room, error)) return false;
+        PanelFileView<Files> seen(files, pending);
+        if (!checkOnDisk(seen, path, gaugesFolder, room, error)) return false;
     } else if (room.facts.encoding != TextFacts::Encoding::Utf16 || room.facts.decodedWhole) {
         why.clear();
         room.found.add(1, FindingKind::Fault,
@@ -142,7 +147,7 @@ int runCheck(Files& files, Out& out, const CheckRequest& r, Text& error) {
     room->strayBlack = r.strayBlack;
     size_t decodedLength = 0, renumberedLength = 0;
     if (!detail::checkOneFile(files, r.path, r.text, r.length, r.gaugesFolder, *room, decoded.get(), renumbered.get(),
-                              decodedLength, renumberedLength, error))
+                              decodedLength, renumberedLength, error, r.pending))
         return kUnusableFile;
     detail::CheckTally tally;
     tally.add(room->found);

@@ -5,15 +5,17 @@
 // (shelfOfPanel).
 //
 // Check's rules of which library a gauge line means (resolveGauge,
-// nearestName) are used as written, over the shelf: ShelfFiles hands them
-// the folders' files and gauge names as the shelf read them, so thousands of
-// gauge lines over a folder of hundreds of libraries read no file again.
+// nearestName) are used as written, over the shelf: the panel's file view
+// (panel_file_view.h) hands them the folders' files and gauge names as the
+// shelf read them (holdsFolder, listFolder, namesOf), so thousands of gauge
+// lines over a folder of hundreds of libraries read no file again.
 #pragma once
 
 #include "panel/basics/host_contracts.h"
 #include "panel/basics/memory.h"
 #include "panel/check/panel_check_disk.h"
 #include "panel/config/gauge_lookup.h"
+#include "panel/edit/panel_file_view.h"
 #include "panel/still/gauge_name.h"
 #include "panel/still/still_picture.h"
 
@@ -203,6 +205,27 @@ public:
         return -1;
     }
 
+    // What the panel's file view asks of the libraries already read
+    // (panel_file_view.h): whether a folder is on the shelf, its files as
+    // listed (false when it is not here), and a library's gauges, 1 as read,
+    // 0 when it is no gauge library, -1 when not read here (ask the host).
+    bool holdsFolder(const char* path) const { return findFolder(path) >= 0; }
+    template <class F>
+    bool listFolder(const char* path, F f) const {
+        const int at = findFolder(path);
+        if (at < 0) return false;
+        const ShelfFolder& s = folder(at);
+        for (int i = s.first; i < s.first + s.count; ++i) f(baseNameOf(this->at(i).path));
+        return true;
+    }
+    int namesOf(const char* path, GaugeNames& names) const {
+        const int k = find(path);
+        if (k < 0 || at(k).state == ShelfLibrary::State::Unread) return -1;
+        if (at(k).state != ShelfLibrary::State::Gauge) return 0;
+        names = at(k).names;
+        return 1;
+    }
+
 private:
     static uint64_t print(const char* s) {
         Fnv1a f;
@@ -267,36 +290,6 @@ bool readShelfLibrary(Files& files, ShelfLibrary& l, StillPicture* face, Text& e
     }
     return true;
 }
-
-// The files the lookup rules read, answered from the shelf where it holds
-// the folder, and from the host elsewhere: what check and the hosts find,
-// without listing a folder or reading a library again.
-template <FindingFiles Host>
-struct ShelfFiles {
-    Host& host;
-    const GaugeShelf& shelf;
-
-    void join(const char* folder, const char* name, char* out, size_t capacity) {
-        host.join(folder, name, out, capacity);
-    }
-    bool isFolder(const char* path) { return shelf.findFolder(path) >= 0 || host.isFolder(path); }
-    template <class F>
-    void forEachFile(const char* folder, F f) {
-        const int at = shelf.findFolder(folder);
-        if (at < 0) return host.forEachFile(folder, f);
-        const ShelfFolder& s = shelf.folder(at);
-        for (int i = s.first; i < s.first + s.count; ++i) f(baseNameOf(shelf.at(i).path));
-    }
-    bool gaugeNames(const char* path, GaugeNames& names) {
-        const int at = shelf.find(path);
-        if (at < 0) return host.gaugeNames(path, names);
-        const ShelfLibrary& l = shelf.at(at);
-        if (l.state != ShelfLibrary::State::Gauge) return false;
-        names = l.names;
-        return true;
-    }
-    char* readAll(const char* path, size_t& length, Text& why) { return host.readAll(path, length, why); }
-};
 
 // The library a gauge line means, by the hosts' rules (resolveGauge), or a
 // FILE!GAUGE line's file where the folders hold it though its gauge is

@@ -169,7 +169,7 @@ int runGauges(Files& files, Out& out, const GaugesRequest& r, Text& error) {
     }
 
     // 3. Every panel's gauge lines, each under the library it means.
-    ShelfFiles<Files> lookup{files, *shelf};
+    PanelFileView<Files, GaugeShelf> lookup(files, nullptr, shelf.get());
     for (int i = 0; i < panels->count(); ++i) {
         const detail::AircraftPanel& p = panels->at(i);
         if (!p.config[0]) continue;

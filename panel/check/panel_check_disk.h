@@ -128,12 +128,10 @@ inline void placedOnceInside(const GaugeLine& g, const char* path, const char* f
         if (room.placed[i].path == print) first = room.placed[i].line;
     if (first) {
         // The hint names a copy the install command can make: the file's stem with _2.
-        const size_t stem = lengthOf(fileName) - (endsWithFolded(fileName, ".gau") ? 4 : 0);
-        t.str(fileName).str(" is placed again (first on line ").dec(first).str(
-            "); a library's gauge records are single, so the simulator shows it at one place only; to place it twice, "
-            "builders copy the file under another name and place the copy with a FILE!GAUGE line; to show it twice, "
-            "install a copy under a new name (install ");
-        t.str(fileName).str(" PANEL --at X,Y --as ").str(fileName, stem).str("_2.gau)");
+        t.str(fileName).str(" is placed again (first on line ").dec(first).str("); ");
+        placedTwiceWords(t, fileName, "PANEL", " --at X,Y",
+                         "to place it twice, builders copy the file under another name and place the copy with a "
+                         "FILE!GAUGE line; ");
         room.found.add(g.line, FindingKind::Fault, t);
     } else if (room.placedCount < CheckRoom::kMaxPlaced) {
         room.placed[room.placedCount++] = {print, g.line};

@@ -19,6 +19,7 @@
 #include "panel/edit/import_files.h"
 #include "panel/edit/panel_edit.h"
 #include "panel/edit/panel_save.h"
+#include "panel/edit/pending_copies.h"
 #include "panel/edit/window_import.h"
 #include "panel/basics/statuses.h"
 #include "panel/basics/text.h"
@@ -36,7 +37,7 @@ struct EditRequest {
     bool replace = false;  // an import may replace a different library of the same name (kept as a backup)
     Mend mend = nullptr;  // what a fix among the edits is made with (check's mendText, check_fixes.h)
     // The windows the import-window edits place, read by runEdit (window_import.h).
-    ImportedWindow* imports = nullptr;
+    ImportedWindow* const* imports = nullptr;
     int importCount = 0;
 };
 
@@ -152,13 +153,17 @@ int runEdit(Files& files, Out& out, const EditRequest& request, Text& error) {
     bool importing = false;
     for (int i = 0; i < r.count; ++i) importing = importing || r.edits[i].kind == EditKind::ImportWindow;
     Owned<ImportSet> imports(importing ? make<ImportSet>() : nullptr);
-    if (importing && !imports) {
+    Owned<PendingCopies> copies(importing ? make<PendingCopies>() : nullptr);
+    if (importing && (!imports || !copies)) {
         error.str(baseNameOf(r.path)).str(": there is no memory to read the windows to import; nothing written");
         return kUnusableFile;
     }
+    ImportedWindow* placed[ImportSet::kMaxImports] = {};
     if (imports) {
+        imports->copies = copies.get();
         if (!readImports(files, r.edits, r.count, r.path, r.fullPath, r.replace, *imports, error)) return kUnusableFile;
-        r.imports = imports->windows;
+        imports->windows(placed);
+        r.imports = placed;
         r.importCount = imports->count;
     }
     OwnedEditRoom room(r);
@@ -170,13 +175,9 @@ int runEdit(Files& files, Out& out, const EditRequest& request, Text& error) {
             return kUnusableFile;
     }
     warnOfMissingBackgrounds(files, out, r);
-    if (imports && result.changed && !copyImports(files, out, imports->copies, r.dryRun, error)) {
-        error.str("; the panel was not written");
-        return kUnusableFile;
-    }
-    const int status = saveEdited(files, out, r, result, error);
-    if (status && imports && !r.dryRun) takeBackImports(files, imports->copies, error);
-    return status;
+    auto save = [&] { return saveEdited(files, out, r, result, error); };
+    if (!imports || !result.changed) return save();
+    return saveWithCopies(files, out, *copies, r.dryRun, "; the panel was not written", error, save);
 }
 
 }  // namespace panel

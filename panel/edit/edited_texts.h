@@ -53,7 +53,7 @@ public:
         r.edits = &e;
         r.count = 1;
         r.mend = mend;
-        r.imports = import;
+        r.imports = import ? &import : nullptr;
         r.importCount = import ? 1 : 0;
         OwnedEditRoom room(r);
         EditResult result;

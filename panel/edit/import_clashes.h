@@ -13,7 +13,7 @@
 #include "panel/config/panel_config.h"
 #include "panel/edit/import_files.h"
 #include "panel/edit/panel_edit.h"
-#include "panel/edit/staged_libraries.h"
+#include "panel/edit/panel_file_view.h"
 #include "panel/edit/window_import.h"
 
 namespace panel {
@@ -51,14 +51,14 @@ inline void freeIdent(const PanelConfig& c, Slice ident, Text& out) {
 template <Lines Out>
 void warnOfIdents(Out& out, const char* target, const PanelConfig& c, const ImportSet& set) {
     for (int k = 0; k < set.count; ++k) {
-        const int n = set.windows[k].placedAs;
+        const int n = set.at[k].window.placedAs;
         if (n < 0 || n >= c.windowCount) continue;
         const Slice ident = identOf(c.windows[n]);
         if (ident.empty()) continue;
         for (int i = 0; i < c.windowCount; ++i) {
             if (i == n || !sameIdent(identOf(c.windows[i]), ident)) continue;
             Text t;
-            t.str("warning: ").str(target).str(": --import-window ").str(set.argument[k]).str(": the new window ");
+            t.str("warning: ").str(target).str(": --import-window ").str(set.at[k].argument).str(": the new window ");
             t.twoDigits(n).str(" has ident=").str(ident.p, ident.n).str(", as window ").twoDigits(i).str(
                 " has; two windows must not share one: give it another with --window ").twoDigits(n).str(" --set ident=");
             freeIdent(c, ident, t);
@@ -70,7 +70,7 @@ void warnOfIdents(Out& out, const char* target, const PanelConfig& c, const Impo
 
 inline int importedAs(const ImportSet& set, int window) {
     for (int k = 0; k < set.count; ++k)
-        if (set.windows[k].placedAs == window) return k;
+        if (set.at[k].window.placedAs == window) return k;
     return -1;
 }
 
@@ -85,8 +85,7 @@ bool warnOfImportClashes(Files& files, Out& out, const char* path, const char* f
     if (!set.count) return true;
     const char* name = baseNameOf(path);
     Owned<PanelConfig> c(make<PanelConfig>());
-    Owned<StagedLibraries> staged(make<StagedLibraries>());
-    if (!c || !staged) return error.str(name).str(": there is no memory to look at the imported windows; nothing written"), false;
+    if (!c) return error.str(name).str(": there is no memory to look at the imported windows; nothing written"), false;
     Text why;
     if (!readPanelConfig(text, length, name, *c, why)) return true;  // the editor's text is a panel: not reached
     detail::warnOfIdents(out, name, *c, set);
@@ -99,16 +98,8 @@ bool warnOfImportClashes(Files& files, Out& out, const char* path, const char* f
         files.fullPath(path, target, sizeof target);
     SearchFolders folders;
     chooseFolders(files, target, nullptr, folders);
-    for (int i = 0; i < set.copies.count && staged->count < StagedLibraries::kMax; ++i) {
-        const ImportCopy& copy = set.copies.at[i];
-        if (!copy.library || copy.kind == ImportCopy::Kind::Same) continue;
-        copyText(staged->folder, sizeof staged->folder, copy.folder);
-        StagedLibrary& s = staged->at[staged->count++];
-        copyText(s.path, sizeof s.path, copy.from);
-        copyText(s.fileName, sizeof s.fileName, copy.name);
-    }
-    ReadGaugeNames<Files> reading(files);
-    WithStaged<ReadGaugeNames<Files>> lookup(reading, staged.get());
+    PanelFileView<Files> lookup(files, set.copies);
+    lookup.readNamesFromBytes();
     int lines = 0;
     for (int w = 0; w < c->windowCount; ++w) lines += c->windows[w].gaugeCount;
     OwnedArray<char> found(makeArray<char>(size_t(lines) * kJoinedPathChars + 1));
@@ -122,7 +113,7 @@ bool warnOfImportClashes(Files& files, Out& out, const char* path, const char* f
             const Resolution r = resolveGauge(lookup, folders.at, folders.count, l);
             if (r.found) copyText(at(line), kJoinedPathChars, r.path);
         }
-    if (reading.failure().size()) return error.str(reading.failure().c_str()).str("; nothing written"), false;
+    if (lookup.failure().size()) return error.str(lookup.failure().c_str()).str("; nothing written"), false;
     line = 0;
     for (int w = 0; w < c->windowCount; ++w) {
         const int k = detail::importedAs(set, w);
@@ -142,17 +133,14 @@ bool warnOfImportClashes(Files& files, Out& out, const char* path, const char* f
             const GaugeLine& l = c->windows[w].gauges[g];
             const GaugeLine& m = c->windows[otherWindow].gauges[otherGauge];
             const char* file = baseNameOf(at(line));
-            const size_t stem = lengthOf(file) - (endsWithFolded(file, ".gau") ? 4 : 0);
-            Text t;
-            t.str("warning: ").str(name).str(": --import-window ").str(set.argument[k]).str(": ").str(l.key.p, l.key.n);
+            Text t, options;
+            t.str("warning: ").str(name).str(": --import-window ").str(set.at[k].argument).str(": ").str(l.key.p, l.key.n);
             t.str(" of the new window ").twoDigits(w).str(" places ").str(file).str(", which window ").twoDigits(otherWindow);
-            t.str(" places already (").str(m.key.p, m.key.n).str("); a library's gauge records are single, so the simulator ");
-            t.str("shows it at one place only; to show it twice, install a copy under a new name (install ").str(file);
-            t.ch(' ').str(name).str(" --window ").twoDigits(w).str(" --at ").dec(l.x).ch(',').dec(l.y);
-            if (l.hasW) t.str(" --size ").dec(l.w);
-            if (l.hasH) t.ch(',').dec(l.h);
-            t.str(" --as ");
-            t.str(file, stem).str("_2.gau) and remove this line");
+            t.str(" places already (").str(m.key.p, m.key.n).str("); ");
+            options.str(" --window ").twoDigits(w).str(" --at ").dec(l.x).ch(',').dec(l.y);
+            if (l.hasW) options.str(" --size ").dec(l.w);
+            if (l.hasH) options.ch(',').dec(l.h);
+            placedTwiceWords(t, file, name, options.c_str()).str(" and remove this line");
             out.line(t);
         }
     }

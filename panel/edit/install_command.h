@@ -17,6 +17,7 @@
 #include "panel/basics/host_contracts.h"
 #include "panel/edit/edit_command.h"
 #include "panel/edit/library_copy.h"
+#include "panel/edit/pending_copies.h"
 #include "panel/config/gauge_lookup.h"
 #include "panel/basics/statuses.h"
 
@@ -177,11 +178,22 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
         return finish(2);
     }
 
-    if (!copyLibrary(files, out, into, fileName, library, size, r.replace, r.dryRun, error,
-                     r.as ? baseNameOf(r.library) : nullptr))
+    // The library waits as an edit's copy does, and is copied by the one save of them all.
+    Owned<PendingCopies> copies(make<PendingCopies>());
+    if (!copies) {
+        noMemoryToEdit(r.configPath, error);
+        error.str("; nothing copied");
         return finish(2);
-    for (int i = 0; i < held->count; ++i) out.line(held->lines[i]);
-    return finish(saveEdited(files, out, edit, result, error));
+    }
+    const PendingCopy::Kind kind = r.as ? PendingCopy::Kind::LibraryCopy : PendingCopy::Kind::AddedLibrary;
+    const PendingCopy::Fate fate = r.replace ? PendingCopy::Fate::Replace : PendingCopy::Fate::Copy;
+    char* bytes = library;
+    library = nullptr;  // the record's now
+    if (!copies->stage(kind, fate, r.library, into.path, into.label, fileName, bytes, size, error)) return finish(2);
+    return finish(saveWithCopies(files, out, *copies, r.dryRun, "", error, [&] {
+        for (int i = 0; i < held->count; ++i) out.line(held->lines[i]);
+        return saveEdited(files, out, edit, result, error);
+    }));
 }
 
 }  // namespace panel

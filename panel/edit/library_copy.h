@@ -15,10 +15,12 @@ namespace panel {
 // file name: an identical file there is left alone, a different one refused
 // unless `replace` (the old one kept as NAME.gau.bakN). False with the sentence.
 // With `copyOf` (the library's own name), the bytes go under `fileName` as a
-// copy, and a different file of that name is refused even so.
+// copy, and a different file of that name is refused even so. `placedNew`,
+// when given, tells whether the copy is a file the folder did not hold.
 template <InstallFiles Files, Lines Out>
 bool copyLibrary(Files& files, Out& out, const GaugeFolder& into, const char* fileName, const char* library,
-                 size_t size, bool replace, bool dryRun, Text& error, const char* copyOf = nullptr) {
+                 size_t size, bool replace, bool dryRun, Text& error, const char* copyOf = nullptr,
+                 bool* placedNew = nullptr) {
     Text t, why;
     char existing[kMaxPathChars] = {};
     fileNamed(files, into.path, fileName, existing, sizeof existing);
@@ -49,11 +51,23 @@ bool copyLibrary(Files& files, Out& out, const GaugeFolder& into, const char* fi
         out.line(t.str("replaced ").str(existing).str(" in ").str(into.label).str("; the old one is ").str(backup.name()));
     } else {
         if (!saveNew(files, target, library, size, error)) return false;
+        if (placedNew) *placedNew = true;
         if (copyOf) t.str("copied ").str(copyOf).str(" into ").str(into.label).str(" as ").str(fileName);
         else t.str("copied ").str(fileName).str(" into ").str(into.label);
         out.line(t);
     }
     return true;
+}
+
+// The words of one library placed twice in a panel, for check's finding and
+// an import's warning alike: why the simulator shows it once, then `also`,
+// then the install line that shows it twice from a copy under a new name
+// (STEM_2.gau), `options` the line's words between the panel and --as.
+inline Text& placedTwiceWords(Text& t, const char* file, const char* panel, const char* options, const char* also = "") {
+    const size_t stem = lengthOf(file) - (endsWithFolded(file, ".gau") ? 4 : 0);
+    t.str("a library's gauge records are single, so the simulator shows it at one place only; ").str(also);
+    t.str("to show it twice, install a copy under a new name (install ").str(file).ch(' ').str(panel).str(options);
+    return t.str(" --as ").str(file, stem).str("_2.gau)");
 }
 
 }  // namespace panel

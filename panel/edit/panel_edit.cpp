@@ -339,14 +339,14 @@ bool applyEdits(const char* text, size_t length, const char* fileName, const Pan
         PanelEdit e = edits[i];
         if (e.window == PanelEdit::kAddedWindow) e.window = added;
         ImportedWindow* import = nullptr;
-        if (e.kind == EditKind::ImportWindow && imported < room.importCount) import = &room.imports[imported];
+        if (e.kind == EditKind::ImportWindow && imported < room.importCount) import = room.imports[imported];
         imported += e.kind == EditKind::ImportWindow;
         ok = editor->apply(e, import, now, room, side, error);
         if (editor->added() >= 0) added = editor->added();
         if (ok && import) import->placedAs = editor->added();
         // A window removed takes an imported one with it, or moves it down one.
         for (int k = 0; ok && e.kind == EditKind::RemoveWindow && k < imported && k < room.importCount; ++k) {
-            int& n = room.imports[k].placedAs;
+            int& n = room.imports[k]->placedAs;
             n = n == e.window ? -1 : n > e.window ? n - 1 : n;
         }
         side ^= 1;

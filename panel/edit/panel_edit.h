@@ -137,9 +137,10 @@ struct EditRoom {
     int32_t* origin[2] = {};  // per line: its line in the file as read (from 1), or 0 for a new line
     size_t lineCapacity = 0;
     Mend mend = nullptr;  // what a fix is made with (check's mendText); without it a fix is refused
-    // The windows the import-window edits place, the Nth for the Nth of them;
-    // without one an import is refused. Each learns the number it was given.
-    ImportedWindow* imports = nullptr;
+    // The windows the import-window edits place, the Nth for the Nth of them,
+    // each by its place in the record its reader keeps; without one an import
+    // is refused. Each learns the number it was given.
+    ImportedWindow* const* imports = nullptr;
     int importCount = 0;
 
     // An edit never grows the text by more than one line of Text's capacity,
@@ -153,18 +154,18 @@ struct EditRoom {
         for (int i = 0; i < count; ++i) n += edits[i].kind == EditKind::Fix;
         return n;
     }
-    static size_t textNeeded(size_t length, const PanelEdit* edits, int count, const ImportedWindow* imports = nullptr,
-                             int importCount = 0) {
+    static size_t textNeeded(size_t length, const PanelEdit* edits, int count,
+                             ImportedWindow* const* imports = nullptr, int importCount = 0) {
         size_t imported = 0;
-        for (int i = 0; i < importCount; ++i) imported += imports[i].bytesAdded();
+        for (int i = 0; i < importCount; ++i) imported += imports[i]->bytesAdded();
         return length + size_t(count) * (Text::kCapacity + 16) + size_t(fixesIn(edits, count)) * kMostBytesAFixAdds +
                imported + 16;
     }
     static size_t linesNeeded(const char* text, size_t length, const PanelEdit* edits, int count,
-                              const ImportedWindow* imports = nullptr, int importCount = 0) {
+                              ImportedWindow* const* imports = nullptr, int importCount = 0) {
         size_t lines = 1;
         for (size_t i = 0; i < length; ++i) lines += text[i] == '\n';
-        for (int i = 0; i < importCount; ++i) lines += imports[i].linesAdded();
+        for (int i = 0; i < importCount; ++i) lines += imports[i]->linesAdded();
         return lines + size_t(count) * kMostLinesAnEditAdds + size_t(fixesIn(edits, count)) * kMostLinesAFixAdds + 1;
     }
 };

@@ -19,38 +19,89 @@
 #include "panel/config/panel_alias.h"
 #include "panel/config/panel_config.h"
 #include "panel/edit/import_files.h"
+#include "panel/edit/panel_file_view.h"
 #include "panel/edit/imported_window.h"
 #include "panel/edit/panel_edit.h"
 
 namespace panel {
 
-// The imports of one edit command line, and what they own.
+// Another panel read whole, as the hosts read one (at most 1 MiB), for an
+// import of its windows: refused when it is the panel `target` being edited,
+// an alias followed to the panel it names, and refused when that is the
+// target. The one rule of the edit command's --import-window and of Window >
+// Import window...'s list (import_choice.h).
+class OtherPanel {
+public:
+    OtherPanel() = default;
+    ~OtherPanel() { releaseMemory(text_); }
+    OtherPanel(const OtherPanel&) = delete;
+    OtherPanel& operator=(const OtherPanel&) = delete;
+
+    // `path` absolute, `shown` as the builder gave it; false with the reason, which names the file.
+    template <EditFiles Files>
+    bool read(Files& files, const char* path, const char* shown, const char* target, Text& why) {
+        copyText(path_, sizeof path_, path);
+        if (sameFolded(path, target)) return why.str(shown).str(" is the panel being edited"), false;
+        if (!files.exists(path)) return why.str(shown).str(": there is no such file"), false;
+        Text reason;
+        text_ = files.readAll(path, length_, reason);
+        if (!text_) return why.str(shown).str(": cannot be read (").str(reason.c_str()).ch(')'), false;
+        if (length_ > PanelConfig::kMaxFileBytes)
+            return why.str(shown).str(": is larger than 1 MiB, too large for a panel configuration"), false;
+        Text said;
+        if (!alias_.follow(files, path, text_, length_, said, why)) return false;
+        if (!alias_.followed()) return true;
+        copyText(path_, sizeof path_, alias_.path());
+        if (alias_.length() > PanelConfig::kMaxFileBytes)
+            return why.str(path_).str(": is larger than 1 MiB, too large for a panel configuration"), false;
+        if (sameFolded(path_, target)) return why.str(shown).str(" is an alias of the panel being edited"), false;
+        return true;
+    }
+    // The panel whose windows these are (an alias followed), and its bytes.
+    const char* path() const { return path_; }
+    bool followed() const { return alias_.followed(); }
+    const char* text() const { return alias_.followed() ? alias_.text() : text_; }
+    size_t length() const { return alias_.followed() ? alias_.length() : length_; }
+
+private:
+    char path_[kJoinedPathChars] = {};
+    char* text_ = nullptr;
+    size_t length_ = 0;
+    FollowedAlias alias_;
+};
+
+// The imports of one edit command line (or one of the window's), and what
+// they own; the files they bring wait in `copies` until the save.
 struct ImportSet {
     static constexpr int kMaxImports = 16, kMaxNotes = 64;
-    ImportedWindow windows[kMaxImports];
+    // One --import-window OTHER.cfg:NN.
+    struct Import {
+        ImportedWindow window;          // what the editor places
+        OtherPanel from;                // the panel it comes from, read
+        char* body = nullptr;           // its lines, as placed
+        const char* argument = nullptr; // OTHER.cfg:NN, as the command line gives it
+        int number = 0;                 // NN
+        Import() = default;
+        ~Import() { releaseMemory(body); }
+        Import(const Import&) = delete;
+        Import& operator=(const Import&) = delete;
+    };
+    Import at[kMaxImports];
     int count = 0;
-    FollowedAlias alias[kMaxImports];          // an alias's panel, read in its place
-    char* text[kMaxImports] = {};              // the other panels' bytes
-    size_t length[kMaxImports] = {};
-    char* body[kMaxImports] = {};              // each window's lines, as placed
-    char path[kMaxImports][kJoinedPathChars] = {};  // the panel the window comes from, absolute
-    const char* argument[kMaxImports] = {};    // OTHER.cfg:NN, as the command line gives it
-    int number[kMaxImports] = {};              // NN
-    ImportCopies copies;
+    PendingCopies* copies = nullptr;
     Text notes[kMaxNotes];  // the alias lines and warnings, said after the changes
     int noteCount = 0;
 
     ImportSet() = default;
-    ~ImportSet() {
-        for (int i = 0; i < count; ++i) {
-            releaseMemory(text[i]);
-            releaseMemory(body[i]);
-        }
-    }
     ImportSet(const ImportSet&) = delete;
     ImportSet& operator=(const ImportSet&) = delete;
 
     int notesLeftOut = 0;  // past kMaxNotes: counted, and said so in one line
+
+    // The windows the editor places, each by its place here (EditRoom::imports).
+    void windows(ImportedWindow* (&out)[kMaxImports]) {
+        for (int k = 0; k < count; ++k) out[k] = &at[k].window;
+    }
 
     // A line to say, or a spare one past the last that is only counted.
     Text& note() {
@@ -92,20 +143,6 @@ inline bool importArgument(const char* argument, Text& file, int& number, Text& 
     file.str(all.p, colon);
     number = int(n);
     return true;
-}
-
-// A panel file read whole, as the hosts read one (at most 1 MiB); null with the reason.
-template <EditFiles Files>
-char* readOtherPanel(Files& files, const char* path, const char* shown, size_t& length, Text& why) {
-    if (!files.exists(path)) return why.str(shown).str(": there is no such file"), nullptr;
-    Text reason;
-    char* text = files.readAll(path, length, reason);
-    if (!text) return why.str(shown).str(": cannot be read (").str(reason.c_str()).ch(')'), nullptr;
-    if (length > PanelConfig::kMaxFileBytes) {
-        releaseMemory(text);
-        return why.str(shown).str(": is larger than 1 MiB, too large for a panel configuration"), nullptr;
-    }
-    return text;
 }
 
 // The window's lines in the other panel: its section line, and the lines
@@ -171,7 +208,7 @@ bool importBackground(Files& files, ImportSet& set, const char* otherFolder, con
     if (!bytes) return why.str(path).str(": cannot be read (").str(reason.c_str()).ch(')'), false;
     const char* leaf = baseNameOf(t.c_str());
     char chosen[kMaxPathChars] = {};
-    if (!stageBackground(files, set.copies, targetFolder, path, leaf, bytes, size, chosen, sizeof chosen, why)) return false;
+    if (!stageBackground(files, *set.copies, targetFolder, path, leaf, bytes, size, chosen, sizeof chosen, why)) return false;
     // The value stays as written when the copy has its name (case aside); else it is the copy's name.
     if (!sameFolded(t.c_str(), chosen)) copyText(name, capacity, chosen);
     return true;
@@ -185,7 +222,8 @@ bool importLibraries(Files& files, ImportSet& set, const char* otherPath, const 
     SearchFolders from, to;
     chooseFolders(files, otherPath, nullptr, from);
     chooseFolders(files, targetPath, nullptr, to);
-    ReadGaugeNames<Files> lookup(files);
+    PanelFileView<Files> lookup(files);
+    lookup.readNamesFromBytes();
     for (int i = 0; i < w.gaugeCount; ++i) {
         const GaugeLine& g = w.gauges[i];
         if (g.skipped) continue;
@@ -204,7 +242,7 @@ bool importLibraries(Files& files, ImportSet& set, const char* otherPath, const 
         Text reason;
         char* bytes = files.readAll(found.path, size, reason);
         if (!bytes) return why.str(found.path).str(": cannot be read (").str(reason.c_str()).ch(')'), false;
-        if (!stageImportedLibrary(files, set.copies, to.at[0], found.path, found.fileName, bytes, size, replace, why))
+        if (!stageImportedLibrary(files, *set.copies, to.at[0], found.path, found.fileName, bytes, size, replace, why))
             return false;
     }
     return true;
@@ -213,37 +251,29 @@ bool importLibraries(Files& files, ImportSet& set, const char* otherPath, const 
 // One import read: false with the reason (after "--import-window ARG: ").
 template <EditFiles Files>
 bool readImport(Files& files, ImportSet& set, int k, const char* targetPath, bool replace, Text& why) {
+    ImportSet::Import& in = set.at[k];
     Text file;
-    if (!importArgument(set.argument[k], file, set.number[k], why)) return false;
+    if (!importArgument(in.argument, file, in.number, why)) return false;
     const char* shown = file.c_str();
-    files.fullPath(shown, set.path[k], sizeof set.path[k]);
-    if (sameFolded(set.path[k], targetPath)) return why.str(shown).str(" is the panel being edited"), false;
-    set.text[k] = readOtherPanel(files, set.path[k], shown, set.length[k], why);
-    if (!set.text[k]) return false;
-    const char* text = set.text[k];
-    size_t length = set.length[k];
-    Text said;
-    if (!set.alias[k].follow(files, set.path[k], text, length, said, why)) return false;
-    if (set.alias[k].followed()) {
-        text = set.alias[k].text();
-        length = set.alias[k].length();
-        copyText(set.path[k], sizeof set.path[k], set.alias[k].path());
-        set.note().str(shown).str(": alias of ").str(set.path[k]).str(": its window ").twoDigits(set.number[k]).str(
+    char path[kJoinedPathChars] = {};
+    files.fullPath(shown, path, sizeof path);
+    if (!in.from.read(files, path, shown, targetPath, why)) return false;
+    const char* text = in.from.text();
+    const size_t length = in.from.length();
+    if (in.from.followed()) {
+        set.note().str(shown).str(": alias of ").str(in.from.path()).str(": its window ").twoDigits(in.number).str(
             " is imported");
-        if (length > PanelConfig::kMaxFileBytes)
-            return why.str(set.path[k]).str(": is larger than 1 MiB, too large for a panel configuration"), false;
-        if (sameFolded(set.path[k], targetPath)) return why.str(shown).str(" is an alias of the panel being edited"), false;
-        shown = set.path[k];
+        shown = in.from.path();
     }
     Owned<PanelConfig> config(make<PanelConfig>());
     if (!config) return why.str(shown).str(": there is no memory to read it"), false;
     if (!readPanelConfig(text, length, baseNameOf(shown), *config, why)) return false;
-    const int n = set.number[k];
+    const int n = in.number;
     if (n >= config->windowCount)
         return why.str(shown).str(" has no window ").twoDigits(n).str(" (it has ").dec(config->windowCount).str(
                    config->windowCount == 1 ? " window)" : " windows)"), false;
     const PanelWindowConfig& w = config->windows[n];
-    ImportedWindow& out = set.windows[k];
+    ImportedWindow& out = in.window;
     if (w.title.empty()) {
         Text title;
         copyText(out.title, sizeof out.title, title.str("Window ").twoDigits(n).c_str());
@@ -255,16 +285,16 @@ bool readImport(Files& files, ImportSet& set, int k, const char* targetPath, boo
         copyText(out.title, sizeof out.title, Text().str(w.title.p, w.title.n).c_str());
     }
     char otherFolder[kJoinedPathChars] = {}, targetFolder[kJoinedPathChars] = {}, name[kMaxPathChars] = {};
-    parentFolder(set.path[k], otherFolder, sizeof otherFolder);
+    parentFolder(in.from.path(), otherFolder, sizeof otherFolder);
     parentFolder(targetPath, targetFolder, sizeof targetFolder);
     Text prefix, warning;
-    prefix.str(baseNameOf(targetPath)).str(": --import-window ").str(set.argument[k]).str(": ");
+    prefix.str(baseNameOf(targetPath)).str(": --import-window ").str(in.argument).str(": ");
     Slice value;
     if (!importBackground(files, set, otherFolder, targetFolder, shown, w, value, name, sizeof name, warning, why))
         return false;
     if (warning.size()) set.note().str("warning: ").str(prefix.c_str()).str(warning.c_str());
-    if (!importLibraries(files, set, set.path[k], targetPath, replace, w, prefix.c_str(), why)) return false;
-    return windowLines(text, length, w, value, name, out, set.body[k], why);
+    if (!importLibraries(files, set, in.from.path(), targetPath, replace, w, prefix.c_str(), why)) return false;
+    return windowLines(text, length, w, value, name, out, in.body, why);
 }
 
 }  // namespace detail
@@ -285,7 +315,7 @@ bool readImports(Files& files, const PanelEdit* edits, int count, const char* pa
         if (set.count == ImportSet::kMaxImports)
             why.str("one edit command imports at most ").dec(ImportSet::kMaxImports).str(" windows");
         else
-            set.argument[set.count] = edits[i].argument;
+            set.at[set.count].argument = edits[i].argument;
         if (why.size() == 0 && detail::readImport(files, set, set.count++, target, replace, why)) continue;
         error.str(baseNameOf(path)).str(": --import-window ").str(edits[i].argument).str(": ").str(why.c_str()).str(
             "; nothing written");

@@ -10,6 +10,7 @@
 // What the host and its gauges offer: PanelHost, in host_contracts.h.
 #pragma once
 
+#include "panel/edit/panel_file_view.h"
 #include "panel/run/batch_runner.h"
 #include "panel/run/panel_libraries.h"
 #include "panel/basics/host_contracts.h"
@@ -245,9 +246,7 @@ private:
             return kUnusableFile;
         }
         window_ = &config_.windows[r.window];
-        staged_ = r.staged;
-        importedLibraries_ = r.importedLibraries;
-        importedPictures_ = r.importedPictures;
+        pending_ = r.pending;
         still_ = r.still;
         chooseFolders(host_, r.configPath, r.gaugesFolder, folders_);
         if (!loadBackground()) return kUnusableFile;
@@ -266,8 +265,8 @@ private:
         char name[kMaxPathChars] = {}, path[kJoinedPathChars] = {};
         Text t;
         copyText(name, sizeof name, t.str(window_->file.p, window_->file.n).c_str());
-        WithStaged<Host> pictures(host_, importedPictures_);
-        backgroundPath(pictures, folders_.panel, window_->file, path, sizeof path);
+        PanelFileView<Host> files(host_, pending_);
+        backgroundPath(files, folders_.panel, window_->file, path, sizeof path);
         Text why;
         int32_t w = 0, h = 0;
         if (!host_.loadBackground(path, w, h, why)) {
@@ -321,8 +320,7 @@ private:
         p = PanelPlacement{};
         p.line = &g;
         if (g.skipped) return;
-        WithStaged<Host> added(host_, staged_);
-        WithStaged<WithStaged<Host>> files(added, importedLibraries_);
+        PanelFileView<Host> files(host_, pending_);
         p.found = resolveGauge(files, folders_.at, folders_.count, g);
         if (p.found.found) {
             p.instance = libraries_.use(p.found, still_, error_);
@@ -378,9 +376,7 @@ private:
     const PanelWindowConfig* window_ = nullptr;
     Text error_, backgroundWhy_;
     SearchFolders folders_;
-    const StagedLibraries* staged_ = nullptr;
-    const StagedLibraries* importedLibraries_ = nullptr;
-    const StagedLibraries* importedPictures_ = nullptr;
+    const PendingCopies* pending_ = nullptr;  // the files the edits bring, seen where they will be
     bool hasBackground_ = false, outOfMemory_ = false;
     int32_t width_ = 0, height_ = 0;
     Variables simulation_;

@@ -11,7 +11,7 @@
 #include "panel/config/gauge_lookup.h"
 #include "panel/config/panel_config.h"
 #include "panel/basics/panel_picture.h"
-#include "panel/edit/staged_libraries.h"
+#include "panel/edit/pending_copies.h"
 #include "panel/basics/text.h"
 
 namespace panel {
@@ -23,11 +23,9 @@ struct PanelRequest {
     size_t length = 0;
     const char* gaugesFolder = nullptr;  // absolute; none: the simulator's Gauges folder, then the panel's
     int window = 0;
-    const StagedLibraries* staged = nullptr;  // added in a window, not yet copied
-    // A window imported in the window, its files not yet copied: its
-    // libraries in the folder they go into, its picture beside the panel.
-    const StagedLibraries* importedLibraries = nullptr;
-    const StagedLibraries* importedPictures = nullptr;
+    // The files the window's edits bring, not yet copied: seen where they
+    // will be (panel_file_view.h), so that the window shows the panel as saved.
+    const PendingCopies* pending = nullptr;
     bool still = false;  // every gauge drawn still: no library loaded, no code run
 };
 

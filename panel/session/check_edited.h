@@ -19,6 +19,7 @@ int checkEdited(EditedPanel<Host, Gauge>& edited, Host& host, Out& out, Text& er
     r.text = shown.text;
     r.length = shown.length;
     r.gaugesFolder = shown.gaugesFolder;
+    r.pending = shown.pending;
     return runCheck(host, out, r, error);
 }
 

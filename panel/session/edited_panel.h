@@ -1,7 +1,7 @@
 // A panel being edited in the window, alike wherever it runs: the file as it
 // was read, the edits made since (in any window, undone and redone), the
-// libraries added but not yet copied, and one window shown as the file will
-// read once saved. Every edit goes through the shared editor (panel_edit.h),
+// files they bring, not yet copied (pending_copies.h, each tied to its edit's
+// step), and one window shown as the file will read once saved. Every edit goes through the shared editor (panel_edit.h),
 // so the window shows, and saves, exactly what `edit` and `install` make of
 // the same edits.
 //
@@ -23,13 +23,11 @@
 #include "panel/check/finding_line.h"
 #include "panel/basics/host_contracts.h"
 #include "panel/edit/install_command.h"
-#include "panel/edit/library_staging.h"
+#include "panel/edit/pending_copies.h"
 #include "panel/run/panel_layout.h"
 #include "panel/run/panel_runner.h"
-#include "panel/edit/staged_libraries.h"
 #include "panel/edit/window_import.h"
 #include "panel/edit/import_clashes.h"
-#include "panel/session/window_imports.h"
 #include "panel/basics/statuses.h"
 
 namespace panel {
@@ -40,7 +38,7 @@ class EditedPanel {
 public:
     using Runner = PanelRunner<Host, Gauge>;
 
-    explicit EditedPanel(Host& host) : host_(host) {}
+    explicit EditedPanel(Host& host) : host_(host) { pending_.follow(&history_); }
     ~EditedPanel() { runner_.close(); }
     EditedPanel(const EditedPanel&) = delete;
     EditedPanel& operator=(const EditedPanel&) = delete;
@@ -157,24 +155,23 @@ public:
             return false;
         }
         char first[kGaugeNameChars] = {};
-        const bool named = gaugeNameInFile(reinterpret_cast<const uint8_t*>(bytes), size, first, sizeof first);
+        if (!gaugeNameInFile(reinterpret_cast<const uint8_t*>(bytes), size, first, sizeof first)) {
+            releaseMemory(bytes);
+            why.str(library).str(": is not a gauge library the host can read a gauge name from; nothing added");
+            return false;
+        }
         if (!gauge) gauge = first;
-        const int before = staged_.count;
-        const int staged = named ? stageLibrary(host_, path_, hasGauges_ ? gauges_ : nullptr, staged_, library, bytes, size, why, as) : kStagingRefused;
-        releaseMemory(bytes);
-        if (!named) why.str(library).str(": is not a gauge library the host can read a gauge name from; nothing added");
-        if (staged == kStagingRefused) return false;
+        // Staged for the edit being made: commit() ties it to the edit's step, or drops it with the edit.
+        if (!stageAddedLibrary(host_, path_, hasGauges_ ? gauges_ : nullptr, pending_, library, bytes, size, why, as))
+            return false;
         Text argument;
         if (as)
             argument.str(as, lengthOf(as) - 4).ch('!').str(gauge);
         else
             referenceFor(runner_.windowAt(window_), baseNameOf(library), gauge, argument);
-        if (staged >= 0) copyText(staged_.at[staged].reference, sizeof staged_.at[staged].reference, argument.c_str());
         const Scale s = runner_.scale();
         argument.ch('=').dec(toUnits(x, s)).ch(',').dec(toUnits(y, s));
-        if (commit(EditKind::Add, argument, kNewest, why)) return true;
-        staged_.count = before;  // the add was refused: nothing new to copy
-        return false;
+        return commit(EditKind::Add, argument, kNewest, why);
     }
 
     // ---- Window edits of the shown window: each true, or false with the editor's sentence ----
@@ -214,28 +211,25 @@ public:
     template <Lines Out>
     bool importWindow(const char* argument, Out& out, Text& why) {
         if (!shown_) return why.str("show a window of the panel to import another"), false;
-        ImportSet* set = make<ImportSet>();
+        Owned<ImportSet> set(make<ImportSet>());
         if (!set) return why.str(baseNameOf(path_)).str(": there is no memory to read the window to import"), false;
         PanelEdit e;
         e.kind = EditKind::ImportWindow;
         e.argument = argument;
         const int added = runner_.windowCount(), from = window_, step = history_.count() + 1;
+        // Its files wait with the others, staged for the edit being made, so
+        // that the window shows the new one with them.
+        set->copies = &pending_;
         if (!readImports(host_, &e, 1, path_, path_, false, *set, why)) {
-            unmake(set);
+            pending_.dropNew();
             return false;
         }
-        imports_.keep(step, set);  // kept first, so that the window shows the new one with its files
-        if (!commit(EditKind::ImportWindow, Text().str(argument), -1, why, added, set->windows)) {
-            imports_.dropFrom(step);
-            return false;
-        }
-        set->argument[0] = history_.edits()[step - 1].argument;
+        if (!commit(EditKind::ImportWindow, Text().str(argument), -1, why, added, &set->at[0].window)) return false;
+        set->at[0].argument = history_.edits()[step - 1].argument;
         set->sayNotes(out, path_);
         const EditedText& now = texts_.at(step);
-        if (!warnOfImportClashes(host_, out, path_, path_, now.text, now.length, *set, why)) {
-            imports_.dropFrom(step);  // no memory to look, or a library unreadable: the import is taken back
-            return takeBack(step, from);
-        }
+        // No memory to look, or a library unreadable: the import is taken back.
+        if (!warnOfImportClashes(host_, out, path_, path_, now.text, now.length, *set, why)) return takeBack(step, from);
         return true;
     }
     // A property of the shown window as the file writes it, a comment after it left out; false without one.
@@ -271,10 +265,11 @@ public:
     bool unsaved() const { return history_.unsaved(); }
     bool windowEdited(int window) const { return history_.windowEdited(window); }
 
-    // Every edit of every window in one save: the libraries added first, by
-    // install's rules, then the file by the saving rules (a backup kept,
-    // never over a change made on disk). 0 saved or nothing to save, 2
-    // refused with the sentence; a refused save leaves the edits as they were.
+    // Every edit of every window in one save: the files the edits in effect
+    // bring copied by install's rules (pending_copies.h), then the file by the
+    // saving rules (a backup kept, never over a change made on disk). 0 saved
+    // or nothing to save, 2 refused with the sentence; a refused save leaves
+    // the edits as they were, and the folders too.
     template <Lines Out>
     int save(Out& out, Text& error) {
         Text t, why;
@@ -294,25 +289,19 @@ public:
             return kUnusableFile;
         }
         // The text at hand is what the file becomes: no edit is applied again.
-        if (!copyStagedLibraries(host_, out, path_, hasGauges_ ? gauges_ : nullptr, staged_, history_, error))
-            return kUnusableFile;
         EditRequest r;
         r.path = path_;
         r.text = read.text;
         r.length = read.length;
         const EditResult result = texts_.result(history_.count());
         listChanges(r.text, r.length, result, out);
-        // An import's files just before the file, as the edit command copies them.
-        if (!imports_.copy(host_, out, history_.count(), error)) return kUnusableFile;
-        const int status = saveEdited(host_, out, r, result, error);
-        if (status != 0) {
-            imports_.takeBack(host_, history_.count(), error);
-            return status;
-        }
+        // The files just before the file, as the edit command copies them.
+        const int status = saveWithCopies(host_, out, pending_, false, "; the panel was not written", error,
+                                          [&] { return saveEdited(host_, out, r, result, error); });
+        if (status != kDone) return status;
         texts_.saved(history_.count());
         history_.saved();
-        staged_.count = 0;
-        imports_.dropFrom(0);
+        pending_.dropFrom(0);
         return kDone;
     }
 
@@ -327,11 +316,8 @@ private:
         r.length = now.length;
         r.gaugesFolder = hasGauges_ ? gauges_ : nullptr;
         r.window = window;
-        r.staged = &staged_;
+        r.pending = &pending_;
         r.still = still_;
-        imports_.shown(history_.count(), importedLibraries_, importedPictures_);
-        r.importedLibraries = &importedLibraries_;
-        r.importedPictures = &importedPictures_;
         return r;
     }
 
@@ -345,13 +331,14 @@ private:
         e.window = window_;
         e.argument = argument.c_str();
         if (!history_.push(e)) {
+            pending_.dropNew();
             why.str(baseNameOf(path_)).str(": the window keeps at most ").dec(EditHistory::kMaxEdits)
                 .str(" edits; save them to go on");
             reshow(window_, layout_.selected(), why);
             return false;
         }
         const int step = history_.count();
-        imports_.dropFrom(import ? step + 1 : step);  // the imports that could have been redone went with their edits
+        pending_.tie(step);  // the copies of the edits that could have been redone go with them
         if (texts_.make(step, history_.edits()[step - 1], path_, mendText, why, import) && reshow(show, pick, why))
             return true;
         return takeBack(step, from);
@@ -360,6 +347,7 @@ private:
     // again as it was: false, the edit's sentence kept.
     bool takeBack(int step, int from) {
         history_.forgetLast();
+        pending_.dropFrom(step);
         Text again;
         reshow(from, -1, again);
         texts_.dropFrom(step);  // the runner's lines point into the text before it again
@@ -386,14 +374,11 @@ private:
     Runner runner_{host_, config_};
     LayoutEditor<Runner> layout_{runner_};
     EditHistory history_;
-    StagedLibraries staged_;
+    PendingCopies pending_;  // the files the edits bring, each tied to its step
     char path_[kJoinedPathChars] = {}, gauges_[kJoinedPathChars] = {};
     bool hasGauges_ = false, shown_ = false, everShown_ = false, still_ = false;
     int window_ = 0;
     EditedTexts texts_;
-    WindowImports imports_;
-    // The files of the imports in effect, seen where they will be copied (rebuilt for each request).
-    mutable StagedLibraries importedLibraries_, importedPictures_;
     Variables kept_;
 };
 

@@ -22,7 +22,7 @@
 
 #include "panel/check/gauge_shelf.h"
 #include "panel/edit/install_command.h"
-#include "panel/edit/staged_libraries.h"
+#include "panel/edit/panel_file_view.h"
 #include "panel/run/panel_view.h"
 
 namespace panel {
@@ -60,48 +60,6 @@ inline bool containsFolded(const char* s, const char* part) {
     return false;
 }
 
-// The files the marks' lookup reads: the folders as the shelf listed them,
-// the libraries staged for the save in the folder they will be copied into,
-// and a library's gauges as the shelf read them or, not yet read, from the host.
-template <FindingFiles Host>
-struct GalleryFiles {
-    Host& host;
-    const GaugeShelf& shelf;
-    const StagedLibraries* staged;
-
-    void join(const char* folder, const char* name, char* out, size_t capacity) {
-        const StagedLibrary* s = inStaged(folder) ? staged->named(name) : nullptr;
-        if (s)
-            copyText(out, capacity, s->path);
-        else
-            host.join(folder, name, out, capacity);
-    }
-    bool isFolder(const char* path) { return shelf.findFolder(path) >= 0 || host.isFolder(path); }
-    template <class F>
-    void forEachFile(const char* folder, F f) {
-        const int at = shelf.findFolder(folder);
-        if (at < 0) {
-            host.forEachFile(folder, f);
-        } else {
-            const ShelfFolder& s = shelf.folder(at);
-            for (int i = s.first; i < s.first + s.count; ++i) f(baseNameOf(shelf.at(i).path));
-        }
-        if (inStaged(folder))
-            for (int i = 0; i < staged->count; ++i) f(staged->at[i].fileName);
-    }
-    bool gaugeNames(const char* path, GaugeNames& names) {
-        const int at = shelf.find(path);
-        if (at < 0 || shelf.at(at).state == ShelfLibrary::State::Unread) return host.gaugeNames(path, names);
-        if (shelf.at(at).state != ShelfLibrary::State::Gauge) return false;
-        names = shelf.at(at).names;
-        return true;
-    }
-    char* readAll(const char* path, size_t& length, Text& why) { return host.readAll(path, length, why); }
-
-private:
-    bool inStaged(const char* folder) const { return staged && staged->count && sameText(folder, staged->folder); }
-};
-
 }  // namespace detail
 
 // The host reads folders and files as the gauges listing does (FindingFiles
@@ -112,12 +70,10 @@ class GaugeGallery {
 public:
     explicit GaugeGallery(Host& host) requires FindingFiles<Host> && FolderEntries<Host> : host_(host) {}
     ~GaugeGallery() {
-        if (faces_)
-            for (int i = 0; i < shelf_.count(); ++i) releaseMemory(faces_[i]);
-        releaseMemory(faces_);
-        releaseMemory(faceSize_);
+        if (marks_)
+            for (int i = 0; i < shelf_.count(); ++i) releaseMemory(marks_[i].face);
+        releaseMemory(marks_);
         releaseMemory(shown_);
-        releaseMemory(uses_);
     }
     GaugeGallery(const GaugeGallery&) = delete;
     GaugeGallery& operator=(const GaugeGallery&) = delete;
@@ -127,14 +83,13 @@ public:
     // is no memory, or the text cannot be read.
     bool open(const PanelRequest& panel, Text& error) {
         copyText(configPath_, sizeof configPath_, panel.configPath);
-        staged_ = panel.staged;
+        pending_ = panel.pending;
         chooseFolders(host_, panel.configPath, panel.gaugesFolder, folders_);
         if (!shelfOfPanel(host_, panel.configPath, panel.gaugesFolder, shelf_, error)) return false;
         const int n = shelf_.count();
-        faces_ = makeArray<uint32_t*>(size_t(n) + 1);
-        faceSize_ = makeArray<int32_t>(2 * size_t(n) + 2);
-        uses_ = makeArray<int>(size_t(n) + 1);
-        if (!faces_ || !faceSize_ || !uses_) return noMemory(error, "list its libraries");
+        marks_ = makeArray<LibraryMarks>(size_t(n) + 1);
+        if (!marks_) return noMemory(error, "list its libraries");
+        for (int i = 0; i <= n; ++i) marks_[i] = LibraryMarks{};
         for (int i = 0; i < n; ++i) {
             GalleryItem* item = items_.add();
             if (!item) return noMemory(error, "list its libraries");
@@ -167,7 +122,7 @@ public:
         if (l.state == ShelfLibrary::State::Gauge && l.names.count > 1) t.str(": ").str(l.names.at[item(i).gauge]);
     }
     // The gauge lines of this panel that mean the item's library; placed when any.
-    int uses(int i) const { return uses_[item(i).library]; }
+    int uses(int i) const { return marks_[item(i).library].uses; }
     bool placed(int i) const { return uses(i) > 0; }
 
     // The item's face, its library read the first time it is asked. False
@@ -176,10 +131,10 @@ public:
         f = GalleryFace{};
         const int k = item(i).library;
         if (!read(k, error)) return false;
-        if (item(i).gauge == 0 && faces_[k]) {
-            f.pixels = faces_[k];
-            f.width = faceSize_[2 * k];
-            f.height = faceSize_[2 * k + 1];
+        if (item(i).gauge == 0 && marks_[k].face) {
+            f.pixels = marks_[k].face;
+            f.width = marks_[k].width;
+            f.height = marks_[k].height;
         }
         return true;
     }
@@ -260,7 +215,7 @@ private:
         for (int n = 2;; ++n) {
             Text t;
             t.str(file, stem).ch('_').dec(n).str(".gau");
-            bool taken = staged_ && staged_->named(t.c_str());
+            bool taken = pending_ && pending_->takes(t.c_str());
             for (int i = 0; i < shelf_.count() && !taken; ++i)
                 taken = sameFolded(baseNameOf(shelf_.at(i).path), t.c_str());
             if (!taken) return copyText(out, capacity, t.c_str());
@@ -277,13 +232,13 @@ private:
             error.str(why.c_str());
             return false;
         }
-        detail::GalleryFiles<Host> files{host_, shelf_, panel.staged};
+        PanelFileView<Host, GaugeShelf> files(host_, panel.pending, &shelf_);
         for (int w = 0; w < config->windowCount; ++w)
             for (int g = 0; g < config->windows[w].gaugeCount; ++g) {
                 char path[kJoinedPathChars] = {};
                 if (!meantLibrary(files, folders_, config->windows[w].gauges[g], path, sizeof path)) continue;
                 const int k = shelf_.find(path);
-                if (k >= 0) ++uses_[k];
+                if (k >= 0) ++marks_[k].uses;
             }
         unmake(config);
         return true;
@@ -308,8 +263,8 @@ private:
         if (l.state != ShelfLibrary::State::Unread) return true;
         StillPicture still;
         auto undo = [&](const char* what) {
-            releaseMemory(faces_[k]);
-            faces_[k] = nullptr;
+            releaseMemory(marks_[k].face);
+            marks_[k].face = nullptr;
             l = unreadCopy(l);
             if (what) error.str(l.shown).str(": there is no memory to ").str(what);
             return false;
@@ -355,12 +310,13 @@ private:
             if (w < 1) w = 1;
             if (h < 1) h = 1;
         }
-        faces_[k] = makeArray<uint32_t>(size_t(w) * size_t(h));
-        if (!faces_[k]) return false;
-        Canvas c{faces_[k], w, h};
+        LibraryMarks& m = marks_[k];
+        m.face = makeArray<uint32_t>(size_t(w) * size_t(h));
+        if (!m.face) return false;
+        Canvas c{m.face, w, h};
         stretchInto(c, PanelRect{0, 0, w, h}, still.pixels, still.width, still.height);
-        faceSize_[2 * k] = w;
-        faceSize_[2 * k + 1] = h;
+        m.width = w;
+        m.height = h;
         return true;
     }
 
@@ -368,15 +324,19 @@ private:
     GaugeShelf shelf_;
     SearchFolders folders_;  // where the panel's gauge lines are looked for, in order
     detail::Grown<GalleryItem> items_;
-    uint32_t** faces_ = nullptr;
-    int32_t* faceSize_ = nullptr;
-    int* uses_ = nullptr;
-    int* shown_ = nullptr;
+    // What the gallery keeps of each library on the shelf, by its place there.
+    struct LibraryMarks {
+        uint32_t* face = nullptr;  // scaled into the box, once read; null: none (yet)
+        int32_t width = 0, height = 0;
+        int uses = 0;  // the panel's gauge lines that mean it
+    };
+    LibraryMarks* marks_ = nullptr;
+    int* shown_ = nullptr;  // the items the filter lets through, by their place among items_
     int shownCount_ = 0;
     bool grew_ = false;
     char filter_[kMaxPathChars] = {};
     char configPath_[kJoinedPathChars] = {};
-    const StagedLibraries* staged_ = nullptr;
+    const PendingCopies* pending_ = nullptr;  // the files waiting for the save, whose names a copy avoids
 };
 
 }  // namespace panel

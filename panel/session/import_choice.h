@@ -29,27 +29,20 @@ public:
     ImportChoice(const ImportChoice&) = delete;
     ImportChoice& operator=(const ImportChoice&) = delete;
 
-    // The other panel read (`path` absolute), an alias followed to the panel
-    // it names, as the import reads it; false with the reason, which names
-    // the file, when it cannot be read as a panel or is the panel `target`.
+    // The other panel read (`path` absolute) as the import reads it
+    // (OtherPanel, window_import.h); false with the reason, which names the
+    // file, when it cannot be read as a panel or is the panel `target`.
     template <EditFiles Files>
     bool read(Files& files, const char* path, const char* target, Text& why) {
         forget();
         copyText(asked_, sizeof asked_, path);
-        if (sameFolded(path, target)) return why.str(path).str(" is the panel being edited"), false;
-        alias_ = make<FollowedAlias>();
+        other_ = make<OtherPanel>();
         config_ = make<PanelConfig>();
-        runner_ = alias_ && config_ ? make<Runner>(host_, *config_) : nullptr;
+        runner_ = other_ && config_ ? make<Runner>(host_, *config_) : nullptr;
         if (!runner_) return why.str(path).str(": there is no memory to read it"), false;
-        text_ = detail::readOtherPanel(files, path, path, length_, why);
-        if (!text_) return false;
-        Text said;
-        if (!alias_->follow(files, path, text_, length_, said, why)) return false;
-        copyText(path_, sizeof path_, alias_->followed() ? alias_->path() : path);
-        if (alias_->followed() && sameFolded(path_, target))
-            return why.str(path).str(" is an alias of the panel being edited"), false;
+        if (!other_->read(files, path, path, target, why)) return false;
         // The runner reads the file again into the same record when a picture is drawn.
-        if (!readPanelConfig(shownText(), shownLength(), baseNameOf(path_), *config_, why)) return false;
+        if (!readPanelConfig(other_->text(), other_->length(), baseNameOf(other_->path()), *config_, why)) return false;
         count_ = config_->windowCount;
         for (int i = 0; i < count_; ++i) {
             const PanelWindowConfig& w = config_->windows[i];
@@ -66,7 +59,7 @@ public:
     int windowCount() const { return count_; }
     // The file as the builder chose it, and the panel its windows are of (an alias followed).
     const char* asked() const { return asked_; }
-    const char* path() const { return path_; }
+    const char* path() const { return other_ ? other_->path() : ""; }
     const char* title(int i) const { return titles_[i]; }
 
     // Window i's still picture: its pixels are the host's until it draws
@@ -75,9 +68,9 @@ public:
     Canvas still(int i) {
         if (!count_ || i < 0 || i >= count_) return Canvas{};
         PanelRequest r;
-        r.configPath = path_;
-        r.text = shownText();
-        r.length = shownLength();
+        r.configPath = other_->path();
+        r.text = other_->text();
+        r.length = other_->length();
         r.window = i;
         r.still = true;
         if (runner_->open(r) != 0) return Canvas{};
@@ -86,26 +79,19 @@ public:
     const char* error() const { return runner_ ? runner_->error() : ""; }
 
 private:
-    const char* shownText() const { return alias_->followed() ? alias_->text() : text_; }
-    size_t shownLength() const { return alias_->followed() ? alias_->length() : length_; }
     void forget() {
         unmake(runner_);
         unmake(config_);
-        unmake(alias_);
-        releaseMemory(text_);
+        unmake(other_);
         runner_ = nullptr;
         config_ = nullptr;
-        alias_ = nullptr;
-        text_ = nullptr;
-        length_ = 0;
+        other_ = nullptr;
         count_ = 0;
     }
 
     Host& host_;
-    FollowedAlias* alias_ = nullptr;
-    char* text_ = nullptr;
-    size_t length_ = 0;
-    char asked_[kJoinedPathChars] = {}, path_[kJoinedPathChars] = {};
+    OtherPanel* other_ = nullptr;  // the panel read, an alias followed
+    char asked_[kJoinedPathChars] = {};
     char titles_[PanelConfig::kMaxWindows][kMaxTitleBytes + 1] = {};
     int count_ = 0;
     PanelConfig* config_ = nullptr;

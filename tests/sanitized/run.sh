@@ -28,6 +28,7 @@ built=$SECONDS
 echo "Sanitized build: $((built - start)) s."
 
 status=0
-ctest --test-dir "$tree" --output-on-failure -j"$jobs" || status=$?
+# An empty list of tests fails: a tree whose tests were never listed has tested nothing.
+ctest --test-dir "$tree" --no-tests=error --output-on-failure -j"$jobs" || status=$?
 echo "Sanitized build: $((built - start)) s; its tests: $((SECONDS - built)) s."
 exit $status

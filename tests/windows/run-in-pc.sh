@@ -125,6 +125,7 @@ status=0
 took=$(( $(date +%s) - start ))
 [ -d "$results" ] || exit $status
 cp "$commands" "$stage/damage.txt" "$results/"
+echo "$took" > "$results/run-seconds"  # for the report made again once the failure checks add theirs
 # Where the time went, kept beside the results.
 "$here/time-report.sh" "$results" "$commands" "$took" | tee "$results/time-report.txt"
 exit $status

@@ -3,7 +3,8 @@
 # command lines and the window sessions' slowest steps. A line over 120 s is
 # the next to split.
 #   time-report.sh RESULTS COMMANDS SECONDS_TAKEN
-# RESULTS is the batch's output folder (pc-times, seconds, step_times.txt),
+# RESULTS is the batch's output folder (pc-times, seconds, step_times.txt,
+# and failure_checks.txt once winvm_failures.sh has run),
 # COMMANDS the command lines as run. Prints the report; a missing or partial
 # reading leaves its part out.
 # Every list is cut to its first lines by awk, which reads its input to the
@@ -51,6 +52,11 @@ if [ -f "$results/step_times.txt" ]; then
     echo "the window sessions (seconds of steps noted) and their 10 slowest steps (seconds, session, step):"
     awk '{ t[$1] += $2 } END { for (s in t) printf "%7.1f  %s\n", t[s] / 1000, s }' "$results/step_times.txt" | sort -rn
     awk '{ ms = $2; $2 = ""; printf "%7.1f  %s\n", ms / 1000, $0 }' "$results/step_times.txt" | sort -rn | first 10
+fi
+# The PC scripts' failure checks (winvm_failures.sh), run after the batch: "SECONDS CHECK" each.
+if [ -f "$results/failure_checks.txt" ]; then
+    echo "the PC scripts' failure checks (seconds, check), the slowest first:"
+    sort -rn "$results/failure_checks.txt" | awk '{ s = $1; sub(/^[^ ]+ /, ""); printf "%7d  %s\n", s, $0 }'
 fi
 awk '$1 > 120 { printf "the next to split: line %d took %.0f s (over 120 s)\n", $2, $1; over = 1 }
      END { if (!over) print "no command line took over 120 s" }' <<< "$lines"

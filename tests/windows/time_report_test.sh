@@ -46,6 +46,7 @@ check "ten slowest steps" [ "$(grep -cE '  (nudge 0 1|properties title=.*)$' <<<
 check "the slowest step first" grep -qxF "   99.0  windows  properties title=Autopilot|file=radio_stack.bmp|size_mm=120,40" \
     <<< "$(sed -n '/slowest steps/,$p' <<< "$out" | grep -F '  windows  ')"
 check "the line over 120 s named" grep -qF "the next to split: line 1234 took 130 s (over 120 s)" <<< "$out"
+check "no failure checks before they ran" [ "$(grep -cF "failure checks" <<< "$out")" -eq 0 ]
 check "nothing on stderr" [ ! -s "$scratch/err" ]
 
 # A run in three PCs: each PC's wall time, groups and start, the first two
@@ -65,6 +66,12 @@ check "a PC booted, and why" grep -qxF "  the PC: booted (the PC has no saved st
 check "a PC booted, of older results" grep -qxF "  the PC: booted, 8.2 s from its kernel's start to the batch" <<< "$out"
 check "a PC restored" grep -qxF "  the PC: restored from its saved state, 0.8 s to load it and 0.2 s more to the batch" <<< "$out"
 check "the restored PC's batch" grep -qxF "  the batch: 13.7 s from its start to its end" <<< "$out"
+
+# The PC scripts' failure checks, once run: each one's time, the slowest first.
+printf '3 no emulator\n412 mirror unreachable\n25 time limit\n' > "$full/failure_checks.txt"
+out=$("$report" "$full" "$full/commands.txt" 99)
+check "the failure checks, the slowest first" \
+    [ "$(sed -n '/failure checks/{n;p;n;p;n;p}' <<< "$out")" = "$(printf '    412  mirror unreachable\n     25  time limit\n      3  no emulator')" ]
 
 part="$scratch/part"
 mkdir -p "$part"
