@@ -31,6 +31,14 @@ mkdir -p dist/example
 cp examples/panel/panel.cfg build/artwork/panel_background.bmp dist/example/
 $bench panel dist/example/panel.cfg --gauges dist --set 0x80=6000 --set 0x82=12000 --zoom 2 \
     -o dist/preview/example_panel.png > /dev/null
+# The builder's guide's pictures of where the sky shows through and where
+# clicks go (docs/see_through.png, docs/mouse_areas.png), over the overlays' test panel.
+overlays=$(mktemp -d)
+cp tests/panels/overlays_panel.cfg "$overlays/panel.cfg"
+cp tests/panels/stray_black.bmp "$overlays/"
+$bench panel "$overlays/panel.cfg" --gauges dist --see-through --zoom 4 -o dist/preview/see_through.png > /dev/null
+$bench panel "$overlays/panel.cfg" --gauges dist --mouse-areas --zoom 4 -o dist/preview/mouse_areas.png > /dev/null
+rm -rf "$overlays"
 if $bench report --help > /dev/null 2>&1; then
     $bench report "$throttle" "$mixture" "$selector" > dist/report.txt
 fi

@@ -23,6 +23,8 @@ CLI::App* addCheckCommand(CLI::App& app, CheckOptions& o) {
     cmd->add_flag("--fix", o.fix, "make every safe fix, in one save with a backup");
     cmd->add_flag("--dry-run", o.dryRun, "list what --fix would change, write nothing");
     cmd->add_flag("--each", o.each, "list each finding on a line of its own, not grouped by what it says");
+    cmd->add_option("--stray-black", o.strayBlack, "a background's pure-black regions smaller than N pixels are stray (64 unless given)")
+        ->check(CLI::Range(uint64_t(1), uint64_t(1) << 32));
     return cmd;
 }
 
@@ -55,6 +57,7 @@ int runCheckCommand(const CheckOptions& o) {
     r.fix = o.fix;
     r.dryRun = o.dryRun;
     r.each = o.each;
+    r.strayBlack = o.strayBlack;
     StdoutLines out;
     panel::Text error;
     const int status = panel::runCheck(host, out, r, error);

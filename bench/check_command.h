@@ -3,13 +3,17 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <string>
+
+#include "panel/edit/mend_black.h"
 
 namespace bench {
 
 struct CheckOptions {
     std::string file, gauges;
     bool fix = false, dryRun = false, each = false;
+    uint64_t strayBlack = panel::kStrayBlackPixels;
 };
 
 // The subcommand, its options read into `o`.

@@ -19,6 +19,7 @@
 #include "bench/new_gauge_command.h"
 #include "bench/panel_files.h"
 #include "bench/panel_host.h"
+#include "bench/mend_command.h"
 #include "frame/record_layout.h"
 #include "panel/basics/statuses.h"
 #include "panel/still/still_listing.h"
@@ -93,7 +94,7 @@ void fillCase(const std::map<uint32_t, int32_t>& settings, const std::vector<std
 // The panel command, in the words every host of ours uses.
 int runPanel(const std::string& path, const std::string& gaugesDir, int window,
              const std::map<uint32_t, int32_t>& settings, const std::vector<std::string>& points,
-             const std::string& event, int zoom, const std::string& out, bool still) {
+             const std::string& event, int zoom, const std::string& out, bool still, panel::Overlays overlays) {
     panel::Case c;
     std::vector<int32_t> xs, ys;
     fillCase(settings, points, c, xs, ys);
@@ -104,7 +105,7 @@ int runPanel(const std::string& path, const std::string& gaugesDir, int window,
     PanelHost host;
     panel::Text error;
     const int status = panel::runPanelCommand<BatchHost>(host, r, c, xs.data(), ys.data(), xs.size(), eventBits(event),
-                                                         zoom, out.empty() ? nullptr : out.c_str(), error);
+                                                         zoom, out.empty() ? nullptr : out.c_str(), error, overlays);
     if (status == panel::kUnusableFile) std::cerr << "gaugebench: " << error.c_str() << "\n";
     return status;
 }
@@ -183,6 +184,12 @@ int main(int argc, char** argv) {
     panelCommand->add_option("-o,--output", out, "PNG to write");
     bool still = false;
     panelCommand->add_flag("--still", still, "draw every gauge from its library's records: none loaded, no code run");
+    panel::Overlays overlays;
+    panelCommand->add_flag("--see-through", overlays.seeThrough,
+                           "paint the background's pure black that no gauge draws over, where the outside view shows");
+    panelCommand->add_flag("--mouse-areas", overlays.mouseAreas, "outline and list every running gauge's mouse areas");
+    MendOptions mend;
+    auto* mendCommand = addMendCommand(app, mend);
 
     auto* editCommand = app.add_subcommand("edit", "change a panel configuration in place, keeping a backup");
     editCommand->add_option("PANEL", file, "the panel configuration (panel.cfg)")->required();
@@ -249,7 +256,8 @@ int main(int argc, char** argv) {
             return runInstall(library, file, install, gaugesDir);
         }
         if (*newPanelCommand) return runNewPanel(folder, picture, *titleOption ? &title : nullptr);
-        if (*panelCommand) return runPanel(file, gaugesDir, window, parseSettings(settings), points, event, zoom, out, still);
+        if (*panelCommand) return runPanel(file, gaugesDir, window, parseSettings(settings), points, event, zoom, out, still, overlays);
+        if (*mendCommand) return runMendCommand(mend);
         if (*batch) {
             std::ifstream in(casesFile);
             if (!in) throw BadFile(casesFile + ": cannot read the cases file");

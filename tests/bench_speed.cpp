@@ -361,6 +361,82 @@ BENCHMARK_CAPTURE(GaugeFrame, mixture_original, kMixture, std::string(), layout:
 BENCHMARK_CAPTURE(GaugeFrame, mixture_made, kMixture, std::string("mixture.gauge"), layout::kMixtureLeverVariable);
 BENCHMARK_CAPTURE(GaugeFrame, selector_original, kSelector, std::string(), layout::kSelectorVariable);
 BENCHMARK_CAPTURE(GaugeFrame, selector_made, kSelector, std::string("fuel_selector.gauge"), layout::kSelectorVariable);
+// The overlays over the frame they are drawn on: the main window of the
+// panel of many windows on a 1024 x 768 background (its lower part painted
+// pure black as a windscreen, with a scatter of stray black pixels), every
+// gauge updated and the picture composed, plain (Frame), with where the sky
+// shows through (SeeThrough) and with every mouse area outlined (MouseAreas).
+// Each overlay should cost no more than the frame it is drawn over.
+struct ManyWindowsOverlaid {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("gauge-overlay-speed-" + std::to_string(getpid()));
+    std::string config, text, lines;
+    bench::PanelHost host{&lines};
+    std::unique_ptr<panel::PanelConfig> cfg = std::make_unique<panel::PanelConfig>();
+    std::unique_ptr<bench::PanelRunner> runner = std::make_unique<bench::PanelRunner>(host, *cfg);
+    ManyWindowsOverlaid() {
+        namespace fs = std::filesystem;
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        config = (dir / "panel.cfg").string();
+        fs::copy_file(MANY_WINDOWS_PANEL, config);
+        const int w = 1024, h = 768;
+        const size_t stride = size_t(w) * 3;
+        std::string b(54 + stride * h, '\0');
+        auto put = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) b[at + size_t(i)] = char(v >> (8 * i));
+        };
+        b[0] = 'B', b[1] = 'M';
+        put(2, uint32_t(b.size()));
+        put(10, 54);
+        put(14, 40);
+        put(18, uint32_t(w));
+        put(22, uint32_t(h));
+        b[26] = 1, b[28] = 24;
+        for (int y = 0; y < h; ++y)  // bottom-up: the windscreen is the top rows
+            for (int x = 0; x < w; ++x) {
+                const bool black = y > h - 200 || (x * 7 + y * 13) % 997 == 0;
+                if (!black) b[54 + stride * size_t(y) + 3 * size_t(x)] = char(90 + x % 50);
+            }
+        for (const char* name : {"panel_background.bmp", "radio_stack.bmp", "quadrant.bmp", "mini.bmp"})
+            std::ofstream(dir / name, std::ios::binary) << b;
+        for (const auto& g : {kThrottle, kMixture, kSelector}) fs::copy_file(g, dir / fs::path(g).filename());
+        std::ifstream in(config, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ~ManyWindowsOverlaid() {
+        runner.reset();
+        std::filesystem::remove_all(dir);
+    }
+    bool open(benchmark::State& state, bool seeThrough, bool mouseAreas) {
+        panel::PanelRequest r;
+        r.configPath = config.c_str();
+        r.text = text.data();
+        r.length = text.size();
+        if (runner->open(r) != 0) {
+            state.SkipWithError(runner->error());
+            return false;
+        }
+        runner->overlay(seeThrough, mouseAreas);
+        return true;
+    }
+};
+
+void OverlaidFrame(benchmark::State& state, bool seeThrough, bool mouseAreas) {
+    ManyWindowsOverlaid panel;
+    if (!panel.open(state, seeThrough, mouseAreas)) return;
+    int32_t value = 0;
+    for (auto _ : state) {
+        panel.runner->set(layout::kThrottleLeverVariable, value = (value + 997) % 16384);
+        benchmark::DoNotOptimize(panel.runner->draw().pixels);
+    }
+}
+void Frame(benchmark::State& state) { OverlaidFrame(state, false, false); }
+void SeeThrough(benchmark::State& state) { OverlaidFrame(state, true, false); }
+void MouseAreas(benchmark::State& state) { OverlaidFrame(state, false, true); }
+BENCHMARK(Frame)->Unit(benchmark::kMillisecond);
+BENCHMARK(SeeThrough)->Unit(benchmark::kMillisecond);
+BENCHMARK(MouseAreas)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -33,6 +33,7 @@
 #include "panel/session/edited_panel.h"
 #include "panel/session/import_choice.h"
 #include "panel/session/new_panel_window.h"
+#include "panel/session/window_overlays.h"
 #include "panel/session/window_session.h"
 #include "panel/still/still_listing.h"
 
@@ -97,6 +98,8 @@ struct EditHost : Joins, Lists, TellsFolders, Saves, Reads, MakesWhole {};
 struct AliasHost : Joins, Reads {};
 struct InstallHost : Joins, Lists, TellsFolders, Saves, Reads {};
 struct FindingHost : Joins, Lists, TellsFolders, NamesGauges, Reads {};
+struct MendHost : Saves, Reads {};  // the mend of stray black: SaveFiles and ReadFiles
+struct MendFolderHost : Joins, Lists, TellsFolders, Saves {};  // the shown background found: FolderFiles and SaveFiles
 struct CheckHost : Joins, Lists, TellsFolders, NamesGauges, Reads, Saves {};
 struct EntriesHost : ListsEntries {};
 struct ShelfFolderHost : Joins, ListsEntries {};                 // a shelf's folder: FolderEntries and JoinPaths
@@ -283,11 +286,21 @@ void findingFiles(FindingHost& files, const SearchFolders& folders, const PanelW
     size_t length = 0;
     char out[8] = {};
     const char* folder = "";
-    detail::checkBackground(files, folders, w, room.found, units, units, error);
+    detail::checkBackground(files, folders, w, room.found, units, units, room.strayBlack, error);
+    checkStrayBlack(files, folders, w, nullptr, BitmapHeader{}, 0, 1, room.found, error);
     detail::nearestName(files, folders, "", out, sizeof out, folder);
     detail::checkGauge(files, folders, g, room, 0, 0);
     checkOnDisk(files, "", nullptr, room, error);
     detail::checkOneFile(files, "", "", 0, nullptr, room, out, out, length, length, error);
+}
+
+void mendFiles(MendHost& files, MendFolderHost& folder, Says& out, const PanelWindowConfig& w, MendRecord& record,
+               Text& error) {
+    char path[8] = {};
+    runMendBlack(files, out, "", 1, error);
+    mendPicture(files, out, "", record, error);
+    undoMend(files, out, record, error);
+    shownBackgroundPath(folder, "", w, path, sizeof path, error);
 }
 
 void folderEntries(ShelfFolderHost& folder, ShelfHost& files, ReadHost& reads, GaugeShelf& shelf, ShelfLibrary& library,

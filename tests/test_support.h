@@ -144,7 +144,10 @@ inline std::string writeTemp(const std::string& name, const std::vector<uint8_t>
     return path;
 }
 
-// A BMP file of the hosts' kind: 8 or 24 bits a pixel, bottom-up, black.
+// A BMP file of the hosts' kind: 8 or 24 bits a pixel, bottom-up, of one
+// dark blue (20, 40, 60), not the pure black the simulator keys out: a
+// picture all of whose pixels showed the outside view would be a finding of
+// check's in every test that only needs a background.
 inline std::string bitmap(int width, int height, int bits) {
     const int stride = (width * bits / 8 + 3) & ~3, colours = bits == 8 ? 256 : 0;
     const int offBits = 54 + 4 * colours, size = offBits + stride * height;
@@ -161,6 +164,14 @@ inline std::string bitmap(int width, int height, int bits) {
     put(22, uint32_t(height), 4);
     put(26, 1, 2);
     put(28, uint32_t(bits), 2);
+    const char blue[3] = {60, 40, 20};  // blue, green, red, as the file holds them
+    if (bits == 8) {
+        for (int c = 0; c < 3; ++c) b[54 + size_t(c)] = blue[c];  // every pixel is entry 0
+    } else {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c) b[size_t(offBits + stride * y + 3 * x + c)] = blue[c];
+    }
     return b;
 }
 
@@ -241,7 +252,7 @@ struct PanelPoint {
 inline PanelRun runPanel(const std::string& config, const std::string& gauges = "", int window = 0,
                          const std::vector<std::pair<uint32_t, int32_t>>& settings = {},
                          const std::vector<PanelPoint>& points = {}, uint32_t bits = layout::kMousePress,
-                         bool still = false) {
+                         bool still = false, panel::Overlays overlays = {}) {
     PanelRun run;
     const bench::PanelFile file(config, gauges);
     if (!file.refusal.empty()) {
@@ -265,7 +276,8 @@ inline PanelRun runPanel(const std::string& config, const std::string& gauges = 
     auto cfg = std::make_unique<panel::PanelConfig>();
     auto runner = std::make_unique<bench::PanelRunner>(host, *cfg);
     panel::Text why;
-    run.status = panel::panelCommand(*runner, host, r, c, xs.data(), ys.data(), xs.size(), bits, 1, nullptr, why);
+    run.status =
+        panel::panelCommand(*runner, host, r, c, xs.data(), ys.data(), xs.size(), bits, 1, nullptr, why, overlays);
     run.error = why.c_str();
     if (run.status != 2) run.picture = bench::PanelHost::image(runner->draw());
     return run;

@@ -91,6 +91,10 @@ std::string stagePanels() {
     }
     copy(fixture("misbehaves_on_update"), odd / "gauges/misbehaves_on_update.gau");
     copy(fixture("no_linkage"), odd / "gauges/no_linkage.gau");
+    fs::create_directories(root / "overlays");
+    copy(fs::path(TESTS_DIR) / "panels/overlays_panel.cfg", root / "overlays/panel.cfg");
+    copy(fs::path(TESTS_DIR) / "panels/stray_black.bmp", root / "overlays/stray_black.bmp");
+    for (const auto& g : {kMixture, kSelector}) copy(g, root / "overlays" / fs::path(g).filename());
     fs::create_directories(odd / "big_first_window");
     for (const char* f : {"panel.cfg", "huge.bmp"})
         copy(fs::path(TESTS_DIR) / "panels/big_first_window" / f, odd / "big_first_window" / f);
@@ -349,9 +353,13 @@ TEST_F(WindowsHost, PanelsAnswerAndDrawAsTheBench) {
         std::vector<std::pair<uint32_t, int32_t>> settings;
         std::vector<PanelPoint> points;
         bool still = false;
-        for (size_t i = 3; i + 1 < words.size() || (i < words.size() && words[i] == "--still"); i += 2) {
-            if (words[i] == "--still") {
-                still = true;
+        panel::Overlays overlays;
+        const auto flag = [](const std::string& w) { return w == "--still" || w == "--see-through" || w == "--mouse-areas"; };
+        for (size_t i = 3; i + 1 < words.size() || (i < words.size() && flag(words[i])); i += 2) {
+            if (flag(words[i])) {
+                still = still || words[i] == "--still";
+                overlays.seeThrough = overlays.seeThrough || words[i] == "--see-through";
+                overlays.mouseAreas = overlays.mouseAreas || words[i] == "--mouse-areas";
                 --i;  // a flag: no value after it
                 continue;
             }
@@ -367,7 +375,8 @@ TEST_F(WindowsHost, PanelsAnswerAndDrawAsTheBench) {
                 points.push_back({std::stoi(value.substr(0, value.find(','))), std::stoi(value.substr(value.find(',') + 1))});
         }
         const NativeRun windows = nativeRun(int(n));
-        const PanelRun bench = runPanel(root + "/" + words[2], gauges, window, settings, points, layout::kMousePress, still);
+        const PanelRun bench =
+            runPanel(root + "/" + words[2], gauges, window, settings, points, layout::kMousePress, still, overlays);
         EXPECT_EQ(windows.status, bench.status) << "line " << n << ": " << commands[n - 1] << "\n" << windows.err;
         if (bench.status == 2) {
             EXPECT_EQ(lines(windows.err).size(), 1u) << windows.err;
@@ -387,7 +396,13 @@ TEST_F(WindowsHost, PanelsAnswerAndDrawAsTheBench) {
         }
         ++panels;
     }
-    EXPECT_EQ(panels, 6);
+    EXPECT_EQ(panels, 7);
+    // The stray black of the overlays' picture, found by check alike.
+    const NativeRun checked = nativeRun(lineOf("gaugehost.exe check overlays/"));
+    const CommandResult benchChecked = runBench("check " + root + "/overlays/panel.cfg --stray-black 65");
+    EXPECT_EQ(checked.status, benchChecked.status) << checked.err;
+    EXPECT_EQ(checked.out, benchChecked.output);
+    EXPECT_NE(checked.out.find("of pure black smaller than 65 pixels"), std::string::npos) << checked.out;
 }
 
 // The gauges listing of the staged simulator folder: the same words and
@@ -462,9 +477,10 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
     const fs::path root = temporary("gauge-edits");
     fs::remove_all(root);
     const fs::path edit = root / "out/edit", example = edit / "sim/Aircraft/Example/panel";
-    for (const fs::path& dir :
-         {example, edit / "sim/Gauges", edit / "odd", edit / "readonly", edit / "check/gauges", edit / "many", edit / "newpanel"})
+    for (const fs::path& dir : {example, edit / "sim/Gauges", edit / "odd", edit / "readonly", edit / "check/gauges",
+                                edit / "many", edit / "newpanel", edit / "mend"})
         fs::create_directories(dir);
+    fs::copy_file(fs::path(TESTS_DIR) / "panels/stray_black.bmp", edit / "mend/stray_black.bmp");
     fs::copy_file(fs::path(TESTS_DIR) / "panels/many_windows.cfg", edit / "many/panel.cfg");
     fs::copy_file(fs::path(ARTWORK_DIR) / "selector_background.bmp", edit / "many/panel_background.bmp");
     const fs::path panelCfg = fs::path(TESTS_DIR) / "../examples/panel/panel.cfg";
@@ -498,7 +514,9 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
     for (size_t n = 1; n <= commands.size(); ++n) {
         std::istringstream in(commands[n - 1]);
         std::vector<std::string> words{std::istream_iterator<std::string>(in), {}};
-        if (words.size() < 3 || (words[1] != "edit" && words[1] != "install" && words[1] != "check" && words[1] != "new-panel"))
+        if (words.size() < 3 || (words[1] != "edit" && words[1] != "install" && words[1] != "check" &&
+                                  words[1] != "new-panel" && words[1] != "mend-black") ||
+            (words[1] == "check" && words[2].rfind("out/", 0) != 0))  // a check of the overlays' panel only reads
             continue;
         std::string args;
         fs::path file;
@@ -538,8 +556,8 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
         }
         ++replayed;
     }
-    EXPECT_EQ(replayed, 20);
-    EXPECT_EQ(saved, 8);
+    EXPECT_EQ(replayed, 22);
+    EXPECT_EQ(saved, 10);
 
     // Every file the PC's command lines left, and only those, byte for byte.
     ASSERT_TRUE(fs::is_directory(kResults + "/edit")) << "the PC brought no edited files back";
@@ -1076,6 +1094,20 @@ struct WindowReplay {
             panel::LineTarget::Kind found = panel::LineTarget::Kind::Nothing;
             ASSERT_TRUE(s->showFinding(rest.c_str(), found)) << s->failure();
             EXPECT_NE(found, panel::LineTarget::Kind::Nothing);
+        } else if (verb == "see-through") {
+            ASSERT_TRUE(s->setSeeThrough(arg == "on")) << s->failure();
+        } else if (verb == "mouse-areas") {
+            ASSERT_TRUE(s->setMouseAreas(arg == "on")) << s->failure();
+        } else if (verb == "hover") {
+            s->hover(std::stoi(arg), second(step));
+        } else if (verb == "hover-status") {
+            panel::Text t;
+            s->status(t);
+            EXPECT_EQ(rest, t.c_str());
+            EXPECT_NE(rest.find(", which takes the clicks there"), std::string::npos) << "no dead area under the pointer";
+            ++statuses;
+        } else if (verb == "mend") {
+            EXPECT_TRUE(s->mendStrayBlack()) << s->failure();
         } else if (verb == "undo" || verb == "redo") {
             verb == "undo" ? s->undo() : s->redo();
         } else if (verb == "save") {  // "save", or "save refused" once its message box is answered
@@ -1176,6 +1208,37 @@ TEST_F(WindowsHost, PanelWindowShowsAndWorksThePanelAsTheBench) {
     const Image screenshot = readBmp(kResults + "/panel_screenshot.bmp");
     ASSERT_GT(screenshot.width, 360);
     writePng(screenshot, kResults + "/panel_screenshot.png");
+}
+
+// View > See-through and View > Mouse areas under Wine, the pointer over a
+// dead area, Tools > Mend stray black, undone and made again: the bench
+// replays every step on its own copies; every capture is its picture, the
+// status line its words, every file the window left its file, and the
+// mended picture what mend-black writes.
+TEST_F(WindowsHost, OverlaysAndTheMendShowAndSaveAsTheBench) {
+    namespace fs = std::filesystem;
+    const fs::path root = temporary("gauge-overlays-window");
+    fs::remove_all(root);
+    const fs::path dir = root / "out/overlays";
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(TESTS_DIR) / "panels/overlays_panel.cfg", dir / "panel.cfg");
+    fs::copy_file(fs::path(TESTS_DIR) / "panels/stray_black.bmp", dir / "stray_black.bmp");
+    for (const auto& g : {kMixture, kSelector}) fs::copy_file(g, dir / fs::path(g).filename());
+    WindowReplay r;
+    r.root = root.string();
+    r.replay("overlays_steps.txt");
+    EXPECT_EQ(r.sessions, 1);
+    EXPECT_EQ(r.captures, 5);
+    EXPECT_EQ(r.statuses, 1);
+    EXPECT_EQ(r.logs, 1);
+    const std::set<std::string> files = expectTheSameFiles(kResults + "/overlays", dir);
+    EXPECT_TRUE(files.count("stray_black.bmp.bak3"));
+    const fs::path fresh = temporary("gauge-overlays-mend");
+    fs::create_directories(fresh);
+    fs::copy_file(fs::path(TESTS_DIR) / "panels/stray_black.bmp", fresh / "stray_black.bmp",
+                  fs::copy_options::overwrite_existing);
+    EXPECT_EQ(runBench("mend-black " + (fresh / "stray_black.bmp").string()).status, 0);
+    EXPECT_EQ(readText(kResults + "/overlays/stray_black.bmp"), readText((fresh / "stray_black.bmp").string()));
 }
 
 // Layout mode's edits under Wine, saved: the bench replays every step on its

@@ -139,18 +139,21 @@ int runNewPanelCommand(int argc, char** argv, int (*usage)(const char*)) {
     return status ? refused(error) : panel::kDone;
 }
 
-// check PANEL.cfg [--gauges DIR] [--fix] [--dry-run] [--each]
+// check PANEL.cfg [--gauges DIR] [--fix] [--dry-run] [--each] [--stray-black N]
 int runCheckCommand(int argc, char** argv, int (*usage)(const char*)) {
     if (argc < 3) return usage("check needs a panel configuration file");
     panel::CheckRequest r;
     const char* gauges = nullptr;
+    int64_t strayBlack = int64_t(r.strayBlack);
     const CommandOption options[] = {
         {.name = "--fix", .flag = &r.fix},
         {.name = "--dry-run", .flag = &r.dryRun},
         {.name = "--each", .flag = &r.each},
         {.name = "--gauges", .text = &gauges},
+        {.name = "--stray-black", .number = &strayBlack, .least = 1, .most = int64_t(1) << 32},
     };
     if (const int wrong = readOptions(argc, argv, 3, "check", options, usage)) return wrong;
+    r.strayBlack = uint64_t(strayBlack);
     char path[MAX_PATH] = {}, gaugesPath[MAX_PATH] = {};
     fullPath(argv[2], path, sizeof path);
     if (gauges) fullPath(gauges, gaugesPath, sizeof gaugesPath);

@@ -7,6 +7,7 @@
 #include "panel/still/still_listing.h"
 #include "winhost/command_options.h"
 #include "winhost/file_commands.h"
+#include "winhost/mend_command.h"
 #include "winhost/native_host.h"
 #include "winhost/native_panel.h"
 #include "winhost/preview_window.h"
@@ -28,8 +29,11 @@ const char kUsage[] =
     "  call FILE ROUTINE [ARG]...                   call one exported routine and check the call\n"
     "  batch CASES [--out FOLDER]                   run a file of cases (see the README)\n"
     "  panel PANEL.cfg [--gauges DIR] [--window N] [--set TOKEN=V]... [--at X,Y]... [--event press|drag]\n"
-    "        [--zoom Z] [--still] [-o OUT.bmp]      a window of a panel configuration with its gauges\n"
-    "                                               (--still: drawn from their records, no code run)\n"
+    "        [--zoom Z] [--still] [--see-through] [--mouse-areas] [-o OUT.bmp]\n"
+    "                                               a window of a panel configuration with its gauges\n"
+    "                                               (--still: drawn from their records, no code run;\n"
+    "                                               --see-through: where the outside view shows through;\n"
+    "                                               --mouse-areas: every gauge's mouse areas, outlined)\n"
     "  edit PANEL.cfg [--window N] [--move gaugeNN=X,Y]... [--size gaugeNN=W[,H]]... [--add REF=X,Y[,W[,H]]]...\n"
     "       [--remove gaugeNN]... [--renumber] [--add-window TITLE]... [--set KEY=VALUE]... [--unset KEY]...\n"
     "       [--title TEXT]... [--remove-window]... [--import-window OTHER.cfg:NN]... [--replace] [--dry-run]\n"
@@ -45,9 +49,11 @@ const char kUsage[] =
     "                                               begin a panel.cfg in FOLDER, one window the picture's size\n"
     "  new-gauge DESCRIPTION.gauge [-o OUT.gau] [--install PANEL.cfg --at X,Y [--window N] [--gauges DIR]\n"
     "          [--replace]]                         make a gauge library from a description and its pictures\n"
-    "  check PANEL.cfg [--gauges DIR] [--fix] [--dry-run] [--each]\n"
+    "  check PANEL.cfg [--gauges DIR] [--fix] [--dry-run] [--each] [--stray-black N]\n"
     "                                               every fault of the file the simulator is silent about;\n"
     "                                               --fix makes the safe fixes, keeping a backup\n"
+    "  mend-black PICTURE.bmp [--smaller-than N]    repaint pure-black regions of fewer than N pixels\n"
+    "                                               (64 unless given) a step off black, keeping a backup\n"
     "  gauges SIMFOLDER [--sheet OUT.bmp] [--gauges DIR]\n"
     "                                               every gauge library, what it holds and the panel lines\n"
     "                                               that use it (--sheet: every library's still face)\n"
@@ -175,10 +181,13 @@ int runPanel(int argc, char** argv) {
     PointOptions o;
     const char* gauges = nullptr;
     bool still = false;
+    panel::Overlays overlays;
     int64_t window = 0, zoom = 1;
     const CommandOption options[] = {
         {.name = "--gauges", .text = &gauges},
         {.name = "--still", .flag = &still},
+        {.name = "--see-through", .flag = &overlays.seeThrough},
+        {.name = "--mouse-areas", .flag = &overlays.mouseAreas},
         {.name = "--window", .number = &window, .least = 0, .most = 99},
         {.name = "--zoom", .number = &zoom, .least = 1, .most = 16},
     };
@@ -206,7 +215,7 @@ int runPanel(int argc, char** argv) {
     int status = panel::kUnusableFile;
     if (panel::Owned<NativePanelHost> host{panel::make<NativePanelHost>()})
         status = panel::runPanelCommand<NativeHost>(*host, r, o.settings, o.xs, o.ys, o.points, o.bits, int(zoom),
-                                                    o.output, error);  // frees every library, watched
+                                                    o.output, error, overlays);  // frees every library, watched
     else
         error.str(panel::baseNameOf(path)).str(": there is no memory to open it");
     if (status == panel::kUnusableFile) {
@@ -244,6 +253,7 @@ int hostMain(int argc, char** argv) {
     if (panel::sameText(command, "new-gauge")) return runNewGaugeCommand(argc, argv, usage);
     if (panel::sameText(command, "check")) return runCheckCommand(argc, argv, usage);
     if (panel::sameText(command, "gauges")) return runGaugesCommand(argc, argv, usage);
+    if (panel::sameText(command, "mend-black")) return runMendCommand(argc, argv, usage);
     if (argc < 3) return usage("the command needs a library file");
 
     PointOptions o;

@@ -89,6 +89,12 @@ bool madeGaugeShown(PreviewWindow& w);  // the window shows the gauge it last ma
 void setZoom(PreviewWindow& w, int zoom);
 void toggleLayout(PreviewWindow& w);  // View > Layout
 void toggleStill(PreviewWindow& w);   // View > Still pictures
+// overlay_commands.cpp
+void toggleSeeThrough(PreviewWindow& w);  // View > See-through
+void toggleMouseAreas(PreviewWindow& w);  // View > Mouse areas
+void mendStrayBlack(PreviewWindow& w);    // Tools > Mend stray black
+// The pointer over the picture, no button down: the status line over a dead area, with mouse areas shown.
+void hoverStatus(PreviewWindow& w, int32_t x, int32_t y);
 void showPanelWindow(PreviewWindow& w, int i);
 
 // window_placement.cpp

@@ -206,7 +206,10 @@ LRESULT CALLBACK viewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             mouse(w, lp, panel::kPressBits);
             return 0;
         case WM_MOUSEMOVE:
-            if ((wp & MK_LBUTTON) && w.pressed) mouse(w, lp, panel::kDragBits);
+            if ((wp & MK_LBUTTON) && w.pressed)
+                mouse(w, lp, panel::kDragBits);
+            else
+                hoverStatus(w, toPicture(int16_t(LOWORD(lp)), w.zoom), toPicture(int16_t(HIWORD(lp)), w.zoom));
             return 0;
         case WM_LBUTTONUP:
         case WM_CAPTURECHANGED: {

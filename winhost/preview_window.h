@@ -17,6 +17,7 @@ constexpr int kMenuOpen = 1001, kMenuExit = 1002, kMenuSave = 1003, kMenuNewPane
               kMenuZoomOut = 1022, kMenuLayout = 1031, kMenuStill = 1032, kMenuCopyLine = 1041, kMenuUndo = 1042, kMenuRedo = 1043,
               kMenuRemove = 1044, kMenuAdd = 1045, kMenuNewWindow = 1051,
               kMenuWindowProperties = 1052, kMenuRemoveWindow = 1053, kMenuImportWindow = 1054, kMenuCheck = 1061, kMenuFix = 1062,
+              kMenuSeeThrough = 1033, kMenuMouseAreas = 1034, kMenuMendBlack = 1063,
               kMenuWindowFirst = 1100;  // one item a panel window
 // The Window menu's dialogs: their captions and fields.
 constexpr const char* kNewWindowCaption = "New window";

@@ -45,6 +45,8 @@ bool canLayout(PreviewWindow& w) { return w.panel() && w.panel()->canLayout(); }
 bool inLayout(PreviewWindow& w) { return w.inLayout() != nullptr; }
 bool layoutShown(PreviewWindow& w) { return w.inLayout() != nullptr; }
 bool stillShown(PreviewWindow& w) { return w.panel() && w.panel()->stillPictures(); }
+bool seeThroughShown(PreviewWindow& w) { return w.panel() && w.panel()->seeThrough(); }
+bool mouseAreasShown(PreviewWindow& w) { return w.panel() && w.panel()->mouseAreas(); }
 bool unsaved(PreviewWindow& w) { return w.panel() && w.panel()->unsaved(); }
 bool canUndo(PreviewWindow& w) { return w.panel() && w.panel()->canUndo(); }
 bool canRedo(PreviewWindow& w) { return w.panel() && w.panel()->canRedo(); }
@@ -95,8 +97,11 @@ constexpr Action kActions[] = {
     separator(kView),
     {kMenuLayout,        kView, "&Layout\tCtrl+L",                 canLayout, layoutShown, toggleLayout, {ctrl('L')}},
     {kMenuStill,         kView, "&Still pictures",                 canLayout, stillShown,  toggleStill,  {}},
+    {kMenuSeeThrough,    kView, "S&ee-through",                    canLayout, seeThroughShown, toggleSeeThrough, {}},
+    {kMenuMouseAreas,    kView, "&Mouse areas",                    canLayout, mouseAreasShown, toggleMouseAreas, {}},
     {kMenuCheck,         kTools, "&Check panel",                   isPanel,   nullptr,     checkPanel,   {}},
     {kMenuFix,           kTools, "&Fix panel",                     canLayout, nullptr,     fixPanel,     {}},
+    {kMenuMendBlack,     kTools, "&Mend stray black",              canLayout, nullptr,     mendStrayBlack, {}},
     {kMenuNewWindow,     kWindow, "&New window...",              windowShown, nullptr,   newWindow,        {}},
     {kMenuWindowProperties, kWindow, "&Properties...",           windowShown, nullptr,   windowProperties, {}},
     {kMenuRemoveWindow,  kWindow, "&Remove window",              popUpShown,  nullptr,   removeShownWindow, {}},

@@ -39,6 +39,7 @@ struct CheckRequest {
     const char* gaugesFolder = nullptr;  // absolute, or null
     bool fix = false, dryRun = false;
     bool each = false;  // one finding a line, not grouped
+    uint64_t strayBlack = kStrayBlackPixels;  // --stray-black N: pure-black regions smaller than N are stray
     // The files a window's edits bring, not yet copied: seen where they will
     // be (panel_file_view.h), so that the findings are those of the panel saved.
     const PendingCopies* pending = nullptr;
@@ -170,6 +171,7 @@ int runCheck(Files& files, Out& out, const CheckRequest& r, Text& error) {
     Owned<CheckRoom> room(make<CheckRoom>());
     OwnedArray<char> decoded(makeArray<char>(r.length + 1)), renumbered(makeArray<char>(r.length + 1));
     if (!room || !decoded || !renumbered) return noMemory();
+    room->strayBlack = r.strayBlack;
     size_t decodedLength = 0, renumberedLength = 0;
     if (!detail::checkOneFile(files, r.path, r.text, r.length, r.gaugesFolder, *room, decoded.get(), renumbered.get(),
                               decodedLength, renumberedLength, error, r.pending))
@@ -182,6 +184,7 @@ int runCheck(Files& files, Out& out, const CheckRequest& r, Text& error) {
     // the fixes are the named file's only.
     Owned<CheckRoom> aliased(room->facts.aliasLine ? make<CheckRoom>() : nullptr);
     if (room->facts.aliasLine && !aliased) return noMemory();
+    if (aliased) aliased->strayBlack = r.strayBlack;
     // Two followers in turn: the file checked last holds the next alias's name.
     AliasFollower alias[2];
     AliasTrail trail(r.path);

@@ -12,6 +12,7 @@
 #include "panel/basics/memory.h"
 #include "panel/config/panel_alias.h"
 #include "panel/check/panel_check.h"
+#include "panel/check/stray_black.h"
 
 namespace panel {
 
@@ -28,6 +29,7 @@ struct CheckRoom {
     bool renumber[PanelConfig::kMaxWindows] = {};  // the windows whose gauges --fix renumbers
     Placed placed[kMaxPlaced];
     int placedCount = 0;
+    uint64_t strayBlack = kStrayBlackPixels;  // a pure-black region smaller than this is stray
     void reset() {
         facts = TextFacts{};
         found.count = found.leftOut = 0;
@@ -50,7 +52,7 @@ inline uint64_t foldedPrint(const char* path, int index) {
 // The window's background: its findings, and its size in the window's units when the hosts read it.
 template <FindingFiles Files>
 bool checkBackground(Files& files, const SearchFolders& folders, const PanelWindowConfig& w, Findings& found,
-                     int32_t& unitsW, int32_t& unitsH, Text& error) {
+                     int32_t& unitsW, int32_t& unitsH, uint64_t strayBlack, Text& error) {
     unitsW = unitsH = 0;
     if (w.file.empty()) return true;
     int line = w.line;
@@ -89,6 +91,7 @@ bool checkBackground(Files& files, const SearchFolders& folders, const PanelWind
                   t.str("file=").str(wanted).str(" is ").dec(h.bits).str(
                       " bits a pixel, not 8; our hosts show it, and our reading of the format says nothing of what "
                       "the simulator of this era does with it"));
+    if (!checkStrayBlack(files, folders, w, head, h, line, strayBlack, found, error)) return false;
     unitsW = w.hasSize ? w.sizeW : h.width;
     unitsH = w.hasSize ? (w.hasSizeHeight ? w.sizeH : int32_t(int64_t(h.height) * w.sizeW / h.width)) : h.height;
     return true;
@@ -288,7 +291,7 @@ bool checkOnDisk(Files& files, const char* path, const char* gaugesFolder, Check
     for (int i = 0; i < room.config.windowCount; ++i) {
         const PanelWindowConfig& w = room.config.windows[i];
         int32_t unitsW = 0, unitsH = 0;
-        if (!detail::checkBackground(files, folders, w, room.found, unitsW, unitsH, error)) return false;
+        if (!detail::checkBackground(files, folders, w, room.found, unitsW, unitsH, room.strayBlack, error)) return false;
         for (int k = 0; k < w.gaugeCount; ++k)
             if (!w.gauges[k].skipped) detail::checkGauge(files, folders, w.gauges[k], room, unitsW, unitsH);
     }

@@ -12,6 +12,11 @@
 
 namespace panel {
 
+// The overlays a panel command draws and lists (`--see-through`, `--mouse-areas`).
+struct Overlays {
+    bool seeThrough = false, mouseAreas = false;
+};
+
 // With a runner already made: 0 or 1 as the runner's status, or 2 with the
 // sentence in `error` when the panel cannot be shown, drawn or its picture
 // not saved.
@@ -19,7 +24,7 @@ template <class Host, class Gauge>
     requires PanelHost<Host, Gauge>
 int panelCommand(PanelRunner<Host, Gauge>& runner, Host& host, const PanelRequest& r, const Case& settings,
                  const int32_t* xs, const int32_t* ys, size_t points, uint32_t bits, int zoom, const char* output,
-                 Text& error) {
+                 Text& error, Overlays overlays = {}) {
     if (runner.open(r) != 0) {
         error.str(runner.error());
         return kUnusableFile;
@@ -38,11 +43,15 @@ int panelCommand(PanelRunner<Host, Gauge>& runner, Host& host, const PanelReques
             Text t;
             host.line(variableChange(t, v.token, before.get(v.token), after.get(v.token)));
         }
-    const Canvas c = runner.draw();
+    runner.overlay(overlays.seeThrough, overlays.mouseAreas);
+    BlackRegions seen;
+    const Canvas c = runner.draw(overlays.seeThrough ? &seen : nullptr);
     if (!c.pixels) {
         error.str(runner.error());
         return kUnusableFile;
     }
+    if (overlays.seeThrough) listSeeThrough(host, runner.view(), seen);
+    if (overlays.mouseAreas) listMouseAreas(runner, host);
     {
         Text t;
         host.line(pictureLine(t, c));
@@ -65,7 +74,7 @@ int panelCommand(PanelRunner<Host, Gauge>& runner, Host& host, const PanelReques
 template <class Gauge, class Host>
     requires PanelHost<Host, Gauge>
 int runPanelCommand(Host& host, const PanelRequest& asked, const Case& settings, const int32_t* xs, const int32_t* ys,
-                    size_t points, uint32_t bits, int zoom, const char* output, Text& error) {
+                    size_t points, uint32_t bits, int zoom, const char* output, Text& error, Overlays overlays = {}) {
     FollowedAlias alias;
     Text said;
     if (!alias.follow(host, asked.configPath, asked.text, asked.length, said, error)) return kUnusableFile;
@@ -82,7 +91,7 @@ int runPanelCommand(Host& host, const PanelRequest& asked, const Case& settings,
         error.str(baseNameOf(r.configPath)).str(": there is no memory to open it");
         return kUnusableFile;
     }
-    return panelCommand(*runner, host, r, settings, xs, ys, points, bits, zoom, output, error);
+    return panelCommand(*runner, host, r, settings, xs, ys, points, bits, zoom, output, error, overlays);
 }
 
 }  // namespace panel

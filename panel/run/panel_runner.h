@@ -16,6 +16,8 @@
 #include "panel/basics/host_contracts.h"
 #include "panel/run/panel_listing.h"
 #include "panel/run/panel_view.h"
+#include "panel/run/mouse_areas.h"
+#include "panel/run/see_through.h"
 #include "panel/basics/statuses.h"
 
 namespace panel {
@@ -159,11 +161,24 @@ public:
         updateAll();
     }
 
+    // The overlays drawn over the picture from now on: see-through.h's and mouse_areas.h's.
+    void overlay(bool seeThrough, bool mouseAreas) {
+        seeThrough_ = seeThrough;
+        mouseAreas_ = mouseAreas;
+    }
+    // The gauge a placement runs, for its mouse areas; null when it runs none.
+    Gauge* runningGauge(int k) {
+        const PanelPlacement& p = placements_[k];
+        return !p.line->skipped && p.instance >= 0 && libraries_.running(p.instance) ? &libraries_.gauge(p.instance)
+                                                                                      : nullptr;
+    }
+
     // Composes the picture: the background, then each gauge line in order,
-    // later lines on top. Misbehaviour while drawing boxes the gauge. With
-    // no memory for the picture, an empty canvas (no pixels, no size, so
-    // nothing can be drawn on it) and the sentence in error().
-    Canvas draw() {
+    // later lines on top, then the overlays asked for (the see-through
+    // regions found into `seen` when given). Misbehaviour while drawing boxes
+    // the gauge. With no memory for the picture, an empty canvas (no pixels,
+    // no size, so nothing can be drawn on it) and the sentence in error().
+    Canvas draw(BlackRegions* seen = nullptr) {
         Canvas c{host_.canvas(width_, height_), width_, height_};
         if (!c.pixels) {
             error_.clear();
@@ -171,7 +186,8 @@ public:
             return Canvas{};
         }
         const uint32_t* back = hasBackground_ ? host_.background() : nullptr;
-        for (size_t i = 0; i < size_t(width_) * size_t(height_); ++i) c.pixels[i] = back ? back[i] & 0xFFFFFF : kNoBackground;
+        for (size_t i = 0; i < size_t(width_) * size_t(height_); ++i)
+            c.pixels[i] = !back ? kNoBackground : seeThrough_ ? seeThroughBackground(back[i]) : back[i] & 0xFFFFFF;
         libraries_.drawAll([&](int i) { failed(i); });
         for (int k = 0; k < placementCount_; ++k) {
             const PanelPlacement& p = placements_[k];
@@ -187,6 +203,12 @@ public:
             }
             if (p.line->afterGap) outline(c, p.rect, kMarkColour);
         }
+        if (seeThrough_ && !paintSeeThrough(c, seen)) {
+            error_.clear();
+            error_.str(config_.fileName).str(": there is no memory to find where the outside view shows");
+            return Canvas{};
+        }
+        if (mouseAreas_) outlineMouseAreas(*this, c);
         return c;
     }
 
@@ -359,7 +381,7 @@ private:
     int32_t width_ = 0, height_ = 0;
     Variables simulation_;
     PanelLibraries<Host, Gauge> libraries_{host_, simulation_};
-    bool still_ = false;
+    bool still_ = false, seeThrough_ = false, mouseAreas_ = false;
     PanelPlacement placements_[kMaxPlacements];
     int placementCount_ = 0;
 };

@@ -22,6 +22,7 @@
 #include "panel/session/edited_panel.h"
 #include "panel/session/gauge_gallery.h"
 #include "panel/session/import_choice.h"
+#include "panel/session/window_overlays.h"
 #include "panel/check/finding_line.h"
 #include "panel/config/panel_alias.h"
 
@@ -89,12 +90,13 @@ public:
     }
     // Draws the picture again from the gauges; false, with no picture and
     // the runner's sentence, when there is no memory for it.
-    bool redraw() {
+    bool redraw(BlackRegions* seen = nullptr) {
         if (!shown()) {
             canvas_ = Canvas();
             return true;
         }
-        canvas_ = panel_.runner().draw();
+        panel_.runner().overlay(seeThrough_, mouseAreas_);
+        canvas_ = panel_.runner().draw(seen);
         if (!canvas_.pixels) return fail(panel_.runner().error());
         if (layoutMode()) panel_.layout().overlay(canvas_);
         return true;
@@ -123,7 +125,10 @@ public:
     int shownWindow() const { return panel_.window(); }
     // The status line: in layout mode the picked gauge's line, or what to do; else nothing.
     void status(Text& t) {
-        if (!layoutMode()) return;
+        if (!layoutMode()) {
+            if (mouseAreas() && hovering_) coveredAreaAt(panel_.runner(), hoverX_, hoverY_, t);
+            return;
+        }
         if (!pickedLine(t))
             t.str("Layout: drag a gauge to move it, its corner handle to size it; Del removes it; drop a .gau to add one");
     }
@@ -169,6 +174,41 @@ public:
     }
     bool stillPictures() const { return panel_.still(); }
     bool setStillPictures(bool on) { return drawn(panel_.showStill(on) == 0 || fail(panel_.error())); }
+
+    // ---- Where the sky shows through and where clicks go (window_overlays.h) ----
+
+    bool seeThrough() const { return seeThrough_ && shown(); }
+    bool mouseAreas() const { return mouseAreas_ && shown(); }
+    // View > See-through and Mouse areas: drawn from now on, the panel command's listing logged when turned on.
+    bool setSeeThrough(bool on) {
+        seeThrough_ = on && shown();
+        BlackRegions seen;
+        if (!redraw(seeThrough_ ? &seen : nullptr)) return false;
+        if (seeThrough_) listSeeThrough(log_, panel_.runner().view(), seen);
+        return true;
+    }
+    bool setMouseAreas(bool on) {
+        mouseAreas_ = on && shown();
+        if (mouseAreas_) listMouseAreas(panel_.runner(), log_);
+        return redraw();
+    }
+    // The pointer over the picture, for the status line.
+    void hover(int32_t x, int32_t y) {
+        hovering_ = true;
+        hoverX_ = x;
+        hoverY_ = y;
+    }
+    // Tools > Mend stray black: the shown background mended and saved as mend-black does; Undo takes it back.
+    bool mendStrayBlack() {
+        char picture[kJoinedPathChars] = {};
+        Text error;
+        if (!shown()) return fail("show a window of the panel to mend its background");
+        const PanelWindowConfig& w = panel_.runner().windowAt(shownWindow());
+        if (!shownBackgroundPath(host_, panel_.path(), w, picture, sizeof picture, error) ||
+            !mendPicture(host_, log_, picture, mend_, error))
+            return drawn(fail(error.c_str()));
+        return showWindow(shownWindow());  // its background read again
+    }
 
     // ---- Edits: each one edit of the file, undone, redone and saved with the others ----
 
@@ -237,9 +277,14 @@ public:
             shownWindow()).str(" (").str(title.c_str()).ch(')'));
         return true;
     }
-    bool canUndo() const { return panel_.canUndo(); }
+    bool canUndo() const { return mend_.held || panel_.canUndo(); }
     bool canRedo() const { return panel_.canRedo(); }
-    bool undo() { return edited(panel_.undo(why_.cleared())); }
+    bool undo() {
+        if (!mend_.held) return edited(panel_.undo(why_.cleared()));
+        Text error;
+        if (!undoMend(host_, log_, mend_, error)) return drawn(fail(error.c_str()));
+        return showWindow(shownWindow());
+    }
     bool redo() { return edited(panel_.redo(why_.cleared())); }
     bool unsaved() const { return panel_.unsaved(); }
 
@@ -325,7 +370,10 @@ private:
         const bool drew = redraw();
         return ok && drew;
     }
-    bool edited(bool ok) { return drawn(ok || fail(why_.c_str())); }
+    bool edited(bool ok) {
+        if (ok) mend_.held = false;  // the mend is no longer the last thing done
+        return drawn(ok || fail(why_.c_str()));
+    }
     bool fail(const char* why) {
         failure_.clear();
         failure_.str(why);
@@ -345,7 +393,9 @@ private:
     Host& host_;
     Log& log_;
     Edited panel_;
-    bool layoutMode_ = false;
+    bool layoutMode_ = false, seeThrough_ = false, mouseAreas_ = false, hovering_ = false;
+    int32_t hoverX_ = 0, hoverY_ = 0;
+    MendRecord mend_;
     Canvas canvas_;
     Text failure_;
     Why why_;

@@ -557,3 +557,4 @@ struct Session {
 int workWindowEdits(const std::string& gaugehost);
 int workCheckAndFix(const std::string& gaugehost);
 int workGallery(const std::string& gaugehost);
+int workOverlays(const std::string& gaugehost);  // window_overlay_sessions.cpp

@@ -29,6 +29,10 @@ cp "$win32_out"/*.gau "$stage/sim/Gauges/"
 cp "$here/../panels/odd_panel.cfg" "$stage/odd/panel.cfg"
 cp "$artwork/panel_background.bmp" "$stage/odd/"
 cp "$win32_out"/*.gau "$fixtures/misbehaves_on_update.gau" "$fixtures/no_linkage.gau" "$stage/odd/gauges/"
+# The panel over a picture of stray black, for the overlays.
+mkdir -p "$stage/overlays"
+cp "$here/../panels/overlays_panel.cfg" "$stage/overlays/panel.cfg"
+cp "$here/../panels/stray_black.bmp" "$win32_out/Varnel_T8_MIX.gau" "$win32_out/Varnel_T8_FSEL.gau" "$stage/overlays/"
 # A panel whose first window cannot be shown, and whose second can.
 cp -r "$here/../panels/big_first_window" "$stage/odd/"
 # Copies for the edit and install command lines, which change them: under
@@ -45,6 +49,12 @@ cp "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_FSEL.gau" "$edit/
 cp "$here/../panels/odd_panel.cfg" "$edit/odd/panel.cfg"
 cp "$here/../../examples/panel/panel.cfg" "$edit/readonly/panel.cfg"
 chmod 0444 "$edit/readonly/panel.cfg"
+# The overlays' panel again for the window's session, which mends its picture.
+mkdir -p "$stage/out/overlays"
+cp "$stage/overlays/"* "$stage/out/overlays/"
+# A picture of stray black for mend-black, which mends it.
+mkdir -p "$edit/mend"
+cp "$here/../panels/stray_black.bmp" "$edit/mend/"
 # A panel with faults for the check command lines, which mend it.
 mkdir -p "$edit/check/gauges"
 cp "$here/../panels/check_panel.cfg" "$edit/check/panel.cfg"
@@ -119,7 +129,7 @@ rm -rf "$results"
 export GAUGE_WINVM_LIMIT=${GAUGE_WINVM_LIMIT:-1800}
 status=0
 "$here/../../tools/winvm/run-shards.sh" "$results" "$commands" "$stage"/*.exe "$stage"/cases.txt "$stage"/*.gau \
-    "$stage/sim" "$stage/odd" "$stage/kit" "$stage/out" || status=$?
+    "$stage/sim" "$stage/odd" "$stage/kit" "$stage/overlays" "$stage/out" || status=$?
 took=$(( $(date +%s) - start ))
 [ -d "$results" ] || exit $status
 cp "$commands" "$stage/damage.txt" "$results/"

@@ -232,13 +232,13 @@ int workLayoutOdd(const std::string& gaugehost) {
 int main(int argc, char** argv) {
     const std::string part = argc == 5 ? argv[4] : "";
     const char* parts[] = {"gauges", "panels", "panels-odd", "panels-refused", "layout", "layout-odd", "windows", "check",
-                           "gallery"};
+                           "gallery", "overlays"};
     bool known = false;
     for (const char* p : parts) known = known || part == p;
     if (argc != 5 || !known) {
         std::fprintf(stderr,
                      "usage: window_driver GAUGEHOST GAUGEHOSTW OUT "
-                     "gauges|panels|panels-odd|panels-refused|layout|layout-odd|windows|check|gallery\n");
+                     "gauges|panels|panels-odd|panels-refused|layout|layout-odd|windows|check|gallery|overlays\n");
         return 2;
     }
     const std::string gaugehost = argv[1], gaugehostw = argv[2];
@@ -255,6 +255,7 @@ int main(int argc, char** argv) {
     if (part == "windows") return workWindowEdits(gaugehost);
     if (part == "check") return workCheckAndFix(gaugehost);
     if (part == "gallery") return workGallery(gaugehost);
+    if (part == "overlays") return workOverlays(gaugehost);
     steps = std::fopen((out + "/window_steps.txt").c_str(), "w");
     if (!steps) return 2;
 
