@@ -83,8 +83,6 @@ std::string fixtureBackground(int bits) {
     return b;
 }
 
-void writeFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
-
 std::string regionsOf(const std::string& file) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
     panel::BitmapHeader h;
