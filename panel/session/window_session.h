@@ -23,18 +23,11 @@
 #include "panel/session/gauge_gallery.h"
 #include "panel/session/import_choice.h"
 #include "panel/session/window_overlays.h"
+#include "panel/session/window_properties.h"
 #include "panel/check/finding_line.h"
 #include "panel/config/panel_alias.h"
 
 namespace panel {
-
-// The properties dialog's fields, as the shown window's section writes them:
-// a text key it lacks is "", `position` 0 to 8 or -1, `visible` 0, 1 or -1
-// (not written, or not a value the dialog can show).
-struct WindowProperties {
-    Text title, file, size, ident;
-    int position = -1, visible = -1;
-};
 
 template <class Host, class Gauge, Lines Log>
     requires EditingHost<Host, Gauge>
@@ -247,7 +240,7 @@ public:
     }
     bool addWindow(const char* title) { return edited(panel_.addWindow(title, why_.cleared())); }
     // KEY=VALUE in the shown window's section; an empty value removes the key's line.
-    bool setProperty(const char* key, const char* value) { return edited(setUndrawn(key, value)); }
+    bool setProperty(const char* key, const char* value) { return edited(setWindowProperty(panel_, key, value, why_)); }
     bool retitle(const char* title) { return edited(panel_.retitle(title, why_.cleared())); }
     bool removeWindow() { return edited(panel_.removeWindow(why_.cleared())); }
     // Every fix check --fix would make of the panel as now edited, as one edit.
@@ -291,11 +284,7 @@ public:
     // The properties dialog's fields from the shown window.
     void properties(WindowProperties& p) {
         windowTitle(shownWindow(), p.title);
-        panel_.property("file", p.file);
-        panel_.property("size_mm", p.size);
-        panel_.property("ident", p.ident);
-        p.position = number("position", 8);
-        p.visible = number("visible", 1);
+        readWindowProperties(panel_, p);
     }
     // The dialog's OK: each changed field one edit, in the dialog's order,
     // each undone on its own; an emptied field removes its line. The first
@@ -304,11 +293,7 @@ public:
     // The panel is drawn once, after the last: each edit reads the panel
     // again, and drawing it between them (its gauges run) is time for nothing.
     bool applyProperties(const WindowProperties& was, const WindowProperties& now) {
-        const bool ok = (sameText(was.title.c_str(), now.title.c_str()) || panel_.retitle(now.title.c_str(), why_.cleared())) &&
-                        change("file", was.file, now.file) && change("size_mm", was.size, now.size) &&
-                        change("position", was.position, now.position) && change("visible", was.visible, now.visible) &&
-                        change("ident", was.ident, now.ident);
-        return edited(ok);
+        return edited(applyWindowProperties(panel_, was, now, why_));
     }
 
     // Every edit of every window written to the file; the log says what was written.
@@ -342,26 +327,6 @@ public:
     Edited& edited() { return panel_; }
 
 private:
-    int number(const char* key, int highest) {
-        Text t;
-        int64_t n = 0;
-        return panel_.property(key, t) && parseNumber(t.c_str(), n) && n >= 0 && n <= highest ? int(n) : -1;
-    }
-    // One property edit, the panel not drawn; an empty value removes the line.
-    bool setUndrawn(const char* key, const char* value) {
-        if (!*value) return panel_.unsetProperty(key, why_.cleared());
-        return panel_.setProperty(key, value, why_.cleared());
-    }
-    bool change(const char* key, const Text& was, const Text& now) {
-        return sameText(was.c_str(), now.c_str()) || setUndrawn(key, now.c_str());
-    }
-    bool change(const char* key, int was, int now) {
-        if (was == now) return true;
-        Text v;
-        if (now >= 0) v.dec(now);
-        return setUndrawn(key, v.c_str());
-    }
-
     template <class Edit>
     Taken inLayout(Edit edit) {
         return !layoutMode() ? Taken::NotLayout : edit() ? Taken::Edited : Taken::Refused;
