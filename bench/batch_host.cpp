@@ -117,6 +117,7 @@ bool BatchHost::records(panel::HeaderFacts& h, panel::ElementFacts* out, size_t 
         for (size_t k = 0; k < e.failureWords.size() && k < L::failureList::words; ++k)
             f.failureWords[k] = e.failureWords[k];
         f.varToken = e.varToken;
+        f.horizontalToken = e.horizontalToken;
         f.scaleBits = e.verticalScaleBits;
         f.valueCallback = e.valueCallback;
         f.pictureCount = e.pictureCount;

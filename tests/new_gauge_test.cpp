@@ -1,5 +1,6 @@
 // new-gauge: the description's grammar and its refusals, the made library's
 // records and bytes, and the made library run in the bench as ours are.
+#include "bench/batch_host.h"
 #include "bench/panel_files.h"
 #include "panel/make/gauge_description.h"
 #include "panel/make/kit_template.h"
@@ -708,6 +709,18 @@ TEST(MadeSlider, MovesAlongX) {
     host.commands.clear();
     host.press(90, 5, layout::kMouseDrag);
     EXPECT_EQ(host.commands.at(0).value, 16384);
+}
+
+// The windows give the variable an x slider follows a trackbar, as they do a
+// y slider's.
+TEST(MadeSlider, ItsVariableHasATrackbar) {
+    bench::BatchHost host("");
+    panel::Case c;
+    std::snprintf(c.path, sizeof c.path, "%s", madeFrom("sideways.gauge", example("sideways.gauge")).c_str());
+    ASSERT_TRUE(host.load(c)) << host.error();
+    uint32_t tokens[8] = {};
+    ASSERT_EQ(panel::followedVariables([&](auto use) { use(host); }, tokens, 8), 1);
+    EXPECT_EQ(tokens[0], uint32_t(layout::kThrottleLeverVariable));
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ private:
     struct Element : panel::ElementFacts {
         uint32_t varAddress = 0;
         double verticalScale = 0;
-        uint32_t horizontalVarAddress = 0, horizontalToken = 0;  // a slider moved along x; token 0: none
+        uint32_t horizontalVarAddress = 0;  // a slider moved along x (its token among the facts)
         double horizontalScale = 0;
         int firstPicture = 0, pictures = 0;
         int parent = -1;

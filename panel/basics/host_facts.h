@@ -49,7 +49,8 @@ struct ElementFacts {
     int32_t x = 0, y = 0;
     uint32_t gauge = 0, nextList = 0, failureList = 0, drawFlags = 0;
     uint32_t failureWords[layout::failureList::words] = {};
-    uint32_t varToken = 0;  // slider: verticalVar; icon: valueVar
+    uint32_t varToken = 0;         // slider: verticalVar; icon: valueVar
+    uint32_t horizontalToken = 0;  // slider: horizontalVar, a slider moved along x; 0: none
     uint64_t scaleBits = 0;
     uint32_t valueCallback = 0, pictureCount = 0;
 };
@@ -110,7 +111,8 @@ int followedVariables(EachGauge eachGauge, uint32_t* tokens, int capacity) {
             ElementFacts elements[64];
             size_t n = 0;
             if (followed || !gauge.records(header, elements, 64, n)) return;
-            for (size_t e = 0; e < n && !followed; ++e) followed = elements[e].varToken == v.token;
+            for (size_t e = 0; e < n && !followed; ++e)
+                followed = elements[e].varToken == v.token || elements[e].horizontalToken == v.token;
         });
         if (followed && count < capacity) tokens[count++] = v.token;
     }
