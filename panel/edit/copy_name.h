@@ -205,11 +205,11 @@ template <class Files>
 bool placeACopyWords(Text& t, Files& files, const SearchFolders& folders, const PanelConfig& panel,
                      const char* fileName, const CopyPlacement& p, const char* instead, Text& error) {
     char existing[kMaxPathChars] = {};
-    int in = 0;
-    while (in + 1 < folders.count && !fileNamed(files, folders.at[in].path, fileName, existing, sizeof existing)) ++in;
-    if (!existing[0] && !fileNamed(files, folders.at[in].path, fileName, existing, sizeof existing))
-        copyText(existing, sizeof existing, fileName);
-    const char* folder = folders.at[in].path;
+    int in = -1;
+    for (int i = 0; i < folders.count && in < 0; ++i)
+        if (fileNamed(files, folders.at[i].path, fileName, existing, sizeof existing)) in = i;
+    if (in < 0) copyText(existing, sizeof existing, fileName);
+    const char* folder = folders.at[in < 0 ? 0 : in].path;
     char path[kSuffixedPathChars] = {};
     files.join(folder, existing, path, sizeof path);
     size_t size = 0;
