@@ -14,6 +14,19 @@
 
 namespace bench {
 
+// A window's number as the files and the answers write it, "08" as 8: CLI11
+// alone reads a leading 0 as octal and refuses 08 and 09. Then 0 to 99.
+inline CLI::Option* windowNumber(CLI::Option* o) {
+    return o
+        ->transform(CLI::Validator(
+            [](std::string& v) {
+                while (v.size() > 1 && v[0] == '0') v.erase(0, 1);
+                return std::string();
+            },
+            "", "window number"))
+        ->check(CLI::Range(0, 99));
+}
+
 // The edits in the order the command line gives them; --window applies to the edits after it.
 // The options are the rows of the shared table (kEditOptions, panel/edit/panel_edit.h), in its order.
 struct EditArguments {
@@ -26,8 +39,7 @@ struct EditArguments {
     bool dryRun = false, replace = false;
 
     void addTo(CLI::App* cmd) {
-        window = cmd->add_option("--window", windows, "the window of the edits after it (00 unless given)")
-                     ->check(CLI::Range(0, 99))
+        window = windowNumber(cmd->add_option("--window", windows, "the window of the edits after it (00 unless given)"))
                      ->allow_extra_args(false);
         for (size_t k = 0; k < kRows; ++k) {
             const panel::EditOption& o = panel::kEditOptions[k];

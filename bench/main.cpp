@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
     int window = 0;
     panelCommand->add_option("PANEL", file, "the panel configuration (panel.cfg)")->required();
     panelCommand->add_option("--gauges", gaugesDir, "the folder of the gauge libraries");
-    panelCommand->add_option("--window", window, "the window to show (00 unless given)")->check(CLI::Range(0, 99));
+    windowNumber(panelCommand->add_option("--window", window, "the window to show (00 unless given)"));
     panelCommand->add_option("--set", settings, "simulation variable TOKEN=VALUE before the points");
     panelCommand->add_option("--at", points, "point X,Y in panel coordinates");
     panelCommand->add_option("--event", event, "mouse event")->check(CLI::IsMember({"press", "drag"}));
@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
     installCommand->add_option("PANEL", file, "the panel configuration (panel.cfg)")->required();
     installCommand->add_option("--at", place, "X,Y: the gauge's place, in the window's units")->required();
     installCommand->add_option("--size", size, "W or W,H: its size, in the window's units");
-    installCommand->add_option("--window", installWindow, "the window (00 unless given)")->check(CLI::Range(0, 99));
+    windowNumber(installCommand->add_option("--window", installWindow, "the window (00 unless given)"));
     installCommand->add_option("--gauges", gaugesDir, "the folder to copy the library into");
     installCommand->add_flag("--replace", install.replace, "replace a different library of the same name (kept as a backup)");
     installCommand->add_flag("--dry-run", install.dryRun, "list what would change, write nothing");

@@ -23,7 +23,7 @@ CLI::App* addNewGaugeCommand(CLI::App& app, NewGaugeOptions& o) {
     o.outputOption = cmd->add_option("-o,--output", o.output, "the library to write (NAME.gau beside the description unless given)");
     o.installOption = cmd->add_option("--install", o.panel, "PANEL: then install the library in this panel.cfg");
     cmd->add_option("--at", o.place, "X,Y: the gauge's place when installed, in the window's units")->needs(o.installOption);
-    cmd->add_option("--window", o.window, "the window to install in (00 unless given)")->check(CLI::Range(0, 99))->needs(o.installOption);
+    windowNumber(cmd->add_option("--window", o.window, "the window to install in (00 unless given)"))->needs(o.installOption);
     cmd->add_option("--gauges", o.gauges, "the folder to copy the library into when installed")->needs(o.installOption);
     cmd->add_flag("--replace", o.replace, "install over a different library of the same name (kept as a backup)")->needs(o.installOption);
     return cmd;

@@ -4,6 +4,7 @@
 // files never crashing, never written without --fix and, with it, losing no
 // byte that is not a listed fix; each step of the save failing in turn.
 #include <functional>
+#include <map>
 #include <random>
 
 #include "bench/panel_host.h"
@@ -184,10 +185,9 @@ std::vector<OneFault> faults() {
          "not found and show a box in its place",
          "", "", "two_gauges"},
         {"placed_twice", panel + "gauge01=Varnel_T8_MIX, 100, 0\r\n",
-         "panel.cfg:6: gauge01: Varnel_T8_MIX.gau is placed again (first on line 5); a library's gauge records are "
-         "single, so the simulator shows it at one place only; to place it twice, builders copy the file under "
-         "another name and place the copy with a FILE!GAUGE line; to show it twice, install a copy under a new name "
-         "(install Varnel_T8_MIX.gau PANEL --at X,Y --as Varnel_T8_MIX_2.gau)",
+         "panel.cfg:6: gauge01: Varnel_T8_MIX.gau is placed again (first on line 5); the simulator shows a library at "
+         "one place only: to show it here too, remove this line and place a copy: install GAUGES/Varnel_T8_MIX.gau "
+         "panel.cfg --at 100,0 --as Varnel_T8_MIX_2.gau --gauges GAUGES",
          ""},
         {"outside", kTitles + "[Window00]\r\nfile=back.bmp\r\ngauge00=Varnel_T8_MIX, 40, 0\r\n",
          "panel.cfg:6: gauge00 at 40,0 lies wholly outside its window (40 by 30 units); the simulator draws none of it",
@@ -317,11 +317,99 @@ TEST(Check, TheSecondGaugeOfALibraryPlacedTwiceIsPlacedAgain) {
                              "a box in its place\n";
     // The two notes say the same of two lines: one finding, naming both.
     EXPECT_EQ(c.output, "panel.cfg:5" + replaced(note, "NN: ", "lines 5-6 (2 lines): ") +
-                            "panel.cfg:6: gauge01: two_gauges.gau is placed again (first on line 5); a library's gauge "
-                            "records are single, so the simulator shows it at one place only; to place it twice, "
-                            "builders copy the file under another name and place the copy with a FILE!GAUGE line; "
-                            "to show it twice, install a copy under a new name (install two_gauges.gau PANEL --at "
-                            "X,Y --as two_gauges_2.gau)\n1 finding, 1 note\n");
+                            "panel.cfg:6: gauge01: two_gauges.gau is placed again (first on line 5); the simulator "
+                            "shows a library at one place only: to show it here too, remove this line and place a "
+                            "copy: install two_gauges.gau panel.cfg --at 9,0 --as two_gauges_2.gau --gauges " +
+                            dir.string() + "\n1 finding, 1 note\n");
+}
+
+// A library placed again: the hint names the copy by the one rule (the first
+// NAME_N.gau that no gauge line names and no different file in the folder
+// install copies into holds; an identical copy there and unplaced first), and
+// ends in the command that places it, run in the panel's folder. Following it
+// (the line removed, the command run) places a second copy, and check is then
+// quiet.
+TEST(Check, APlacedAgainHintNamesTheCopyByTheOneRuleAndCanBeFollowed) {
+    const std::string kLarkTitles = "[Window Titles]\r\nWindow00=Main\r\nWindow01=Radio\r\n\r\n";
+    const std::string mixture = readFile(kMixture), throttle = readFile(kThrottle);
+    const struct {
+        const char* name;
+        std::string panel;  // its [Window00] and [Window01] sections
+        std::map<std::string, std::string> files;  // under sim/, beside the mixture lever in Gauges
+        int window;         // of the line placed again
+        const char* key;    // its key
+        int line;           // its line
+        const char* command;  // after "place a copy: install ../../../Gauges/Varnel_T8_MIX.gau panel.cfg"
+    } table[] = {
+        {"_2 placed already (a FILE!GAUGE line of another window): _3",
+         "[Window00]\r\ngauge00=Varnel_T8_MIX, 10, 20\r\ngauge01=Varnel_T8_MIX, 100, 20\r\n"
+         "[Window01]\r\ngauge00=VARNEL_T8_MIX_2!Varnel_T8_MIX, 1, 1\r\n",
+         {{"Gauges/Varnel_T8_MIX_2.gau", mixture}}, 0, "gauge01", 7, " --at 100,20 --as Varnel_T8_MIX_3.gau"},
+        {"_2 named by a plain line, case aside, not there: _3",
+         "[Window00]\r\ngauge00=Varnel_T8_MIX, 10, 20\r\ngauge01=Varnel_T8_MIX, 100, 20\r\n"
+         "[Window01]\r\ngauge00=varnel_t8_mix_2, 1, 1\r\n",
+         {{"Aircraft/Lark/panel/varnel_t8_mix_2.gau", mixture}}, 0, "gauge01", 7,
+         " --at 100,20 --as Varnel_T8_MIX_3.gau"},
+        {"_2 a different file: _3",
+         "[Window00]\r\ngauge00=Varnel_T8_MIX, 10, 20\r\ngauge01=Varnel_T8_MIX, 100, 20\r\n[Window01]\r\n",
+         {{"Gauges/Varnel_T8_MIX_2.gau", throttle}}, 0, "gauge01", 7, " --at 100,20 --as Varnel_T8_MIX_3.gau"},
+        {"an identical unplaced _4 comes before a free _2",
+         "[Window00]\r\ngauge00=Varnel_T8_MIX, 10, 20\r\ngauge01=Varnel_T8_MIX, 100, 20\r\n[Window01]\r\n",
+         {{"Gauges/Varnel_T8_MIX_3.gau", throttle}, {"Gauges/varnel_t8_mix_4.GAU", mixture}}, 0, "gauge01", 7,
+         " --at 100,20 --as varnel_t8_mix_4.GAU"},
+        {"in window 01, sized: the command names the window and the size",
+         "[Window00]\r\ngauge00=Varnel_T8_MIX, 10, 20\r\n[Window01]\r\ngauge00=Varnel_T8_FSEL, 0, 0\r\n"
+         "gauge01=Varnel_T8_MIX!Varnel_T8_MIX, 30, 40, 50, 60\r\n",
+         {{"Gauges/Varnel_T8_FSEL.gau", readFile(kSelector)}}, 1, "gauge01", 9,
+         " --window 01 --at 30,40 --size 50,60 --as Varnel_T8_MIX_2.gau"},
+        {"a different _2 in the panel folder only, where install does not copy: _2",
+         "[Window00]\r\ngauge00=Varnel_T8_MIX, 10, 20\r\ngauge01=Varnel_T8_MIX, 100, 20\r\n[Window01]\r\n",
+         {{"Aircraft/Lark/panel/Varnel_T8_MIX_2.gau", throttle}}, 0, "gauge01", 7,
+         " --at 100,20 --as Varnel_T8_MIX_2.gau"},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        const fs::path sim = freshFolder("hint") / "sim", panelDir = sim / "Aircraft/Lark/panel", cfg = panelDir / "panel.cfg";
+        fs::create_directories(panelDir);
+        fs::create_directories(sim / "Gauges");
+        writeFile(sim / "Gauges/Varnel_T8_MIX.gau", mixture);
+        for (const auto& [path, bytes] : c.files) writeFile(sim / path, bytes);
+        writeFile(cfg, kLarkTitles + c.panel);
+        const Checked listed = check(cfg, "", false);
+        const std::string hint = "panel.cfg:" + std::to_string(c.line) + ": " + c.key +
+                                 ": Varnel_T8_MIX.gau is placed again (first on line 6); the simulator shows a library "
+                                 "at one place only: to show it here too, remove this line and place a copy: ";
+        const std::string command = std::string("install ../../../Gauges/Varnel_T8_MIX.gau panel.cfg") + c.command;
+        EXPECT_EQ(listed.output, hint + command + "\n1 finding\n") << listed.error;
+
+        // Followed: the line removed, the command run where the panel is.
+        const std::string window = c.window ? " --window 01" : "";
+        CommandResult r = runBench("edit panel.cfg" + window + " --remove " + c.key, panelDir);
+        ASSERT_EQ(r.status, 0) << r.output;
+        r = runBench(command, panelDir);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string copy = command.substr(command.rfind(' ') + 1);
+        EXPECT_EQ(readFile(sim / "Gauges" / copy), mixture);
+        const Checked after = check(cfg, "", false);
+        EXPECT_EQ(after.output, "nothing found\n") << readFile(cfg);
+        EXPECT_EQ(after.status, panel::kDone);
+    }
+}
+
+// No name free up to NAME_999.gau: the words say so, and offer none.
+TEST(Check, APlacedAgainHintWithNoCopyNameFreeSaysSo) {
+    const fs::path sim = freshFolder("hint-none") / "sim", panelDir = sim / "Aircraft/Lark/panel", cfg = panelDir / "panel.cfg";
+    fs::create_directories(panelDir);
+    fs::create_directories(sim / "Gauges");
+    fs::copy_file(kMixture, sim / "Gauges/Varnel_T8_MIX.gau");
+    for (int n = 2; n <= 999; ++n) writeFile(sim / "Gauges" / ("Varnel_T8_MIX_" + std::to_string(n) + ".gau"), "other");
+    writeFile(cfg, kTitles + "[Window00]\r\ngauge00=Varnel_T8_MIX, 10, 20\r\ngauge01=Varnel_T8_MIX, 100, 20\r\n");
+    const Checked listed = check(cfg, "", false);
+    EXPECT_EQ(listed.output,
+              "panel.cfg:6: gauge01: Varnel_T8_MIX.gau is placed again (first on line 5); the simulator shows a library "
+              "at one place only, and no copy of it can be named: every name from Varnel_T8_MIX_2.gau to "
+              "Varnel_T8_MIX_999.gau is named by a gauge line of the panel or held by a different file\n1 finding\n")
+        << listed.error;
 }
 
 // Every fault of the table in one file, in file order, and --fix making every safe one in one save.

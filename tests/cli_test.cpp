@@ -127,6 +127,26 @@ TEST(Command, UsageErrorsDoNotRunAnything) {
     }
 }
 
+// A window's number as the files and the answers write it (a warning's
+// "--window 08"): 08 and 09 are 8 and 9, not octal, for edit, install and
+// panel alike; 100 and a word stay usage errors (above).
+TEST(Command, AWindowNumberIsReadAsTheFilesWriteIt) {
+    const auto dir = emptyFolder("gauge-cli", "window-08");
+    std::string text;
+    for (int w = 0; w <= 9; ++w) text += "[Window0" + std::to_string(w) + "]\r\nsize_mm=100,100\r\n";
+    writeFile(dir / "panel.cfg", text);
+    const std::string panel = (dir / "panel.cfg").string();
+    for (const char* number : {"08", "09", "9"}) {
+        SCOPED_TRACE(number);
+        const std::string n = number;
+        EXPECT_EQ(runBench("edit " + panel + " --window " + n + " --set ident=W" + n + " --dry-run").status, 0);
+        const CommandResult r = runBench("install " + kMixture + " " + panel + " --window " + n + " --at 1,1 --dry-run");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(runBench("panel " + panel + " --window " + n).status, 0);
+    }
+    EXPECT_EQ(readFile(dir / "panel.cfg"), text);
+}
+
 }  // namespace
 
 // The batch cases both hosts run: a misread line would make both run the same

@@ -289,7 +289,8 @@ void findingFiles(FindingHost& files, const SearchFolders& folders, const PanelW
     detail::checkBackground(files, folders, w, room.found, units, units, room.strayBlack, error);
     checkStrayBlack(files, folders, w, nullptr, BitmapHeader{}, 0, 1, room.found, error);
     detail::nearestName(files, folders, "", out, sizeof out, folder);
-    detail::checkGauge(files, folders, g, room, 0, 0);
+    CopyPlacement where;
+    detail::checkGauge(files, folders, g, room, 0, 0, where, error);
     checkOnDisk(files, "", nullptr, room, error);
     detail::checkOneFile(files, "", "", 0, nullptr, room, out, out, length, length, error);
 }

@@ -276,3 +276,31 @@ TEST(GaugeGallery, ALaterGaugeIsPlacedByItsName) {
               std::string::npos)
         << w.log;
 }
+
+// The copy Place offers is named by the one rule of check, install and the
+// import: an identical copy already in the folder and placed by no line
+// comes first, and placing it copies nothing (the copy is there).
+TEST(GaugeGallery, AnIdenticalUnplacedCopyIsOfferedFirst) {
+    const fs::path root = emptyFolder("gauge-gallery", "identical"), cfg = stageExample(root);
+    const fs::path gauges = root / "sim/Gauges";
+    fs::copy_file(kThrottle, gauges / "Varnel_T8_FSEL_2.gau");
+    fs::copy_file(kSelector, gauges / "Varnel_T8_FSEL_6.gau");
+    Window w(cfg);
+    w.s.setLayoutMode(true);
+    panel::GalleryPlacement p;
+    {
+        Opened o(w.s);
+        panel::Text error, question;
+        const int i = itemNamed(*o.g, "Varnel_T8_FSEL.gau");
+        ASSERT_TRUE(o.g->placeQuestion(i, question));
+        EXPECT_NE(std::string(question.c_str()).find("Place a copy of it, Varnel_T8_FSEL_6.gau, made in"), std::string::npos)
+            << question.c_str();
+        ASSERT_TRUE(o.g->placement(i, true, p, error)) << error.c_str();
+    }
+    EXPECT_STREQ(p.as, "Varnel_T8_FSEL_6.gau");
+    ASSERT_TRUE(w.s.place(p)) << w.s.failure();
+    const auto before = treeOf(gauges);
+    ASSERT_TRUE(w.s.save()) << w.s.failure();
+    EXPECT_TRUE(treeOf(gauges) == before) << "a file was copied";
+    EXPECT_NE(readFile(cfg).find("=Varnel_T8_FSEL_6!Varnel_T8_FSEL, 0, 0"), std::string::npos) << readFile(cfg);
+}

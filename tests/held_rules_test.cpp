@@ -169,7 +169,8 @@ TEST(HeldRules, ClashWarningsNameTheImportedWindowByItsNumberAfterARemove) {
                                    "(gauge00);"),
               std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find("install Varnel_T8_MIX.gau panel.cfg --window 01 --at 5,6 --as Varnel_T8_MIX_2.gau"),
+    EXPECT_NE(r.output.find("install ../../../Gauges/Varnel_T8_MIX.gau panel.cfg --window 01 --at 5,6 --as "
+                            "Varnel_T8_MIX_2.gau"),
               std::string::npos)
         << r.output;
     EXPECT_EQ(r.output.find("window 02"), std::string::npos) << r.output;

@@ -678,14 +678,66 @@ TEST(InstallCommand, ASecondPlainInstallOfAPlacedLibraryWarns) {
               "+4: gauge01=Varnel_T8_MIX, 100, 20\n"
               "saved panel.cfg; the file as it was is panel.cfg.bak1\n"
               "warning: Varnel_T8_MIX.gau is placed in this panel already, on line 3 (gauge00 of window 00); the "
-              "simulator shows a library at one place only; to show it twice, place a copy: install "
-              "Varnel_T8_MIX.gau panel.cfg --window 0 --at 100,20 --as Varnel_T8_MIX_2.gau\n");
+              "simulator shows a library at one place only: to show it here too, remove the line just added and place "
+              "a copy: install ../../../Gauges/Varnel_T8_MIX.gau panel.cfg --at 100,20 --as Varnel_T8_MIX_2.gau\n");
     EXPECT_EQ(readFile(sim.panelDir / "panel.cfg"), PlacedOnce::kPanel + "gauge01=Varnel_T8_MIX, 100, 20\r\n");
     // Another library: no warning.
     fs::copy_file(kSelector, sim.gauges / "Varnel_T8_FSEL.gau");
     r = runBench("install " + (sim.gauges / "Varnel_T8_FSEL.gau").string() + " " + sim.config() + " --at 1,2");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("warning"), std::string::npos) << r.output;
+}
+
+// A second plain install's warning names the copy by the one rule of check
+// and the import, in the window installed into; following it (the line just
+// added removed, the command run in the panel's folder) places a second copy,
+// and check is then quiet.
+TEST(InstallCommand, ASecondPlainInstallsWarningNamesTheCopyByTheOneRuleAndCanBeFollowed) {
+    const std::string mixture = readFile(kMixture), throttle = readFile(kThrottle);
+    const std::string kTitles = "[Window Titles]\r\nWindow00=Main\r\nWindow01=Radio\r\n\r\n";
+    const struct {
+        const char* name;
+        std::string panel;                         // after the titles
+        std::map<std::string, std::string> files;  // in Gauges, beside the mixture lever
+        std::string options;                       // of the install, after the panel
+        const char* added;                         // the line it adds, in its window
+        const char* command;                       // the warning's, after "install ../../../Gauges/Varnel_T8_MIX.gau panel.cfg"
+    } table[] = {
+        {"window 01, sized: the command names both",
+         "[Window00]\r\ngauge00=Varnel_T8_MIX, 10, 20\r\n[Window01]\r\n", {}, " --window 01 --at 5,6 --size 40", "gauge00",
+         " --window 01 --at 5,6 --size 40 --as Varnel_T8_MIX_2.gau"},
+        {"_2 placed already and a different _3: _4",
+         "[Window00]\r\ngauge00=Varnel_T8_MIX, 10, 20\r\ngauge01=Varnel_T8_MIX_2!Varnel_T8_MIX, 30, 20\r\n[Window01]\r\n",
+         {{"Varnel_T8_MIX_2.gau", mixture}, {"Varnel_T8_MIX_3.gau", throttle}}, " --at 5,6", "gauge02",
+         " --at 5,6 --as Varnel_T8_MIX_4.gau"},
+        {"an identical unplaced _5 before a free _2", "[Window00]\r\ngauge00=Varnel_T8_MIX, 10, 20\r\n[Window01]\r\n",
+         {{"Varnel_T8_MIX_5.gau", mixture}}, " --at 5,6", "gauge01", " --at 5,6 --as Varnel_T8_MIX_5.gau"},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        const PlacedOnce sim("install-hint");
+        writeFile(sim.panelDir / "panel.cfg", kTitles + c.panel);
+        for (const auto& [name, bytes] : c.files) writeFile(sim.gauges / name, bytes);
+        CommandResult r = runBench("install ../../../Gauges/Varnel_T8_MIX.gau panel.cfg" + c.options, sim.panelDir);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string command = std::string("install ../../../Gauges/Varnel_T8_MIX.gau panel.cfg") + c.command;
+        const std::string warning = "the simulator shows a library at one place only: to show it here too, remove the "
+                                    "line just added and place a copy: " + command + "\n";
+        ASSERT_GE(r.output.size(), warning.size()) << r.output;
+        EXPECT_EQ(r.output.substr(r.output.size() - warning.size()), warning) << r.output;
+
+        const std::string window = c.options.find("--window") == std::string::npos ? "" : " --window 01";
+        r = runBench("edit panel.cfg" + window + " --remove " + c.added, sim.panelDir);
+        ASSERT_EQ(r.status, 0) << r.output;
+        r = runBench(command, sim.panelDir);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("warning"), std::string::npos) << r.output;
+        const std::string copy = command.substr(command.rfind(' ') + 1);
+        EXPECT_EQ(readFile(sim.gauges / copy), mixture);
+        r = runBench("check panel.cfg", sim.panelDir);
+        EXPECT_EQ(r.output, "nothing found\n") << readFile(sim.panelDir / "panel.cfg");
+        EXPECT_EQ(r.status, 0);
+    }
 }
 
 // What --as refuses: one sentence, status 2, nothing copied and nothing written.

@@ -227,14 +227,17 @@ inline void runDamagedCopies(const std::vector<uint8_t>& original, unsigned seed
     }
 }
 
-// Runs the gaugebench command; returns its exit status and what it printed.
+// Runs the gaugebench command, in `folder` when one is given (a command line
+// an answer prints, with paths relative to it); returns its exit status and
+// what it printed.
 struct CommandResult {
     int status;
     std::string output;
 };
-inline CommandResult runBench(const std::string& args) {
+inline CommandResult runBench(const std::string& args, const std::filesystem::path& folder = {}) {
     const auto out = temporary("gauge-bench", ".txt").string();
-    const int raw = std::system((std::string(GAUGEBENCH) + " " + args + " > " + out + " 2>&1").c_str());
+    const std::string there = folder.empty() ? "" : "cd '" + folder.string() + "' && ";
+    const int raw = std::system((there + GAUGEBENCH + " " + args + " > " + out + " 2>&1").c_str());
     std::ifstream in(out);
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
 }

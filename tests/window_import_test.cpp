@@ -135,9 +135,23 @@ TEST(WindowImport, CopiesTheWindowItsBackgroundAndItsLibraries) {
          "[Window Titles]\nWindow01=Radio stack\n\n[Window00]\ngauge00=Varnel_T8_MIX, 1, 2\n\n" + kStack,
          {{kTarget + "radio.bmp", kRadio}, {"sim/Gauges/Varnel_T8_FSEL.gau", selector}},
          "warning: panel.cfg: --import-window " + kOther + "panel.cfg:01: gauge01 of the new window 01 places "
-         "Varnel_T8_MIX.gau, which window 00 places already (gauge00); a library's gauge records are single, so the "
-         "simulator shows it at one place only; to show it twice, install a copy under a new name (install "
-         "Varnel_T8_MIX.gau panel.cfg --window 01 --at 30,40 --size 50 --as Varnel_T8_MIX_2.gau) and remove this line\n"},
+         "Varnel_T8_MIX.gau, which window 00 places already (gauge00); the simulator shows a library at one place "
+         "only: to show it here too, remove this line and place a copy: install ../../../Gauges/Varnel_T8_MIX.gau "
+         "panel.cfg --window 01 --at 30,40 --size 50 --as Varnel_T8_MIX_2.gau\n"},
+        {"a library placed already, its _2 taken by a copy the import brings and a different _3 there: warned of "
+         "with _4",
+         [&](const fs::path& root) {
+             writeFile(root / kTarget / "panel.cfg", "[Window00]\ngauge00=Varnel_T8_MIX, 1, 2\n");
+             writeFile(root / kOther / "panel.cfg",
+                       "[Window00]\n[Window01]\ngauge00=Varnel_T8_MIX_2, 1, 1\ngauge01=Varnel_T8_MIX, 30, 40\n");
+             writeFile(root / kOther / "Varnel_T8_MIX_2.gau", mixture);
+             writeFile(root / "sim/Gauges/Varnel_T8_MIX_3.gau", selector);
+         },
+         "--import-window " + kOther + "panel.cfg:01", "", {{"sim/Gauges/Varnel_T8_MIX_2.gau", mixture}},
+         "warning: panel.cfg: --import-window " + kOther + "panel.cfg:01: gauge01 of the new window 01 places "
+         "Varnel_T8_MIX.gau, which window 00 places already (gauge00); the simulator shows a library at one place "
+         "only: to show it here too, remove this line and place a copy: install ../../../Gauges/Varnel_T8_MIX.gau "
+         "panel.cfg --window 01 --at 30,40 --as Varnel_T8_MIX_4.gau\n"},
         {"a window of 128 gauge lines and a comment past a line of text, byte for byte; warnings past 64 counted",
          [&](const fs::path& root) { writeFile(root / kOther / "panel.cfg", "[Window00]\r\n" + big); },
          "--import-window " + kOther + "panel.cfg:01",

@@ -542,11 +542,10 @@ TEST_F(WindowsHost, EditsAndInstallsLeaveTheFilesTheBenchLeaves) {
         EXPECT_EQ(windows.status, bench.status) << "line " << n << ": " << commands[n - 1] << "\n" << windows.err << bench.output;
         std::string benchSaid = std::regex_replace(bench.output, std::regex(root.string() + "/"), "");
         std::string windowsSaid = std::regex_replace(windows.out + windows.err, std::regex("gaugehost: "), "gaugebench: ");
-        if (words[1] == "new-panel") {
-            // new-panel names the folder by its full path: each host's own, cut to the staged part.
-            windowsSaid = std::regex_replace(windowsSaid, std::regex(R"([A-Za-z]:\\batch\\(\S*))"), "$1");
-            std::replace(windowsSaid.begin(), windowsSaid.end(), '\\', '/');
-        }
+        // A path is each host's own (new-panel's folder, a copy hint's library and --gauges): the PC's
+        // folder cut as the bench's root is, and either separator the same.
+        windowsSaid = std::regex_replace(windowsSaid, std::regex(R"([A-Za-z]:\\batch\\)"), "");
+        for (std::string* said : {&benchSaid, &windowsSaid}) std::replace(said->begin(), said->end(), '\\', '/');
         EXPECT_EQ(sortedLines(windowsSaid), sortedLines(benchSaid)) << "line " << n << ": " << commands[n - 1];
         if (windows.status != 0 && windows.status != panel::kFindings) {
             EXPECT_EQ(lines(windows.err).size(), 1u) << windows.err;

@@ -8,6 +8,7 @@
 #include "panel/basics/bitmap_header.h"
 #include "panel/config/gauge_lookup.h"
 #include "panel/basics/host_contracts.h"
+#include "panel/edit/copy_name.h"
 #include "panel/edit/install_command.h"
 #include "panel/basics/memory.h"
 #include "panel/config/panel_alias.h"
@@ -118,8 +119,12 @@ void nearestName(Files& files, const SearchFolders& folders, const char* want, c
 }
 
 // A found line's gauge: placed once in the whole panel, inside its window.
-inline void placedOnceInside(const GaugeLine& g, const char* path, const char* fileName, int index, CheckRoom& room,
-                             int32_t unitsW, int32_t unitsH) {
+// `where` is the line's window and the panel as the install command names
+// them. False with the sentence when a file the hint looks at cannot be read.
+template <FindingFiles Files>
+bool placedOnceInside(Files& files, const SearchFolders& folders, const GaugeLine& g, const char* path,
+                      const char* fileName, int index, CheckRoom& room, int32_t unitsW, int32_t unitsH,
+                      CopyPlacement& where, Text& error) {
     Text t;
     t.str(g.key.p, g.key.n).str(": ");
     const uint64_t print = foldedPrint(path, index);
@@ -127,11 +132,10 @@ inline void placedOnceInside(const GaugeLine& g, const char* path, const char* f
     for (int i = 0; i < room.placedCount && !first; ++i)
         if (room.placed[i].path == print) first = room.placed[i].line;
     if (first) {
-        // The hint names a copy the install command can make: the file's stem with _2.
         t.str(fileName).str(" is placed again (first on line ").dec(first).str("); ");
-        placedTwiceWords(t, fileName, "PANEL", " --at X,Y",
-                         "to place it twice, builders copy the file under another name and place the copy with a "
-                         "FILE!GAUGE line; ");
+        lineAt(g, where);
+        if (!placeACopyWords(t, files, folders, room.config, fileName, where, "this line", error))
+            return error.str("; nothing written"), false;
         room.found.add(g.line, FindingKind::Fault, t);
     } else if (room.placedCount < CheckRoom::kMaxPlaced) {
         room.placed[room.placedCount++] = {print, g.line};
@@ -145,6 +149,7 @@ inline void placedOnceInside(const GaugeLine& g, const char* path, const char* f
                            " lies wholly outside its window (").dec(unitsW).str(" by ").dec(unitsH).str(
                            " units); the simulator draws none of it"));
     }
+    return true;
 }
 
 // The gauges a library holds, as a finding names them: the gauge "A", the gauges "A" and "B".
@@ -236,16 +241,15 @@ Text& noLibraryWords(Files& files, const SearchFolders& folders, const GaugeLine
 // line naming a later gauge of FILE is no fault: the simulator takes any
 // gauge of the library by its name. Our hosts run the first gauge only
 // (gauge_lookup.h), so check says, in a note, what they do with the line.
+// False with the sentence when a file cannot be read.
 template <FindingFiles Files>
-void checkGauge(Files& files, const SearchFolders& folders, const GaugeLine& g, CheckRoom& room, int32_t unitsW,
-                int32_t unitsH) {
+bool checkGauge(Files& files, const SearchFolders& folders, const GaugeLine& g, CheckRoom& room, int32_t unitsW,
+                int32_t unitsH, CopyPlacement& where, Text& error) {
     Text t;
     t.str(g.key.p, g.key.n).str(": ");
     const Resolution found = resolveGauge(files, folders.at, folders.count, g);
-    if (found.found) {
-        placedOnceInside(g, found.path, found.fileName, 0, room, unitsW, unitsH);
-        return;
-    }
+    if (found.found)
+        return placedOnceInside(files, folders, g, found.path, found.fileName, 0, room, unitsW, unitsH, where, error);
     char want[kMaxPathChars] = {}, gauge[kGaugeNameChars] = {};
     wantedByLine(g, want, gauge);
     for (int i = 0; i < folders.count && !g.file.empty(); ++i) {
@@ -257,7 +261,7 @@ void checkGauge(Files& files, const SearchFolders& folders, const GaugeLine& g, 
             t.str(path).str(" is not a gauge library the hosts can read a gauge name from; the simulator leaves the "
                             "gauge out");
             room.found.add(g.line, FindingKind::Fault, t);
-            return;
+            return true;
         }
         int index = -1;
         for (int k = 0; k < names.count && index < 0; ++k)
@@ -266,18 +270,19 @@ void checkGauge(Files& files, const SearchFolders& folders, const GaugeLine& g, 
             gaugeList(t.str(path).str(" holds "), names).str(", not \"").str(gauge).str(
                 "\"; the simulator leaves the gauge out");
             room.found.add(g.line, FindingKind::Fault, t);
-            return;
+            return true;
         }
-        placedOnceInside(g, path, name, index, room, unitsW, unitsH);
+        if (!placedOnceInside(files, folders, g, path, name, index, room, unitsW, unitsH, where, error)) return false;
         if (index > 0)
             room.found.add(g.line, FindingKind::Note,
                            t.str(path).str(" holds \"").str(names.at[index]).str("\" as its ").str(ordinalWord(index)).str(
                                " gauge, which the simulator shows; our hosts run a library's first gauge only (\"").str(
                                names.at[0]).str("\"), so they list this line as not found and show a box in its place"));
-        return;
+        return true;
     }
     noLibraryWords(files, folders, g, t);
     room.found.add(g.line, FindingKind::Fault, t);
+    return true;
 }
 
 }  // namespace detail
@@ -288,12 +293,17 @@ template <FindingFiles Files>
 bool checkOnDisk(Files& files, const char* path, const char* gaugesFolder, CheckRoom& room, Text& error) {
     SearchFolders folders;
     chooseFolders(files, path, gaugesFolder, folders);
+    CopyPlacement where;
+    where.panelName = baseNameOf(path);
+    where.gaugesGiven = gaugesFolder;
     for (int i = 0; i < room.config.windowCount; ++i) {
         const PanelWindowConfig& w = room.config.windows[i];
         int32_t unitsW = 0, unitsH = 0;
         if (!detail::checkBackground(files, folders, w, room.found, unitsW, unitsH, room.strayBlack, error)) return false;
+        where.window = w.number;
         for (int k = 0; k < w.gaugeCount; ++k)
-            if (!w.gauges[k].skipped) detail::checkGauge(files, folders, w.gauges[k], room, unitsW, unitsH);
+            if (!w.gauges[k].skipped && !detail::checkGauge(files, folders, w.gauges[k], room, unitsW, unitsH, where, error))
+                return false;
     }
     return true;
 }

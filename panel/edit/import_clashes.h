@@ -11,6 +11,7 @@
 #include "panel/basics/memory.h"
 #include "panel/config/gauge_lookup.h"
 #include "panel/config/panel_config.h"
+#include "panel/edit/copy_name.h"
 #include "panel/edit/import_files.h"
 #include "panel/edit/panel_edit.h"
 #include "panel/edit/panel_file_view.h"
@@ -133,14 +134,16 @@ bool warnOfImportClashes(Files& files, Out& out, const char* path, const char* f
             const GaugeLine& l = c->windows[w].gauges[g];
             const GaugeLine& m = c->windows[otherWindow].gauges[otherGauge];
             const char* file = baseNameOf(at(line));
-            Text t, options;
+            Text t;
             t.str("warning: ").str(name).str(": --import-window ").str(set.at[k].argument).str(": ").str(l.key.p, l.key.n);
             t.str(" of the new window ").twoDigits(w).str(" places ").str(file).str(", which window ").twoDigits(otherWindow);
             t.str(" places already (").str(m.key.p, m.key.n).str("); ");
-            options.str(" --window ").twoDigits(w).str(" --at ").dec(l.x).ch(',').dec(l.y);
-            if (l.hasW) options.str(" --size ").dec(l.w);
-            if (l.hasH) options.ch(',').dec(l.h);
-            placedTwiceWords(t, file, name, options.c_str()).str(" and remove this line");
+            CopyPlacement where;
+            where.panelName = name;
+            where.window = c->windows[w].number;
+            lineAt(l, where);
+            if (!placeACopyWords(t, lookup, folders, *c, file, where, "this line", error))
+                return error.str("; nothing written"), false;
             out.line(t);
         }
     }

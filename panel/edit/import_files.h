@@ -9,7 +9,9 @@
 #include "panel/basics/host_contracts.h"
 #include "panel/basics/memory.h"
 #include "panel/config/gauge_lookup.h"
+#include "panel/edit/copy_name.h"
 #include "panel/edit/library_copy.h"
+#include "panel/edit/panel_file_view.h"
 #include "panel/edit/pending_copies.h"
 #include "panel/edit/panel_save.h"
 #include "panel/still/gauge_name.h"
@@ -31,56 +33,28 @@ inline bool climbsOut(Slice name) {
     return false;
 }
 
-namespace detail {
-
-// NAME_N.EXT of NAME.EXT.
-inline void suffixedName(const char* name, int n, char* out, size_t capacity) {
-    const size_t length = lengthOf(name);
-    size_t dot = length;
-    for (size_t i = 0; i < length; ++i)
-        if (name[i] == '.') dot = i;
-    Text t;
-    t.str(name, dot).ch('_').dec(n).str(name + dot);
-    copyText(out, capacity, t.c_str());
-}
-
-}  // namespace detail
-
 // The background at `from` (its bytes owned here), copied into the panel
-// folder under `leaf` or, when a different file has that name there (or is
-// to be copied there), the lowest NAME_N.EXT from 2 that no different file
-// has; `chosen` the name it has there. False with the reason.
+// folder under `leaf` when no different file there has that name (nor is to
+// be copied there), else under the copy's name of copy_name.h; `chosen` the
+// name it has there. False with the reason.
 template <InstallFiles Files>
 bool stageBackground(Files& files, PendingCopies& copies, const char* folder, const char* from, const char* leaf,
                      char* bytes, size_t size, char* chosen, size_t capacity, Text& why) {
     OwnedArray<char> held(bytes);
-    for (int n = 1; n < 1000; ++n) {
-        char name[kMaxPathChars] = {}, existing[kMaxPathChars] = {}, path[kSuffixedPathChars] = {};
-        if (n == 1)
-            copyText(name, sizeof name, leaf);
-        else
-            detail::suffixedName(leaf, n, name, sizeof name);
-        if (const PendingCopy* c = copies.named(folder, name)) {
-            if (!PendingCopies::sameBytes(*c, held.get(), size)) continue;
-            copyText(chosen, capacity, c->name);
-            return true;
-        }
-        PendingCopy::Fate fate = PendingCopy::Fate::Copy;
-        if (fileNamed(files, folder, name, existing, sizeof existing)) {
-            files.join(folder, existing, path, sizeof path);
-            bool equal = false;
-            Text reason;
-            if (!files.same(path, held.get(), size, equal, reason))
-                return why.str(path).str(": cannot be read (").str(reason.c_str()).ch(')'), false;
-            if (!equal) continue;
-            fate = PendingCopy::Fate::Same;
-            copyText(name, sizeof name, existing);
-        }
-        copyText(chosen, capacity, name);
-        return copies.stage(PendingCopy::Kind::Background, fate, from, folder, "the panel folder", name, held.release(),
-                            size, why);
-    }
-    return why.str("every name from ").str(leaf).str(" to its _999 is taken by a different file"), false;
+    PanelFileView<Files> view(files, &copies);
+    CopyNameRequest r;
+    r.folder = folder;
+    r.name = leaf;
+    r.bytes = held.get();
+    r.size = size;
+    r.ownName = true;
+    CopyName name;
+    if (chooseCopyName(view, r, name, why) != CopyNameFound::Chosen) return false;
+    copyText(chosen, capacity, name.name);
+    // The same bytes on the disk are left alone; the same bytes waiting to be copied there are that copy.
+    const bool onDisk = name.there && !copies.named(folder, name.name);
+    return copies.stage(PendingCopy::Kind::Background, onDisk ? PendingCopy::Fate::Same : PendingCopy::Fate::Copy, from,
+                        folder, "the panel folder", name.name, held.release(), size, why);
 }
 
 // A library (its bytes owned here) copied into the folder install copies

@@ -15,8 +15,10 @@
 #pragma once
 
 #include "panel/basics/host_contracts.h"
+#include "panel/edit/copy_name.h"
 #include "panel/edit/edit_command.h"
 #include "panel/edit/library_copy.h"
+#include "panel/edit/panel_file_view.h"
 #include "panel/edit/pending_copies.h"
 #include "panel/config/gauge_lookup.h"
 #include "panel/basics/statuses.h"
@@ -103,41 +105,34 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
     add.kind = EditKind::Add;
     add.window = r.window;
     Text argument;
-    {
-        auto config = make<PanelConfig>();
-        if (!config) {
-            releaseMemory(library);
-            error.str(r.configPath).str(": there is no memory to read it; nothing copied");
-            return kUnusableFile;
-        }
-        if (!readPanelConfig(r.text, r.length, baseNameOf(r.configPath), *config, why)) {
-            unmake(config);
-            releaseMemory(library);
-            error.str(why.c_str()).str("; nothing copied");
-            return kUnusableFile;
-        }
-        // A plain install of a library the panel places already adds a line the
-        // simulator cannot show: a library's gauge records are single.
-        for (int i = 0; i < config->windowCount && !r.as && !placedAgain.size(); ++i)
-            for (int k = 0; k < config->windows[i].gaugeCount && !placedAgain.size(); ++k) {
-                const GaugeLine& g = config->windows[i].gauges[k];
-                char want[kMaxPathChars] = {};
-                wantedFileName(g, want, sizeof want);
-                if (g.skipped || !sameFolded(want, fileName)) continue;
-                placedAgain.str("warning: ").str(fileName).str(" is placed in this panel already, on line ").dec(g.line)
-                    .str(" (").str(g.key.p, g.key.n).str(" of window ").twoDigits(config->windows[i].number)
-                    .str("); the simulator shows a library at one place only; to show it twice, place a copy: install ")
-                    .str(baseNameOf(r.library)).str(" ").str(baseNameOf(r.configPath)).str(" --window ").dec(r.window).str(" --at ").str(r.place)
-                    .str(" --as ").str(fileName, lengthOf(fileName) - (endsWithFolded(fileName, ".gau") ? 4 : 0)).str("_2.gau");
-            }
-        if (r.as)
-            argument.str(r.as, lengthOf(r.as) - 4).ch('!').str(gauge);
-        else if (r.window >= 0 && r.window < config->windowCount)
-            referenceFor(config->windows[r.window], fileName, gauge, argument);
-        else
-            argument.str(gauge);
-        unmake(config);
+    Owned<PanelConfig> config(make<PanelConfig>());
+    if (!config) {
+        releaseMemory(library);
+        error.str(r.configPath).str(": there is no memory to read it; nothing copied");
+        return kUnusableFile;
     }
+    if (!readPanelConfig(r.text, r.length, baseNameOf(r.configPath), *config, why)) {
+        releaseMemory(library);
+        error.str(why.c_str()).str("; nothing copied");
+        return kUnusableFile;
+    }
+    // A plain install of a library the panel places already adds a line the
+    // simulator cannot show: a library's gauge records are single.
+    for (int i = 0; i < config->windowCount && !r.as && !placedAgain.size(); ++i)
+        for (int k = 0; k < config->windows[i].gaugeCount && !placedAgain.size(); ++k) {
+            const GaugeLine& g = config->windows[i].gauges[k];
+            char want[kMaxPathChars] = {};
+            wantedFileName(g, want, sizeof want);
+            if (g.skipped || !sameFolded(want, fileName)) continue;
+            placedAgain.str("warning: ").str(fileName).str(" is placed in this panel already, on line ").dec(g.line)
+                .str(" (").str(g.key.p, g.key.n).str(" of window ").twoDigits(config->windows[i].number).str("); ");
+        }
+    if (r.as)
+        argument.str(r.as, lengthOf(r.as) - 4).ch('!').str(gauge);
+    else if (r.window >= 0 && r.window < config->windowCount)
+        referenceFor(config->windows[r.window], fileName, gauge, argument);
+    else
+        argument.str(gauge);
     argument.ch('=').str(r.place);
     if (*r.size) argument.ch(',').str(r.size);
     add.argument = argument.c_str();
@@ -185,6 +180,20 @@ int runInstall(Files& files, Out& out, const InstallRequest& r, Text& error) {
     char* bytes = library;
     library = nullptr;  // the record's now
     if (!copies->stage(kind, fate, r.library, into.path, into.label, fileName, bytes, size, error)) return finish(2);
+    if (placedAgain.size()) {
+        // The copy's name, with this library among the files as it will be once copied.
+        PanelFileView<Files> view(files, copies.get());
+        CopyPlacement where;
+        where.panelName = baseNameOf(r.configPath);
+        where.gaugesGiven = r.gaugesFolder;
+        where.window = r.window;
+        where.at.str(r.place);
+        where.size.str(r.size);
+        if (!placeACopyWords(placedAgain, view, folders, *config, fileName, where, "the line just added", error)) {
+            error.str("; nothing copied");
+            return finish(2);
+        }
+    }
     const int status = saveWithCopies(files, out, *copies, r.dryRun, "", error, [&] {
         for (int i = 0; i < held->count; ++i) out.line(held->lines[i]);
         return saveEdited(files, out, edit, result, error);

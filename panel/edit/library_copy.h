@@ -101,15 +101,4 @@ bool copyLibrary(Files& files, Out& out, const GaugeFolder& into, const char* fi
     return true;
 }
 
-// The words of one library placed twice in a panel, for check's finding and
-// an import's warning alike: why the simulator shows it once, then `also`,
-// then the install line that shows it twice from a copy under a new name
-// (STEM_2.gau), `options` the line's words between the panel and --as.
-inline Text& placedTwiceWords(Text& t, const char* file, const char* panel, const char* options, const char* also = "") {
-    const size_t stem = lengthOf(file) - (endsWithFolded(file, ".gau") ? 4 : 0);
-    t.str("a library's gauge records are single, so the simulator shows it at one place only; ").str(also);
-    t.str("to show it twice, install a copy under a new name (install ").str(file).ch(' ').str(panel).str(options);
-    return t.str(" --as ").str(file, stem).str("_2.gau)");
-}
-
 }  // namespace panel

@@ -22,6 +22,7 @@
 
 #include "panel/basics/grown.h"
 #include "panel/check/gauge_shelf.h"
+#include "panel/edit/copy_name.h"
 #include "panel/edit/install_command.h"
 #include "panel/edit/panel_file_view.h"
 #include "panel/run/panel_view.h"
@@ -84,6 +85,8 @@ public:
     // is no memory, or the text cannot be read.
     bool open(const PanelRequest& panel, Text& error) {
         copyText(configPath_, sizeof configPath_, panel.configPath);
+        text_ = panel.text;
+        length_ = panel.length;
         pending_ = panel.pending;
         chooseFolders(host_, panel.configPath, panel.gaugesFolder, folders_);
         if (!shelfOfPanel(host_, panel.configPath, panel.gaugesFolder, shelf_, error)) return false;
@@ -162,15 +165,17 @@ public:
     }
 
     // The question Place asks first when the library is placed already: a
-    // copy under the lowest free NAME_N.gau, made where install copies a
-    // library (the folder searched first), or the library itself again.
+    // copy under the name copy_name.h's rule gives, made where install copies
+    // a library (the folder searched first), or the library itself again.
     // False when there is no question: place it as it is.
     bool placeQuestion(int i, Text& q) const {
         if (!placed(i)) return false;
         char copy[kMaxPathChars] = {};
-        copyName(item(i).library, copy, sizeof copy);
-        q.str(baseNameOf(library(i).path))
-            .str(" is placed in this panel already. Place a copy of it, ")
+        Text why;
+        q.str(baseNameOf(library(i).path)).str(" is placed in this panel already. ");
+        if (!copyName(item(i).library, copy, sizeof copy, why))
+            return q.str("No copy of it can be named (").str(why.c_str()).str("). No places the library itself again."), true;
+        q.str("Place a copy of it, ")
             .str(copy)
             .str(", made in ")
             .str(folders_.count ? folders_.at[0].label : "the panel folder")
@@ -191,7 +196,10 @@ public:
         copyText(p.library, sizeof p.library, l.path);
         copyText(p.gauge, sizeof p.gauge, l.names.at[item(i).gauge]);
         p.as[0] = 0;
-        if (asCopy) copyName(item(i).library, p.as, sizeof p.as);
+        if (asCopy && !copyName(item(i).library, p.as, sizeof p.as, error)) {
+            error.str("; nothing added");
+            return false;
+        }
         return true;
     }
 
@@ -208,19 +216,29 @@ private:
         return path;
     }
 
-    // The lowest NAME_N.gau from 2 up that no folder on the shelf holds and
-    // no library waiting to be copied takes.
-    void copyName(int k, char* out, size_t capacity) const {
-        const char* file = baseNameOf(shelf_.at(k).path);
-        const size_t stem = lengthOf(file) - 4;
-        for (int n = 2;; ++n) {
-            Text t;
-            t.str(file, stem).ch('_').dec(n).str(".gau");
-            bool taken = pending_ && pending_->takes(t.c_str());
-            for (int i = 0; i < shelf_.count() && !taken; ++i)
-                taken = sameFolded(baseNameOf(shelf_.at(i).path), t.c_str());
-            if (!taken) return copyText(out, capacity, t.c_str());
-        }
+    // The name of a copy of library k, by the one rule of copy_name.h: in
+    // the folder install copies a library into, as the panel is now edited.
+    // False with the sentence when none is free or there is no memory.
+    bool copyName(int k, char* out, size_t capacity, Text& error) const {
+        const char* path = shelf_.at(k).path;
+        Owned<PanelConfig> config(make<PanelConfig>());
+        Text why;
+        if (!config) return error.str(baseNameOf(configPath_)).str(": there is no memory to read it"), false;
+        if (!readPanelConfig(text_, length_, baseNameOf(configPath_), *config, why)) return error.str(why.c_str()), false;
+        PanelFileView<Host, GaugeShelf> files(host_, pending_, &shelf_);
+        size_t size = 0;
+        OwnedArray<char> bytes(files.readAll(path, size, why));
+        if (!bytes) return error.str(path).str(": cannot be read (").str(why.c_str()).ch(')'), false;
+        CopyNameRequest r;
+        r.folder = folders_.count ? folders_.at[0].path : folders_.panel;
+        r.name = baseNameOf(path);
+        r.bytes = bytes.get();
+        r.size = size;
+        r.panel = config.get();
+        CopyName chosen;
+        if (chooseCopyName(files, r, chosen, error) != CopyNameFound::Chosen) return false;
+        copyText(out, capacity, chosen.name);
+        return true;
     }
 
     // Each gauge line of every window, counted under the library it means.
@@ -337,7 +355,10 @@ private:
     bool grew_ = false;
     char filter_[kMaxPathChars] = {};
     char configPath_[kJoinedPathChars] = {};
-    const PendingCopies* pending_ = nullptr;  // the files waiting for the save, whose names a copy avoids
+    // The panel as opened: the gallery is open while that text is shown, before any edit of it.
+    const char* text_ = "";
+    size_t length_ = 0;
+    const PendingCopies* pending_ = nullptr;  // the files waiting for the save, seen where they will be
 };
 
 }  // namespace panel
