@@ -158,29 +158,29 @@ std::vector<OneFault> faults() {
          "panel.cfg:6: gauge01 has a width of -5, not above zero; the line is skipped", ""},
         {"not_found", panel + "gauge01=Varnel_T8_FSLE, 100, 0\r\n",
          "panel.cfg:6: gauge01: there is no Varnel_T8_FSLE.gau, nor a library whose gauge is named \"Varnel_T8_FSLE\", "
-         "in GAUGES; the simulator leaves the gauge out",
+         "in the gauges folder given; the simulator leaves the gauge out",
          ""},
         {"one_letter_off", panel + "gauge01=varnel_t8_fse!Varnel_T8_FSEL, 100, 0\r\n",
-         "panel.cfg:6: gauge01: there is no varnel_t8_fse.gau in GAUGES; the simulator leaves the gauge out; the "
-         "nearest name there is Varnel_T8_FSEL.gau (in GAUGES)",
+         "panel.cfg:6: gauge01: there is no varnel_t8_fse.gau in the gauges folder given; the simulator leaves the gauge out; the "
+         "nearest name there is Varnel_T8_FSEL.gau (in the gauges folder given)",
          ""},
         {"holds_another", panel + "gauge01=Varnel_T8_FSEL!Fuel_Selector, 100, 0\r\n",
-         "panel.cfg:6: gauge01: GAUGES/Varnel_T8_FSEL.gau holds the gauge \"Varnel_T8_FSEL\", not \"Fuel_Selector\"; "
+         "panel.cfg:6: gauge01: Varnel_T8_FSEL.gau in the gauges folder given holds the gauge \"Varnel_T8_FSEL\", not \"Fuel_Selector\"; "
          "the simulator leaves the gauge out",
          ""},
         // A library of two gauges: a line may name either, case aside; our hosts run only the first.
         {"holds_neither_of_two", panel + "gauge01=two_gauges!Twin_Middle, 100, 0\r\n",
-         "panel.cfg:6: gauge01: GAUGES/two_gauges.gau holds the gauges \"Twin_Left\" and \"Twin_Right\", not "
+         "panel.cfg:6: gauge01: two_gauges.gau in the gauges folder given holds the gauges \"Twin_Left\" and \"Twin_Right\", not "
          "\"Twin_Middle\"; the simulator leaves the gauge out",
          "", "", "two_gauges"},
         {"names_the_second_of_two", panel + "gauge01=two_gauges!twin_RIGHT, 100, 0\r\n",
-         "panel.cfg:6: note: gauge01: GAUGES/two_gauges.gau holds \"Twin_Right\" as its second gauge, which the "
+         "panel.cfg:6: note: gauge01: two_gauges.gau in the gauges folder given holds \"Twin_Right\" as its second gauge, which the "
          "simulator shows; our hosts run a library's first gauge only (\"Twin_Left\"), so they list this line as "
          "not found and show a box in its place",
          "", "", "two_gauges"},
         {"places_both_of_two",
          panel + "gauge01=two_gauges!Twin_Left, 100, 0\r\ngauge02=two_gauges!Twin_Right, 200, 0\r\n",
-         "panel.cfg:7: note: gauge02: GAUGES/two_gauges.gau holds \"Twin_Right\" as its second gauge, which the "
+         "panel.cfg:7: note: gauge02: two_gauges.gau in the gauges folder given holds \"Twin_Right\" as its second gauge, which the "
          "simulator shows; our hosts run a library's first gauge only (\"Twin_Left\"), so they list this line as "
          "not found and show a box in its place",
          "", "", "two_gauges"},
@@ -197,15 +197,15 @@ std::vector<OneFault> faults() {
          "panel.cfg:7: gauge00 at 0,60 lies wholly outside its window (80 by 60 units); the simulator draws none of it",
          "", bitmap(40, 30, 8)},
         {"background_missing", kTitles + "[Window00]\r\nfile=back.bmp\r\n" + kMix,
-         "panel.cfg:5: file=back.bmp: there is no such file in FOLDER; the simulator shows the window without a "
+         "panel.cfg:5: file=back.bmp: there is no such file in the panel folder; the simulator shows the window without a "
          "background",
          ""},
         {"background_not_bitmap", kTitles + "[Window00]\r\nfile=back.bmp\r\n" + kMix,
-         "panel.cfg:5: file=back.bmp: FOLDER/back.bmp is not a BMP picture; the hosts show the window without a "
+         "panel.cfg:5: file=back.bmp: back.bmp in the panel folder is not a BMP picture; the hosts show the window without a "
          "background, and what the simulator shows is not known to us",
          "", "this is text"},
         {"background_truncated", kTitles + "[Window00]\r\nfile=back.bmp\r\n" + kMix,
-         "panel.cfg:5: file=back.bmp: FOLDER/back.bmp is truncated; the hosts show the window without a background, "
+         "panel.cfg:5: file=back.bmp: back.bmp in the panel folder is truncated; the hosts show the window without a background, "
          "and what the simulator shows is not known to us",
          "", bitmap(40, 30, 8).substr(0, 54 + 4 * 256 + 40)},  // its first row only
         {"background_24_bits", kTitles + "[Window00]\r\nfile=back.bmp\r\n" + kMix,
@@ -235,12 +235,16 @@ TEST(Check, EachFaultIsOneFindingAndFixesOnlyItsBytes) {
             for (const std::string& g : {kThrottle, kMixture, kSelector, fixture(f.library)})
                 fs::copy_file(g, fs::path(gauges) / fs::path(g).filename());
         }
-        const std::string finding = replaced(replaced(f.finding, "GAUGES", gauges), "FOLDER", dir.string());
+        const std::string finding = replaced(f.finding, "GAUGES", gauges);
         const Checked listed = check(cfg, gauges, false);
         const bool note = finding.find(": note: ") != std::string::npos;
         EXPECT_EQ(listed.status, note ? panel::kDone : panel::kFindings) << listed.error;
         const std::string count = note ? "0 findings, 1 note\n" : f.fixed.empty() ? "1 finding\n" : "1 finding (1 with a fix)\n";
-        EXPECT_EQ(listed.output, finding + "\n" + count);
+        // A finding that names a folder by its words has the folders said once, before it.
+        const bool folders = finding.find("the gauges folder given") != std::string::npos ||
+                             finding.find("the panel folder") != std::string::npos;
+        const std::string said = "panel.cfg: the gauges folder given is " + gauges + "; the panel folder is " + dir.string() + "\n";
+        EXPECT_EQ(listed.output, (folders ? said : "") + finding + "\n" + count);
         EXPECT_EQ(readFile(cfg), f.file) << "nothing written without --fix";
 
         const Checked fixed = check(cfg, gauges, true);
@@ -298,7 +302,7 @@ TEST(Check, ABackgroundTheHostsRefuseIsTheFindingInTheirWords) {
         EXPECT_FALSE(host.loadBackground((dir / "back.bmp").string().c_str(), width, height, why));
         EXPECT_EQ(std::string(why.c_str()), std::string("back.bmp ") + c.why);
         const Checked listed = check(cfg, GAUGE_DIR, false);
-        EXPECT_NE(listed.output.find((dir / "back.bmp").string() + " " + c.why + "; the hosts show the window without"),
+        EXPECT_NE(listed.output.find("back.bmp in the panel folder " + std::string(c.why) + "; the hosts show the window without"),
                   std::string::npos)
             << listed.output;
     }
@@ -311,12 +315,12 @@ TEST(Check, TheSecondGaugeOfALibraryPlacedTwiceIsPlacedAgain) {
     writeFile(cfg, kTitles + "[Window00]\r\ngauge00=two_gauges!Twin_Right, 0, 0\r\ngauge01=Two_Gauges.gau!TWIN_RIGHT, 9, 0\r\n");
     const Checked c = check(cfg, dir.string(), false);
     EXPECT_EQ(c.status, panel::kFindings);
-    const std::string note = ": note: NN: " + (dir / "two_gauges.gau").string() +
-                             " holds \"Twin_Right\" as its second gauge, which the simulator shows; our hosts run a "
+    const std::string note = ": note: NN: two_gauges.gau in the gauges folder given holds \"Twin_Right\" as its second gauge, which the simulator shows; our hosts run a "
                              "library's first gauge only (\"Twin_Left\"), so they list this line as not found and show "
                              "a box in its place\n";
     // The two notes say the same of two lines: one finding, naming both.
-    EXPECT_EQ(c.output, "panel.cfg:5" + replaced(note, "NN: ", "lines 5-6 (2 lines): ") +
+    EXPECT_EQ(c.output, "panel.cfg: the gauges folder given is " + dir.string() + "; the panel folder is " + dir.string() +
+                            "\npanel.cfg:5" + replaced(note, "NN: ", "lines 5-6 (2 lines): ") +
                             "panel.cfg:6: gauge01: two_gauges.gau is placed again (first on line 5); the simulator "
                             "shows a library at one place only: to show it here too, remove this line and place a "
                             "copy: install two_gauges.gau panel.cfg --at 9,0 --as two_gauges_2.gau --gauges " +
@@ -430,9 +434,16 @@ TEST(Check, EveryFaultAtOnce) {
     for (size_t at = 0; at < listed.output.size();) {
         const size_t end = listed.output.find('\n', at);
         const std::string l = listed.output.substr(at, end - at);
-        if (l.rfind("panel.cfg:", 0) == 0) lines.push_back(std::stoi(l.substr(10)));
+        if (l.rfind("panel.cfg:", 0) == 0 && std::isdigit(static_cast<unsigned char>(l[10])))
+            lines.push_back(std::stoi(l.substr(10)));
         at = end + 1;
     }
+    // The folders the findings name by their words, said once, first.
+    EXPECT_EQ(listed.output.rfind("panel.cfg: the gauges folder given is " + std::string(GAUGE_DIR) + "; the panel folder is " +
+                                      dir.string() + "\n",
+                                  0),
+              0u)
+        << listed.output;
     EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end())) << listed.output;
     EXPECT_EQ(listed.output.substr(listed.output.rfind('\n', listed.output.size() - 2) + 1),
               "18 findings (3 with a fix), 1 note\n")
@@ -910,15 +921,18 @@ TEST(Check, FindingsThatSayTheSameOfManyLinesAreOne) {
     for (int i = 0; i < 9; ++i) panel += "gauge0" + std::to_string(i) + "=Radio!Stack,\t" + std::to_string(i) + ", 1\r\n";
     panel += "gauge09=Varnel_T8_MIX, 50, 1 // lever\r\ngauge10=Radio!Stack, 60, 1\r\n";
     writeFile(dir / "panel.cfg", panel);
-    const std::string says = "there is no Radio.gau in " + std::string(GAUGE_DIR) + "; the simulator leaves the gauge out";
+    const std::string says = "there is no Radio.gau in the gauges folder given; the simulator leaves the gauge out";
+    // The folders are said once, before the findings that name them by their words.
+    const std::string folders = "panel.cfg: the gauges folder given is " + std::string(GAUGE_DIR) + "; the panel folder is " +
+                                dir.string() + "\n";
     Checked c = check(dir / "panel.cfg", GAUGE_DIR, false);
     EXPECT_EQ(c.status, panel::kFindings);
-    EXPECT_EQ(c.output, "panel.cfg:6: lines 6-14, 16 (10 lines): " + says + "\n1 finding\n");
+    EXPECT_EQ(c.output, folders + "panel.cfg:6: lines 6-14, 16 (10 lines): " + says + "\n1 finding\n");
     const CommandResult each = runBench("check " + (dir / "panel.cfg").string() + " --gauges " + GAUGE_DIR + " --each");
     EXPECT_EQ(each.status, panel::kFindings);
     std::string listed;
     for (int line : {6, 7, 8, 9, 10, 11, 12, 13, 14, 16})
         listed += "panel.cfg:" + std::to_string(line) + ": gauge" + (line == 16 ? std::string("10") : "0" + std::to_string(line - 6)) +
                   ": " + says + "\n";
-    EXPECT_EQ(each.output, listed + "10 findings\n");
+    EXPECT_EQ(each.output, folders + listed + "10 findings\n");
 }

@@ -80,7 +80,6 @@ const char* const kStill = "; our hosts run it, and show it still where it canno
 TEST(Gauges, ListsEveryLibraryWithTheLinesThatMeanIt) {
     const fs::path sim = simulator("listing");
     const Listed l = gauges(sim);
-    const std::string s = sim.string();
     const std::string expected =
         std::string(
             "Aircraft/Wren/panel/Own.gau: the gauge \"fixture\", its size not known without running it; our "
@@ -119,11 +118,8 @@ TEST(Gauges, ListsEveryLibraryWithTheLinesThatMeanIt) {
         "  Aircraft/Lark/panel/panel.cfg:4: gauge01=Varnel_T8_MIX, 128, 40, 70\n"
         "  Aircraft/Wren/panel/panel.cfg:4: gauge01=varnel_t8_mix, 3, 4\n"
         "Aircraft/Wren/panel/panel.cfg:5: gauge02: there is no Varnel_T8_MIZ.gau, nor a library whose gauge is "
-        "named \"Varnel_T8_MIZ\", in " +
-        s + "/Gauges or " + s +
-        "/Aircraft/Wren/panel; the simulator leaves the gauge out; the nearest name there is Varnel_T8_MIX.gau (in " +
-        s +
-        "/Gauges)\n"
+        "named \"Varnel_T8_MIZ\", in the simulator's Gauges folder or the panel folder; the simulator leaves the "
+        "gauge out; the nearest name there is Varnel_T8_MIX.gau (in the simulator's Gauges folder)\n"
         "7 libraries, 4 aircraft; 1 gauge line means no library\n";
     EXPECT_EQ(l.output, expected);
     EXPECT_EQ(l.status, panel::kFindings);
@@ -504,7 +500,8 @@ TEST(Gauges, ALineIsListedUnderEachCopyItWouldFind) {
 }
 
 // The lines of one panel that mean no library in the same words are one
-// line of the listing naming them all; the count still counts every line.
+// line of the listing naming them all, and the count counts these findings
+// (and says how many lines they name), as check counts its groups.
 TEST(Gauges, LinesThatMeanNoLibraryInTheSameWordsAreOneLine) {
     const fs::path sim = emptyFolder("gauges-test", "grouped");
     fs::create_directories(sim / "Gauges");
@@ -514,9 +511,8 @@ TEST(Gauges, LinesThatMeanNoLibraryInTheSameWordsAreOneLine) {
     writeFile(sim / "Aircraft/Lark/panel/panel.cfg", panel);
     const Listed l = gauges(sim);
     EXPECT_EQ(l.status, panel::kFindings);
-    const std::string folders = " in " + (sim / "Gauges").string() + " or " + (sim / "Aircraft/Lark/panel").string() +
-                                "; the simulator leaves the gauge out\n";
+    const std::string folders = " in the simulator's Gauges folder or the panel folder; the simulator leaves the gauge out\n";
     EXPECT_EQ(l.output, "Aircraft/Lark/panel/panel.cfg:2: lines 2-5, 7 (5 lines): there is no Radio.gau" + folders +
                             "Aircraft/Lark/panel/panel.cfg:6: gauge04: there is no Other.gau" + folders +
-                            "0 libraries, 1 aircraft; 6 gauge lines mean no library\n");
+                            "0 libraries, 1 aircraft; 2 findings: 6 gauge lines mean no library\n");
 }

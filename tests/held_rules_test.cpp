@@ -32,6 +32,10 @@ struct Aircraft {
     }
     CommandResult edit(const std::string& options) const { return runBench("edit " + target.string() + " " + options); }
     std::string from(int window) const { return other.string() + ":" + (window < 10 ? "0" : "") + std::to_string(window); }
+    // As the warnings name it: from the simulator's folder, which they say once.
+    std::string named(int window) const {
+        return std::string("Aircraft/Other/panel/panel.cfg:") + (window < 10 ? "0" : "") + std::to_string(window);
+    }
 
     // The other panel's window `window` refused by the command and by the
     // window, each in one sentence (`why`, after the other panel's path),
@@ -144,7 +148,7 @@ TEST(HeldRules, AnImportedIdentThatIsAnotherWindowsNumberIsWarnedOf) {
                          std::string("[Window00]\r\n[Window01]\r\nident=") + c.imported + "\r\n");
         const CommandResult r = a.edit("--import-window " + a.from(1));
         ASSERT_EQ(r.status, 0) << r.output;
-        const std::string warning = "warning: panel.cfg: --import-window " + a.from(1) + ": the new window 01 has ident=" +
+        const std::string warning = "warning: panel.cfg: --import-window " + a.named(1) + ": the new window 01 has ident=" +
                                     c.imported + ", as window 00 has;";
         EXPECT_EQ(r.output.find(warning) != std::string::npos, c.warned) << r.output;
         EXPECT_EQ(r.output.find("warning:") != std::string::npos, c.warned) << r.output;
@@ -160,7 +164,7 @@ TEST(HeldRules, ClashWarningsNameTheImportedWindowByItsNumberAfterARemove) {
                      "[Window00]\r\n[Window01]\r\nident=MAIN\r\ngauge00=Varnel_T8_MIX, 5, 6\r\n");
     const CommandResult r = a.edit("--import-window " + a.from(1) + " --window 1 --remove-window");
     ASSERT_EQ(r.status, 0) << r.output;
-    const std::string said = "warning: panel.cfg: --import-window " + a.from(1) + ": ";
+    const std::string said = "warning: panel.cfg: --import-window " + a.named(1) + ": ";
     EXPECT_NE(r.output.find(said + "the new window 01 has ident=MAIN, as window 00 has; two windows must not share one: "
                                    "give it another with --window 01 --set ident=MAIN_2"),
               std::string::npos)

@@ -167,6 +167,35 @@ TEST(WindowImport, AnImportIsOneEditSavedAsTheCommandSavesIt) {
     EXPECT_TRUE(left == titled) << "an undone import copied its files";
 }
 
+// A window of the target's simulator whose lines mean one library found
+// nowhere: the log says the simulator's folder once and one warning naming
+// the lines where the edited panel has them, as the command says it.
+TEST(WindowImport, TheLogGroupsTheWarningsOfOneMissingLibraryAsTheCommand) {
+    const Staged byWindow("grouped_window"), byCommand("grouped_command");
+    const std::string lines = "[Window00]\r\n[Window01]\r\ngauge00=Radio!KX155, 1, 1\r\ngauge01=Varnel_T8_MIX, 2, 2\r\n"
+                              "gauge02=Radio!KX155, 3, 3\r\ngauge03=Radio!KX155, 4, 4\r\n";
+    for (const Staged* st : {&byWindow, &byCommand}) writeFile(st->root / "sim/Aircraft/Kin/panel/panel.cfg", lines);
+    const fs::path other = byCommand.root / "sim/Aircraft/Kin/panel/panel.cfg";
+    const CommandResult edit = runBench("edit " + byCommand.target.string() + " --import-window " + other.string() + ":01");
+    ASSERT_EQ(edit.status, 0) << edit.output;
+    const std::vector<std::string> said = warnings(edit.output);
+    ASSERT_FALSE(said.empty()) << edit.output;
+    EXPECT_NE(said[0].find(": --import-window Aircraft/Kin/panel/panel.cfg:01: lines "), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find(" (3 lines): there is no Radio.gau in the simulator's Gauges folder or the panel folder; the "
+                           "lines are copied all the same"),
+              std::string::npos)
+        << said[0];
+    const std::string folder = "panel.cfg: the other panels are named from the simulator's folder, ";
+    EXPECT_NE(edit.output.find(folder + (byCommand.root / "sim").string() + "\n" + said[0] + "\n"), std::string::npos)
+        << edit.output;
+
+    Window w(byWindow.target);
+    ASSERT_TRUE(w.s.importWindow((byWindow.root / "sim/Aircraft/Kin/panel/panel.cfg").string().c_str(), 1))
+        << w.s.failure();
+    EXPECT_NE(w.log.find(folder + (byWindow.root / "sim").string() + "\n" + said[0] + "\n"), std::string::npos)
+        << w.log;
+}
+
 // A refusal changes nothing: no edit, no file, its sentence logged; the
 // same for the list where it is read.
 TEST(WindowImport, ARefusedImportChangesNothing) {

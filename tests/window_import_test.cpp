@@ -66,7 +66,11 @@ TEST(WindowImport, CopiesTheWindowItsBackgroundAndItsLibraries) {
     const std::string selector = readFile(kSelector), mixture = readFile(kMixture);
     // A window as large as the hosts read, one comment longer than a line of text.
     std::string big = "[Window01]\r\n// " + std::string(1500, 'x') + "\r\n";
-    for (int i = 0; i < 128; ++i) big += "gauge" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "=Missing!G, 1, 1\r\n";
+    // Each line a library of its own found nowhere: 128 warnings, as many as no group joins.
+    for (int i = 0; i < 128; ++i) {
+        const std::string nn = std::string(i < 10 ? "0" : "") + std::to_string(i);
+        big += "gauge" + nn + "=Missing" + nn + "!G, 1, 1\r\n";
+    }
     std::string bigLf = big;
     for (size_t at; (at = bigLf.find('\r')) != std::string::npos;) bigLf.erase(at, 1);
     using Files = std::map<std::string, std::string>;
@@ -120,6 +124,32 @@ TEST(WindowImport, CopiesTheWindowItsBackgroundAndItsLibraries) {
          {},
          "warning: panel.cfg: --import-window " + kOther + "panel.cfg:01: gauge00: there is no Varnel_T8_COM.gau in the "
          "simulator's Gauges folder or the panel folder; the line is copied all the same\n"},
+        {"lines of one library found nowhere: one warning, naming them where the saved panel has them",
+         [](const fs::path& root) {
+             writeFile(root / kOther / "panel.cfg", "[Window00]\n[Window01]\ngauge00=Radio!KX155, 1, 1\n"
+                                                    "gauge01=Varnel_T8_MIX, 2, 2\ngauge02=Radio!KX155, 3, 3\n"
+                                                    "gauge03=Radio!KX155, 4, 4\ngauge04=Bendix!KR87, 5, 5\n");
+         },
+         "--import-window " + kOther + "panel.cfg:01",
+         "[Window Titles]\nWindow00=Cockpit\nWindow01=Window 01\n\n[Window00]\nfile=cockpit.bmp\nident=MAIN_PANEL\n"
+         "gauge00=Ostrin.Lark_Throttle, 1, 2\n\n[Window01]\ngauge00=Radio!KX155, 1, 1\ngauge01=Varnel_T8_MIX, 2, 2\n"
+         "gauge02=Radio!KX155, 3, 3\ngauge03=Radio!KX155, 4, 4\ngauge04=Bendix!KR87, 5, 5\n// the end\n",
+         {},
+         "warning: panel.cfg: --import-window " + kOther + "panel.cfg:01: lines 11, 13-14 (3 lines): there is no Radio.gau "
+         "in the simulator's Gauges folder or the panel folder; the lines are copied all the same\n"
+         "warning: panel.cfg: --import-window " + kOther + "panel.cfg:01: gauge04: there is no Bendix.gau in the "
+         "simulator's Gauges folder or the panel folder; the line is copied all the same\n"
+         "Varnel_T8_MIX.gau is already"},
+        {"a panel of the target's simulator, warned of: named from its folder, which is said once",
+         [](const fs::path& root) {
+             writeFile(root / "sim/Aircraft/Kin/panel/panel.cfg",
+                       "[Window00]\n[Window01]\nfile=gone.bmp\ngauge00=Radio!KX155, 1, 1\n");
+         },
+         "--import-window sim/Aircraft/Kin/panel/panel.cfg:01", "", {},
+         "/sim\nwarning: panel.cfg: --import-window Aircraft/Kin/panel/panel.cfg:01: there is no gone.bmp beside "
+         "panel.cfg; its file= line is copied all the same\nwarning: panel.cfg: --import-window "
+         "Aircraft/Kin/panel/panel.cfg:01: gauge00: there is no Radio.gau in the simulator's Gauges folder or the "
+         "panel folder; the line is copied all the same\n"},
         {"an ident the panel uses, mended by the --set after the import: nothing to say",
          [](const fs::path& root) {
              writeFile(root / kTarget / "panel.cfg", "[Window00]\nident=RADIO\n");

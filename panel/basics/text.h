@@ -225,6 +225,21 @@ inline size_t withoutEndSeparators(const char* path, size_t n) {
 }
 inline void trimEndSeparators(char* path) { path[withoutEndSeparators(path, lengthOf(path))] = 0; }
 
+// Lines in file order as a group of findings or warnings names them, runs
+// joined: "lines 6-14, 40 (10 lines)". check, the gauges listing and the
+// import's warnings all name their groups so.
+inline Text& lineRuns(Text& t, const int* lines, int count) {
+    t.str("lines ");
+    for (int k = 0; k < count;) {
+        int end = k;
+        while (end + 1 < count && lines[end + 1] == lines[end] + 1) ++end;
+        t.str(k ? ", " : "").dec(lines[k]);
+        if (end > k) t.ch('-').dec(lines[end]);
+        k = end + 1;
+    }
+    return t.str(" (").dec(count).str(" lines)");
+}
+
 // FNV-1a over bytes: the fingerprint of a picture's pixels in the reports.
 struct Fnv1a {
     uint64_t value = 0xCBF29CE484222325ull;

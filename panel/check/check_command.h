@@ -56,9 +56,15 @@ struct CheckTally {
 // the same of different lines (ten gauge lines of one missing library) are
 // one, naming its lines as "lines 6-14, 40 (10 lines)" after the first, so
 // that the window's double-click shows the first. With `each`, one finding a
-// line. Each line printed counts once in the tally.
+// line. Each line printed counts once in the tally. The findings name the
+// folders by their words ("the panel folder"); where they are is said once,
+// before them, on a line of the file's name alone.
 template <Lines Out>
 void printFindings(Out& out, const char* shownName, const Findings& found, bool each, CheckTally& tally) {
+    if (found.count && found.folders.size()) {
+        Text t;
+        out.line(t.str(shownName).str(": ").str(found.folders.c_str()));
+    }
     bool said[Findings::kMax] = {};
     int lines[Findings::kMax] = {};
     for (int i = 0; i < found.count; ++i) {

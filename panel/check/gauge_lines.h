@@ -32,19 +32,21 @@ public:
         Use* u = uses_.add();
         return u && keep(t, (*u = Use{library, 0}).text);
     }
-    bool problem(const Text& t) {
-        int* at = problems_.add();
-        return at && keep(t, *at);
+    bool problem(const Text& t, bool meansNothing = false) {
+        Problem* at = problems_.add();
+        return at && keep(t, (*at = Problem{0, meansNothing}).text);
     }
     bool meansNothing(const Text& t) {
         ++nothing_;
-        return problem(t);
+        return problem(t, true);
     }
     int meaningNothing() const { return nothing_; }
     int useCount() const { return uses_.count(); }
     const Use& useAt(int i) const { return uses_.at(i); }
     int problemCount() const { return problems_.count(); }
-    const char* problemAt(int i) const { return chars_ + problems_.at(i); }
+    const char* problemAt(int i) const { return chars_ + problems_.at(i).text; }
+    // A gauge line's that means no library, in check's form "FILE:LINE: gaugeNN: WORDS".
+    bool meansNothingAt(int i) const { return problems_.at(i).nothing; }
     const char* text(const Use& u) const { return chars_ + u.text; }
 
 private:
@@ -66,8 +68,12 @@ private:
         return true;
     }
 
+    struct Problem {
+        int text = 0;
+        bool nothing = false;
+    };
     Grown<Use> uses_;
-    Grown<int> problems_;
+    Grown<Problem> problems_;
     char* chars_ = nullptr;
     size_t used_ = 0, capacity_ = 0;
     int nothing_ = 0;
@@ -92,19 +98,6 @@ inline bool problemLine(const char* text, Slice& file, int& line, const char*& a
         return true;
     }
     return false;
-}
-
-// A path as the listing names it: relative to the simulator folder, '/'
-// between folders on every host, so both hosts' words compare.
-inline void shownPath(const char* simulator, const char* path, char* out, size_t capacity) {
-    size_t n = lengthOf(simulator);
-    while (n > 1 && (simulator[n - 1] == '/' || simulator[n - 1] == '\\')) --n;
-    size_t i = 0;
-    while (i < n && foldCase(path[i]) == foldCase(simulator[i])) ++i;
-    const char* rest = i == n && (path[i] == '/' || path[i] == '\\') ? path + i + 1 : path;
-    copyText(out, capacity, rest);
-    for (char* p = out; *p; ++p)
-        if (*p == '\\') *p = '/';
 }
 
 // One panel's gauge lines, each under the library it means (an alias
@@ -214,7 +207,8 @@ inline Text& shownAs(Text& t, const ShelfLibrary& l) {
 }
 
 // Every library in name order with the lines that mean it, the sentences,
-// then the count; false when there is no memory to order the lines.
+// then the count, which counts a group of lines meaning no library once, as
+// check counts its findings; false when there is no memory to order the lines.
 template <Lines Out>
 bool printGauges(Out& out, const GaugeShelf& shelf, const GaugeLines& lines, int aircraft) {
     // The uses grouped by library, in the order they were found (panel by panel, line by line).
@@ -248,13 +242,15 @@ bool printGauges(Out& out, const GaugeShelf& shelf, const GaugeLines& lines, int
     OwnedArray<bool> said(makeArray<bool>(size_t(lines.problemCount()) + 1));
     OwnedArray<int> numbers(makeArray<int>(size_t(lines.problemCount()) + 1));
     if (!said || !numbers) return false;
+    int groups = 0;
     for (int i = 0; i < lines.problemCount(); ++i) {
         if (said.get()[i]) continue;
         Text t;
         Slice file;
         int line = 0;
         const char* about = nullptr;
-        if (!problemLine(lines.problemAt(i), file, line, about)) {
+        groups += lines.meansNothingAt(i);
+        if (!lines.meansNothingAt(i) || !problemLine(lines.problemAt(i), file, line, about)) {
             out.line(t.str(lines.problemAt(i)));
             continue;
         }
@@ -264,7 +260,8 @@ bool printGauges(Out& out, const GaugeShelf& shelf, const GaugeLines& lines, int
             Slice otherFile;
             int otherLine = 0;
             const char* otherAbout = nullptr;
-            if (said.get()[k] || !problemLine(lines.problemAt(k), otherFile, otherLine, otherAbout) ||
+            if (said.get()[k] || !lines.meansNothingAt(k) ||
+                !problemLine(lines.problemAt(k), otherFile, otherLine, otherAbout) ||
                 !sameFolded(otherFile, file) || !sameText(otherAbout, about))
                 continue;
             said.get()[k] = true;
@@ -279,8 +276,10 @@ bool printGauges(Out& out, const GaugeShelf& shelf, const GaugeLines& lines, int
     }
     Text t;
     t.dec(shelf.count()).str(shelf.count() == 1 ? " library, " : " libraries, ").dec(aircraft);
-    t.str(" aircraft; ").dec(lines.meaningNothing());
-    out.line(t.str(lines.meaningNothing() == 1 ? " gauge line means no library" : " gauge lines mean no library"));
+    t.str(" aircraft; ");
+    const int nothing = lines.meaningNothing();
+    if (groups != nothing) t.dec(groups).str(groups == 1 ? " finding: " : " findings: ");
+    out.line(t.dec(nothing).str(nothing == 1 ? " gauge line means no library" : " gauge lines mean no library"));
     return true;
 }
 

@@ -156,7 +156,7 @@ int runGauges(Files& files, Out& out, const GaugesRequest& r, Text& error) {
         files.join(r.simulator, "Gauges", gauges, sizeof gauges);
     Text t;
     if (files.isFolder(gauges)) {
-        detail::shownPath(r.simulator, gauges, shown, sizeof shown);
+        shownPath(r.simulator, gauges, shown, sizeof shown);
         bool listed = false;
         if (!shelf->addFolder(files, gauges, shown, listed)) {
             if (listed) return noMemory();
@@ -170,7 +170,7 @@ int runGauges(Files& files, Out& out, const GaugesRequest& r, Text& error) {
     for (int i = 0; i < panels->count(); ++i) {
         const detail::AircraftPanel& p = panels->at(i);
         if (!p.folder[0]) continue;
-        detail::shownPath(r.simulator, p.folder, shown, sizeof shown);
+        shownPath(r.simulator, p.folder, shown, sizeof shown);
         bool listed = false;
         t.clear();
         if (!shelf->addFolder(files, p.folder, shown, listed)) {

@@ -43,6 +43,9 @@ struct Findings {
     static constexpr int kMax = 160;
     Finding at[kMax];
     int count = 0, leftOut = 0;
+    // The folders the findings name by their words ("the panel folder"),
+    // said once before them with the paths: "" when none names one.
+    Text folders;
     void add(int line, FindingKind kind, const Text& t);
     void sortByLine();  // file order; findings of one line in the order found
     int counted(FindingKind kind) const;
@@ -54,19 +57,6 @@ inline const char* findingAbout(const char* text) {
     const char* p = text;
     while (*p && *p != ' ' && *p != ':') ++p;
     return p != text && p[0] == ':' && p[1] == ' ' ? p + 2 : text;
-}
-
-// Lines in file order as a group names them, runs joined: "lines 6-14, 40 (10 lines)".
-inline Text& lineRuns(Text& t, const int* lines, int count) {
-    t.str("lines ");
-    for (int k = 0; k < count;) {
-        int end = k;
-        while (end + 1 < count && lines[end + 1] == lines[end] + 1) ++end;
-        t.str(k ? ", " : "").dec(lines[k]);
-        if (end > k) t.ch('-').dec(lines[end]);
-        k = end + 1;
-    }
-    return t.str(" (").dec(count).str(" lines)");
 }
 
 // A [WindowNN] section line, and its number once the gap is closed.

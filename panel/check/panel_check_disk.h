@@ -34,12 +34,35 @@ struct CheckRoom {
     void reset() {
         facts = TextFacts{};
         found.count = found.leftOut = 0;
+        found.folders.clear();
         for (bool& b : renumber) b = false;
         placedCount = 0;
     }
 };
 
 namespace detail {
+
+// The folders a finding names by their words, and where they are, for the
+// line said once before the findings: "the simulator's Gauges folder is
+// C:\FS9\Gauges; the panel folder is C:\FS9\Aircraft\Lark\panel".
+inline void namesFolders(const SearchFolders& folders, Findings& found) {
+    if (found.folders.size()) return;
+    bool panel = false;
+    for (int i = 0; i < folders.count; ++i) {
+        found.folders.str(i ? "; " : "").str(folders.at[i].label).str(" is ").str(folders.at[i].path);
+        panel = panel || folders.at[i].path == folders.panel;
+    }
+    if (!panel) found.folders.str(folders.count ? "; " : "").str("the panel folder is ").str(folders.panel);
+}
+
+// A file of one of the folders as a finding names it: its name there (a
+// folder under it included) and the folder's words, "Radio.gau in the
+// simulator's Gauges folder".
+inline Text& inFolder(Text& t, const char* folder, const char* label, const char* path) {
+    const size_t n = lengthOf(folder);
+    const bool inside = n && find(Slice{path, lengthOf(path)}, folder) == 0 && (path[n] == '/' || path[n] == '\\');
+    return t.str(inside ? path + n + 1 : path).str(" in ").str(label);
+}
 
 // A library's gauge, by its path (case folded) and its place in the library's list.
 inline uint64_t foldedPrint(const char* path, int index) {
@@ -65,9 +88,10 @@ bool checkBackground(Files& files, const SearchFolders& folders, const PanelWind
     copyText(wanted, sizeof wanted, t.c_str());
     t.clear();
     if (!backgroundPath(files, folders.panel, w.file, path, sizeof path)) {
+        namesFolders(folders, found);
         found.add(line, FindingKind::Fault,
-                  t.str("file=").str(wanted).str(": there is no such file in ").str(folders.panel).str(
-                      "; the simulator shows the window without a background"));
+                  t.str("file=").str(wanted).str(": there is no such file in the panel folder; the simulator shows "
+                                                 "the window without a background"));
         return true;
     }
     size_t size = 0;
@@ -81,8 +105,10 @@ bool checkBackground(Files& files, const SearchFolders& folders, const PanelWind
     const char* unreadable = bitmapSize(head, size, h);
     if (!*unreadable) unreadable = bitmapFormat(head, size, h);
     if (*unreadable) {
+        namesFolders(folders, found);
+        inFolder(t.str("file=").str(wanted).str(": "), folders.panel, "the panel folder", path);
         found.add(line, FindingKind::Fault,
-                  t.str("file=").str(wanted).str(": ").str(path).ch(' ').str(unreadable).str(
+                  t.ch(' ').str(unreadable).str(
                       "; the hosts show the window without a background, and what the simulator shows is not known "
                       "to us"));
         return true;
@@ -114,7 +140,7 @@ void nearestName(Files& files, const SearchFolders& folders, const char* want, c
             other[lengthOf(other) - 4] = 0;
             if (oneLetterOff(stem, other) && (!out[0] || beforeFolded(name, out))) copyText(out, capacity, name);
         });
-        if (out[0]) folder = folders.at[i].path;
+        if (out[0]) folder = folders.at[i].label;
     }
 }
 
@@ -218,7 +244,7 @@ Text& noLibraryWords(Files& files, const SearchFolders& folders, const GaugeLine
     t.str("there is no ").str(want);
     if (g.file.empty()) t.str(", nor a library whose gauge is named \"").str(gauge).str("\",");
     t.str(" in ");
-    for (int i = 0; i < folders.count; ++i) t.str(i == 0 ? "" : i + 1 == folders.count ? " or " : ", ").str(folders.at[i].path);
+    for (int i = 0; i < folders.count; ++i) t.str(i == 0 ? "" : i + 1 == folders.count ? " or " : ", ").str(folders.at[i].label);
     t.str("; the simulator leaves the gauge out");
     // Not `near`: that is a macro wherever windows.h was included first.
     char nearest[kMaxPathChars] = {};
@@ -258,8 +284,9 @@ bool checkGauge(Files& files, const SearchFolders& folders, const GaugeLine& g, 
         files.join(folders.at[i].path, name, path, sizeof path);
         GaugeNames names;
         if (!files.gaugeNames(path, names)) {
-            t.str(path).str(" is not a gauge library the hosts can read a gauge name from; the simulator leaves the "
-                            "gauge out");
+            namesFolders(folders, room.found);
+            inFolder(t, folders.at[i].path, folders.at[i].label, path)
+                .str(" is not a gauge library the hosts can read a gauge name from; the simulator leaves the gauge out");
             room.found.add(g.line, FindingKind::Fault, t);
             return true;
         }
@@ -267,20 +294,25 @@ bool checkGauge(Files& files, const SearchFolders& folders, const GaugeLine& g, 
         for (int k = 0; k < names.count && index < 0; ++k)
             if (sameFolded(names.at[k], gauge)) index = k;
         if (index < 0) {
-            gaugeList(t.str(path).str(" holds "), names).str(", not \"").str(gauge).str(
-                "\"; the simulator leaves the gauge out");
+            namesFolders(folders, room.found);
+            gaugeList(inFolder(t, folders.at[i].path, folders.at[i].label, path).str(" holds "), names);
+            t.str(", not \"").str(gauge).str("\"; the simulator leaves the gauge out");
             room.found.add(g.line, FindingKind::Fault, t);
             return true;
         }
         if (!placedOnceInside(files, folders, g, path, name, index, room, unitsW, unitsH, where, error)) return false;
-        if (index > 0)
+        if (index > 0) {
+            namesFolders(folders, room.found);
+            inFolder(t, folders.at[i].path, folders.at[i].label, path).str(" holds \"").str(names.at[index]);
+            t.str("\" as its ").str(ordinalWord(index)).str(" gauge, which the simulator shows; our hosts run a "
+                                                          "library's first gauge only (\"");
             room.found.add(g.line, FindingKind::Note,
-                           t.str(path).str(" holds \"").str(names.at[index]).str("\" as its ").str(ordinalWord(index)).str(
-                               " gauge, which the simulator shows; our hosts run a library's first gauge only (\"").str(
-                               names.at[0]).str("\"), so they list this line as not found and show a box in its place"));
+                           t.str(names.at[0]).str("\"), so they list this line as not found and show a box in its place"));
+        }
         return true;
     }
     noLibraryWords(files, folders, g, t);
+    namesFolders(folders, room.found);
     room.found.add(g.line, FindingKind::Fault, t);
     return true;
 }

@@ -106,6 +106,33 @@ inline void parentFolder(const char* path, char* out, size_t capacity, int up = 
     }
 }
 
+// A path as the gauges listing and the import's warnings name it: relative
+// to the folder `simulator` when it lies in it, '/' between folders on every
+// host, so both hosts' words compare; whole otherwise. True when relative.
+inline bool shownPath(const char* simulator, const char* path, char* out, size_t capacity) {
+    size_t n = lengthOf(simulator);
+    while (n > 1 && (simulator[n - 1] == '/' || simulator[n - 1] == '\\')) --n;
+    size_t i = 0;
+    while (i < n && foldCase(path[i]) == foldCase(simulator[i])) ++i;
+    const bool inside = n && i == n && (path[i] == '/' || path[i] == '\\');
+    copyText(out, capacity, inside ? path + i + 1 : path);
+    for (char* p = out; *p; ++p)
+        if (*p == '\\') *p = '/';
+    return inside;
+}
+
+// The simulator's folder of a panel folder SIMULATOR/Aircraft/NAME/panel
+// (Aircraft case aside, as Windows finds it); false, and "", for a panel
+// folder elsewhere.
+inline bool simulatorOf(const char* panelFolder, char* out, size_t capacity) {
+    char aircraft[kJoinedPathChars] = {};
+    parentFolder(panelFolder, aircraft, sizeof aircraft, 2);
+    out[0] = 0;
+    if (!aircraft[0] || !sameFolded(baseNameOf(aircraft), "Aircraft")) return false;
+    parentFolder(aircraft, out, capacity);
+    return out[0] != 0;
+}
+
 // `configPath` absolute; `gaugesFolder` absolute or null.
 template <FolderFiles Files>
 void chooseFolders(Files& files, const char* configPath, const char* gaugesFolder, SearchFolders& s) {

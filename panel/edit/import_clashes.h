@@ -1,5 +1,7 @@
 // What an imported window may clash with in the panel it joins, said after
-// the edits are applied, on the text as it will be saved: an ident another
+// the edits are applied, on the text as it will be saved (after the warnings
+// of its gauge lines, import_warnings.h, which name them where that text
+// has them): an ident another
 // window has (the simulator tells windows apart by it), and a library the
 // panel already places (a library's gauge records are single, so the
 // simulator shows it at one place only). Neither refuses the import: the
@@ -59,7 +61,7 @@ void warnOfIdents(Out& out, const char* target, const PanelConfig& c, const Impo
         for (int i = 0; i < c.windowCount; ++i) {
             if (i == n || !sameIdent(identOf(c.windows[i]), ident)) continue;
             Text t;
-            t.str("warning: ").str(target).str(": --import-window ").str(set.at[k].argument).str(": the new window ");
+            set.warning(out, t, target, k).str("the new window ");
             t.twoDigits(n).str(" has ident=").str(ident.p, ident.n).str(", as window ").twoDigits(i).str(
                 " has; two windows must not share one: give it another with --window ").twoDigits(n).str(" --set ident=");
             freeIdent(c, ident, t);
@@ -89,6 +91,9 @@ bool warnOfImportClashes(Files& files, Out& out, const char* path, const char* f
     if (!c) return error.str(name).str(": there is no memory to look at the imported windows; nothing written"), false;
     Text why;
     if (!readPanelConfig(text, length, name, *c, why)) return true;  // the editor's text is a panel: not reached
+    int placedAs[ImportSet::kMaxImports] = {};
+    for (int k = 0; k < ImportSet::kMaxImports; ++k) placedAs[k] = k < set.count ? set.at[k].window.placedAs : -1;
+    set.sayLineWarnings(out, name, *c, placedAs);
     detail::warnOfIdents(out, name, *c, set);
 
     // Every gauge line's library, as the panel will find it once the copies are in.
@@ -135,7 +140,7 @@ bool warnOfImportClashes(Files& files, Out& out, const char* path, const char* f
             const GaugeLine& m = c->windows[otherWindow].gauges[otherGauge];
             const char* file = baseNameOf(at(line));
             Text t;
-            t.str("warning: ").str(name).str(": --import-window ").str(set.at[k].argument).str(": ").str(l.key.p, l.key.n);
+            set.warning(out, t, name, k).str(l.key.p, l.key.n);
             t.str(" of the new window ").twoDigits(w).str(" places ").str(file).str(", which window ").twoDigits(otherWindow);
             t.str(" places already (").str(m.key.p, m.key.n).str("); ");
             CopyPlacement where;

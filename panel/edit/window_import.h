@@ -21,6 +21,7 @@
 #include "panel/edit/import_files.h"
 #include "panel/edit/panel_file_view.h"
 #include "panel/edit/imported_window.h"
+#include "panel/edit/import_warnings.h"
 #include "panel/edit/panel_edit.h"
 
 namespace panel {
@@ -72,8 +73,7 @@ private:
 
 // The imports of one edit command line (or one of the window's), and what
 // they own; the files they bring wait in `copies` until the save.
-struct ImportSet {
-    static constexpr int kMaxImports = 16, kMaxNotes = 64;
+struct ImportSet : ImportWarnings {
     // One --import-window OTHER.cfg:NN.
     struct Import {
         ImportedWindow window;          // what the editor places
@@ -89,37 +89,15 @@ struct ImportSet {
     Import at[kMaxImports];
     int count = 0;
     PendingCopies* copies = nullptr;
-    Text notes[kMaxNotes];  // the alias lines and warnings, said after the changes
-    int noteCount = 0;
 
     ImportSet() = default;
     ImportSet(const ImportSet&) = delete;
     ImportSet& operator=(const ImportSet&) = delete;
 
-    int notesLeftOut = 0;  // past kMaxNotes: counted, and said so in one line
-
     // The windows the editor places, each by its place here (EditRoom::imports).
     void windows(ImportedWindow* (&out)[kMaxImports]) {
         for (int k = 0; k < count; ++k) out[k] = &at[k].window;
     }
-
-    // A line to say, or a spare one past the last that is only counted.
-    Text& note() {
-        if (noteCount == kMaxNotes) return ++notesLeftOut, spare_.clear(), spare_;
-        return notes[noteCount++];
-    }
-    // The lines said of the panel `path`, and how many more were left out.
-    template <Lines Out>
-    void sayNotes(Out& out, const char* path) const {
-        for (int i = 0; i < noteCount; ++i) out.line(notes[i]);
-        if (!notesLeftOut) return;
-        Text t;
-        out.line(t.str("warning: ").str(baseNameOf(path)).str(": ").dec(notesLeftOut).str(
-            " more warnings of the imported windows are left out"));
-    }
-
-private:
-    Text spare_;
 };
 
 namespace detail {
@@ -199,7 +177,8 @@ bool importBackground(Files& files, ImportSet& set, const char* otherFolder, con
         return why.str("file=").str(t.c_str()).str(" lies outside the folder of ").str(shown).str("; copy it by hand"), false;
     char path[kJoinedPathChars] = {};
     if (!backgroundPath(files, otherFolder, value, path, sizeof path)) {
-        warning.str("there is no ").str(t.c_str()).str(" beside ").str(shown).str("; its file= line is copied all the same");
+        warning.str("there is no ").str(t.c_str()).str(" beside ").str(baseNameOf(shown)).str(
+            "; its file= line is copied all the same");
         return true;
     }
     size_t size = 0;
@@ -218,7 +197,7 @@ bool importBackground(Files& files, ImportSet& set, const char* otherFolder, con
 // them, staged to be copied where install copies; false with the reason.
 template <EditFiles Files>
 bool importLibraries(Files& files, ImportSet& set, const char* otherPath, const char* targetPath, bool replace,
-                     const PanelWindowConfig& w, const char* prefix, Text& why) {
+                     const PanelWindowConfig& w, int k, Text& why) {
     SearchFolders from, to;
     chooseFolders(files, otherPath, nullptr, from);
     chooseFolders(files, targetPath, nullptr, to);
@@ -234,8 +213,7 @@ bool importLibraries(Files& files, ImportSet& set, const char* otherPath, const 
         const Resolution found = resolveGauge(lookup, from.at, from.count, g);
         if (lookup.failure().size()) return why.str(lookup.failure().c_str()), false;
         if (!found.found) {
-            set.note().str("warning: ").str(prefix).str(g.key.p, g.key.n).str(": ").str(found.why).str(
-                "; the line is copied all the same");
+            set.lineWarning(k, g.number, found.why);
             continue;
         }
         size_t size = 0;
@@ -246,6 +224,26 @@ bool importLibraries(Files& files, ImportSet& set, const char* otherPath, const 
             return false;
     }
     return true;
+}
+
+// OTHER.cfg:NN as the warnings name it: OTHER.cfg (`path`, whole) from the
+// target's panel folder when it lies in it, else from the target's
+// simulator's folder, else as given; NN as given.
+inline void shownImport(const char* targetFolder, const char* path, ImportSet& set, int k) {
+    const char* argument = set.at[k].argument;
+    const char* colon = argument;
+    for (const char* p = argument; *p; ++p)
+        if (*p == ':') colon = p;
+    char file[kJoinedPathChars] = {}, simulator[kJoinedPathChars] = {};
+    if (shownPath(targetFolder, path, file, sizeof file)) {
+    } else if (simulatorOf(targetFolder, simulator, sizeof simulator) && shownPath(simulator, path, file, sizeof file)) {
+        set.fromSimulator[k] = true;
+        copyText(set.simulator, sizeof set.simulator, simulator);
+    } else {
+        Text t;
+        copyText(file, sizeof file, t.str(argument, size_t(colon - argument)).c_str());
+    }
+    copyText(set.shown[k], sizeof set.shown[k], Text().str(file).str(colon).c_str());
 }
 
 // One import read: false with the reason (after "--import-window ARG: ").
@@ -288,13 +286,14 @@ bool readImport(Files& files, ImportSet& set, int k, const char* targetPath, boo
     char otherFolder[kJoinedPathChars] = {}, targetFolder[kJoinedPathChars] = {}, name[kMaxPathChars] = {};
     parentFolder(in.from.path(), otherFolder, sizeof otherFolder);
     parentFolder(targetPath, targetFolder, sizeof targetFolder);
+    shownImport(targetFolder, path, set, k);
     Text prefix, warning;
-    prefix.str(baseNameOf(targetPath)).str(": --import-window ").str(in.argument).str(": ");
+    prefix.str(baseNameOf(targetPath)).str(": --import-window ").str(set.shown[k]).str(": ");
     Slice value;
     if (!importBackground(files, set, otherFolder, targetFolder, shown, w, value, name, sizeof name, warning, why))
         return false;
     if (warning.size()) set.note().str("warning: ").str(prefix.c_str()).str(warning.c_str());
-    if (!importLibraries(files, set, in.from.path(), targetPath, replace, w, prefix.c_str(), why)) return false;
+    if (!importLibraries(files, set, in.from.path(), targetPath, replace, w, k, why)) return false;
     return windowLines(text, length, w, value, name, out, in.body, why);
 }
 
