@@ -248,7 +248,8 @@ TEST(ImportFiles, TextBeyondAsciiIsWrittenInThePanelsCodePage) {
          ""},
         {"--import-window " + kOther + "panel.cfg:01 --set 'ident=Funk_Größe' --title 'Fünk'",
          "[Window Titles]\nWindow00=Cockpit\nWindow01=F\xFCnk\n\n[Window00]\nfile=cockpit.bmp\nident=MAIN_PANEL\n"
-         "gauge00=Ostrin.Lark_Throttle, 1, 2\n\n" + kStack + "ident=Funk_Gr\xF6\xDF" "e\n",
+         "gauge00=Ostrin.Lark_Throttle, 1, 2\n\n[Window01]\nfile=radio.bmp\nfile_1024=radio_1024.bmp\t// the larger "
+         "screen\nident=Funk_Gr\xF6\xDF" "e\n" + kStack.substr(kStack.find("gauge00")),
          ""},
         {"--title 'Ωmega'", "",
          "gaugebench: panel.cfg: --title Ωmega: holds Ω (U+03A9), which Windows-1252, the ANSI code page a panel.cfg is "
@@ -257,7 +258,7 @@ TEST(ImportFiles, TextBeyondAsciiIsWrittenInThePanelsCodePage) {
          "gaugebench: panel.cfg: --set ident=Radio 🛩: holds 🛩 (U+1F6E9), which Windows-1252, the ANSI code page a "
          "panel.cfg is written in, has no letter for; nothing written\n"},
         {"--import-window " + kOther + "panel.cfg:01 --title 'Рация'", "",
-         "gaugebench: panel.cfg: --title Рация: holds Р (U+0420), which Windows-1252, the ANSI code page a panel.cfg is "
+         "gaugebench: panel.cfg: --title Рация in the new window: holds Р (U+0420), which Windows-1252, the ANSI code page a panel.cfg is "
          "written in, has no letter for; nothing written\n"},
         {"--title $'Caf\\xe9'", "",
          "gaugebench: panel.cfg: --title Caf\xE9: is not UTF-8 text; nothing written\n"},
