@@ -171,11 +171,13 @@ void GaugeHost::setBackgroundSize(int32_t width, int32_t height) {
 void GaugeHost::drawElement(Image& canvas, const ElementView& e) {
     if (e.kind == L::element::kindSlider) {
         const int32_t value = int32_t(machine_->read32(e.varAddress + L::varBinding::currentValue));
-        const int x = e.horizontalVarAddress
-                          ? panel::sliderRow(e.x, int32_t(machine_->read32(e.horizontalVarAddress + L::varBinding::currentValue)),
-                                             e.horizontalScale)
-                          : e.x;
-        blit(canvas, e.pictures.front(), x, panel::sliderRow(e.y, value, e.verticalScale), true);
+        int x = e.x, y = 0;
+        const bool placed =
+            panel::sliderRow(e.y, value, e.verticalScale, y) &&
+            (!e.horizontalVarAddress ||
+             panel::sliderRow(e.x, int32_t(machine_->read32(e.horizontalVarAddress + L::varBinding::currentValue)),
+                              e.horizontalScale, x));
+        if (placed) blit(canvas, e.pictures.front(), x, y, true);
     } else if (e.kind == L::element::kindIcon) {
         const double k = callValueCallback(e.valueCallback, e.varAddress).st0;
         const int picture = panel::iconPicture(k, uint32_t(e.pictures.size()));

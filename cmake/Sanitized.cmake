@@ -23,8 +23,8 @@ set(GAUGE_OUTPUT_DIR ${WIN32_BUILD_DIR}/out)
 # The tests depend on the libraries by this name; here they are already made.
 add_custom_target(win32_gauges)
 
-add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-add_link_options(-fsanitize=address,undefined)
+add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
+add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 # Every program built here carries the sanitizers' settings (tests/sanitized/
 # defaults.cpp), so one run by hand behaves as under CTest.
 add_library(sanitizer_defaults INTERFACE)

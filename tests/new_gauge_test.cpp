@@ -680,7 +680,8 @@ TEST(MadeSlider, MovesAlongX) {
     for (int32_t value : {0, 8192, 16384, 1000}) {
         host.simulation().set(layout::kThrottleLeverVariable, value);
         const Image drawn = host.draw();
-        const int column = panel::sliderRow(10, value, 60.0 / 16384.0);
+        int column = 0;
+        ASSERT_TRUE(panel::sliderRow(10, value, 60.0 / 16384.0, column));
         // The leftmost column that differs from the bare shaft in the knob's rows is the knob's.
         int first = -1;
         for (int x = 0; x < drawn.width && first < 0; ++x)

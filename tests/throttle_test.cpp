@@ -1,6 +1,8 @@
 // The throttle's own behaviour: its mouse handler over a table of points,
 // its pictures' facts, and the knob's travel as the host draws it.
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <set>
 
 #include "bench/picture.h"
@@ -115,6 +117,56 @@ TEST(ThrottlePictures, ShapesSurroundedByIndexZeroAndOwnColourTables) {
     EXPECT_EQ(shaft.at(34, 75), 0);
     EXPECT_EQ(shaft.at(55, 75), 0);
     EXPECT_GE(shades.size(), 8u);
+}
+
+// The throttle with its knob's scale replaced by `bits`, as a damaged copy
+// would carry it.
+std::string withKnobScale(uint64_t bits) {
+    auto b = readBytes(kThrottle);
+    const uint64_t built = 0xBF6CAC083126E979;  // the knob's scale, -0.0034...
+    const auto at = std::search(b.begin(), b.end(), reinterpret_cast<const uint8_t*>(&built),
+                                reinterpret_cast<const uint8_t*>(&built) + 8);
+    if (at == b.end() || std::search(at + 1, b.end(), reinterpret_cast<const uint8_t*>(&built),
+                                     reinterpret_cast<const uint8_t*>(&built) + 8) != b.end())
+        throw std::runtime_error("the knob's scale is not in the throttle once");
+    std::memcpy(&*at, &bits, 8);
+    return writeTemp("scaled_throttle.gau", b);
+}
+
+bool sameImage(const Image& a, const Image& b) {
+    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
+// A scale that places the knob at no row an int holds leaves the knob out,
+// the shaft drawn, instead of converting a double no int holds.
+TEST(ThrottleDamaged, AKnobNoRowCanHoldIsLeftOut) {
+    GaugeHost farOff(withKnobScale(0x3FF0000000000000));  // 1.0: the lever's full travel puts it far below
+    farOff.start();
+    farOff.simulation().set(0x80, 16384);
+    const Image shaft = farOff.draw();
+    struct Case {
+        const char* name;
+        uint64_t bits;
+        std::vector<int32_t> leftOutAt;
+    };
+    const Case cases[] = {
+        {"NotANumber", 0x7FF8000000000000, {0, 1, 16384, -16384}},
+        {"Infinite", 0x7FF0000000000000, {0, 1, 16384, -1}},
+        {"Huge", 0x7E37E43C8800759C, {1, 16384, -1, INT32_MIN}},  // 1e300
+    };
+    for (const Case& c : cases) {
+        GaugeHost host(withKnobScale(c.bits));
+        host.start();
+        for (int32_t value : c.leftOutAt) {
+            host.simulation().set(0x80, value);
+            EXPECT_TRUE(sameImage(host.draw(), shaft)) << c.name << " at " << value;
+        }
+    }
+    // At 0 a huge but finite scale leaves the knob where it stands.
+    GaugeHost huge(withKnobScale(0x7E37E43C8800759C));
+    huge.start();
+    huge.simulation().set(0x80, 0);
+    EXPECT_FALSE(sameImage(huge.draw(), shaft));
 }
 
 TEST(ThrottleBuild, CarriesNoTimeStamp) {

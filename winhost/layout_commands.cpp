@@ -18,11 +18,6 @@ namespace {
 
 // After an edit, whatever it did: the window shows the panel as it now reads,
 // and a refusal or a failure is said in a message box.
-void edited(PreviewWindow& w, PanelSession& p, bool ok) {
-    rebuild(w);
-    if (!ok) report(w, p.failure());
-}
-
 // Remove and Add outside layout mode: only what to do instead.
 void notInLayout(PreviewWindow& w) {
     MessageBeep(MB_OK);

@@ -17,11 +17,12 @@ bool NativeHost::drawElement(HDC canvas, HDC source, int index) {
     const Element& e = elements_[index];
     int picture = -1, x = e.x, y = e.y;
     if (e.kind == L::element::kindSlider) {
-        picture = e.firstPicture;
-        y = panel::sliderRow(e.y, *at<const int32_t>(e.varAddress + L::varBinding::currentValue), e.verticalScale);
-        if (e.horizontalVarAddress)
-            x = panel::sliderRow(e.x, *at<const int32_t>(e.horizontalVarAddress + L::varBinding::currentValue),
-                                 e.horizontalScale);
+        const bool placed =
+            panel::sliderRow(e.y, *at<const int32_t>(e.varAddress + L::varBinding::currentValue), e.verticalScale, y) &&
+            (!e.horizontalVarAddress ||
+             panel::sliderRow(e.x, *at<const int32_t>(e.horizontalVarAddress + L::varBinding::currentValue),
+                              e.horizontalScale, x));
+        if (placed) picture = e.firstPicture;
     } else if (e.kind == L::element::kindIcon) {
         double result = 0;
         if (!callValueCallback(e, panel::kDefaultControlWord, result)) return false;

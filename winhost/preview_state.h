@@ -55,6 +55,8 @@ void refresh(PreviewWindow& w);
 // A new document, another window of the panel, or an edit: the caption, the
 // menus and everything around the picture anew.
 void rebuild(PreviewWindow& w);
+// After an edit of the panel, done or refused: rebuilt, and a refusal said.
+void edited(PreviewWindow& w, PanelSession& p, bool ok);
 // What the common file dialog of Windows 95 is asked, by every Open and
 // Browse... (file_dialogs.cpp).
 struct FileQuestion {

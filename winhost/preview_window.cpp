@@ -91,6 +91,11 @@ void rebuild(PreviewWindow& w) {
     refresh(w);
 }
 
+void edited(PreviewWindow& w, PanelSession& p, bool ok) {
+    rebuild(w);
+    if (!ok) report(w, p.failure());
+}
+
 // ---- Commands ----------------------------------------------------------------------
 
 void openPath(PreviewWindow& w, const char* path, bool asked) { openPath(w, path, asked, w.gauges[0] ? w.gauges : nullptr); }

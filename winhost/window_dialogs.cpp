@@ -207,11 +207,6 @@ INT_PTR CALLBACK importProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
     return FALSE;
 }
 
-void afterEdit(PreviewWindow& w, PanelSession& p, bool ok) {
-    rebuild(w);
-    if (!ok) report(w, p.failure());
-}
-
 }  // namespace
 
 void newWindow(PreviewWindow& w) {
@@ -223,7 +218,7 @@ void newWindow(PreviewWindow& w) {
     t.okCancel(41);
     char title[256] = {};
     if (DialogBoxIndirectParamA(GetModuleHandleA(nullptr), t.get(), w.main, titleProc, LPARAM(title)) != IDOK) return;
-    afterEdit(w, *p, p->addWindow(title));
+    edited(w, *p, p->addWindow(title));
 }
 
 // Several changes made at once are several edits, as the session makes them
@@ -262,7 +257,7 @@ void windowProperties(PreviewWindow& w) {
     t.okCancel(212);
     if (DialogBoxIndirectParamA(GetModuleHandleA(nullptr), t.get(), w.main, propertiesProc, LPARAM(&fields)) != IDOK) return;
     fields.to(now);
-    afterEdit(w, *p, p->applyProperties(was, now));
+    edited(w, *p, p->applyProperties(was, now));
 }
 
 // Never window 00 (its item is grayed; the editor says why all the same),
@@ -273,7 +268,7 @@ void removeShownWindow(PreviewWindow& w) {
     Text question;
     p->removeQuestion(question);
     if (p->shownWindow() > 0 && MessageBoxA(w.main, question.c_str(), "gaugehost", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    afterEdit(w, *p, p->removeWindow());
+    edited(w, *p, p->removeWindow());
 }
 
 // The chosen window is one edit: Ctrl+Z takes it back, Save copies its files.

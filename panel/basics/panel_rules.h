@@ -156,9 +156,16 @@ constexpr int roundHalfAway(double v) { return v < 0 ? -int(-v + 0.5) : int(v + 
 
 // The row of a slider's top edge: its position moved by value x scale, the
 // shift rounded to the nearest whole pixel, halves away from zero. A slider
-// moved along x takes its column by the same rule.
-constexpr int sliderRow(int32_t positionY, int32_t value, double verticalScale) {
-    return roundHalfAway(double(positionY) + double(value) * verticalScale);
+// moved along x takes its column by the same rule. False when no int holds
+// the row (a damaged library's scale that is not a number, infinite, or so
+// large the picture lands past any surface): the slider is then not drawn,
+// as the still picture leaves out a slider it cannot place, where converting
+// the double would be undefined.
+constexpr bool sliderRow(int32_t positionY, int32_t value, double verticalScale, int& row) {
+    const double at = double(positionY) + double(value) * verticalScale;
+    if (!(at > -2147483647.5 && at < 2147483647.5)) return false;
+    row = roundHalfAway(at);
+    return true;
 }
 
 // The icon picture a value callback's result selects, or -1 when the result is
