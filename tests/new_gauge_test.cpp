@@ -589,7 +589,10 @@ TEST(NewGaugeCommand, WritesByTheSavingRules) {
     fs::remove(out + ".bak1");
     CommandResult r = runBench("new-gauge " + path);
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output, "wrote " + out + ": gauge Ostrin.Lark_Throttle.gau, 36352 bytes\n");
+    // Named otherwise than its gauge: the line that finds it is said.
+    EXPECT_EQ(r.output, "wrote " + out +
+                            ": gauge Ostrin.Lark_Throttle.gau, 36352 bytes; a gauge line names it "
+                            "saved!Ostrin.Lark_Throttle.gau, as the gauge's name alone looks for Ostrin.Lark_Throttle.gau\n");
     const auto made = readBytes(out);
     r = runBench("new-gauge " + path);
     EXPECT_EQ(r.output, out + " already holds gauge Ostrin.Lark_Throttle.gau as made; nothing written\n");
@@ -598,7 +601,8 @@ TEST(NewGaugeCommand, WritesByTheSavingRules) {
     r = runBench("new-gauge " + path);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "kept the library as it was as saved.gau.bak1\nwrote " + out +
-                            ": gauge Ostrin.Lark_Throttle.gau, 36352 bytes\n");
+                            ": gauge Ostrin.Lark_Throttle.gau, 36352 bytes; a gauge line names it "
+                            "saved!Ostrin.Lark_Throttle.gau, as the gauge's name alone looks for Ostrin.Lark_Throttle.gau\n");
     EXPECT_EQ(readFile(out + ".bak1"), "an older library");
     EXPECT_EQ(readBytes(out), made);
     EXPECT_FALSE(fs::exists(out + ".saving"));
@@ -653,7 +657,10 @@ TEST(NewGaugeWindow, LetsTheShownGaugeGoOnlyForAMadeLibrary) {
     EXPECT_EQ(std::string(written), out);
     EXPECT_EQ(left, 1);
     EXPECT_FALSE(writtenWhenLeft);
-    EXPECT_EQ(log.lines, std::vector<std::string>{"wrote " + out + ": gauge Varnel_T8_FSEL, 62464 bytes"});
+    EXPECT_EQ(log.lines, std::vector<std::string>{"wrote " + out +
+                                                  ": gauge Varnel_T8_FSEL, 62464 bytes; a gauge line names it "
+                                                  "window!Varnel_T8_FSEL, as the gauge's name alone looks for "
+                                                  "Varnel_T8_FSEL.gau"});
 
     // An edit that breaks the description: the sentence, and the gauge kept.
     workshop().write("window.gauge", example("fuel_selector.gauge") + "[Area3]\nbox=1,1,2,2\n");

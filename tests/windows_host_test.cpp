@@ -15,6 +15,8 @@
 #include "bench/batch_host.h"
 #include "bench/panel_host.h"
 #include "panel/check/gauges_command.h"
+#include "panel/make/kit_template.h"
+#include "panel/session/new_gauge_window.h"
 #include "panel/session/new_panel_window.h"
 #include "panel/session/window_session.h"
 #include "test_support.h"
@@ -724,19 +726,99 @@ TEST_F(WindowsHost, MakesTheGaugesTheBenchMakesAndRunsThemAlike) {
     EXPECT_TRUE(drawn.pixels == sideways.draw().pixels) << "the slider moved along x is drawn otherwise under Windows";
 }
 
+// The one-gauge window as the bench shows it: the library loaded and placed
+// by the batch runner, a trackbar for each variable it follows (in the
+// order of the table of variables), the pointer, the zoom and the captures
+// of the gauge's part of the screen, each the bench's drawing pixel for
+// pixel. The gauge's lines go to `log`.
+struct GaugeWindowReplay {
+    std::unique_ptr<BatchHost> host;
+    std::unique_ptr<panel::BatchRunner<BatchHost, BatchHost>> runner;
+    std::vector<uint32_t> tokens;
+    std::string log;
+    int zoom = 1, captures = 0;
+
+    ::testing::AssertionResult show(const std::string& path) {
+        leave();
+        log.clear();
+        zoom = 1;
+        host = std::make_unique<BatchHost>("");
+        runner = std::make_unique<panel::BatchRunner<BatchHost, BatchHost>>(*host, *host);
+        host->capture = &log;
+        panel::Case c;
+        std::snprintf(c.path, sizeof c.path, "%s", path.c_str());
+        if (!host->load(c)) return ::testing::AssertionFailure() << path << ": " << host->error();
+        runner->libraryLoaded();
+        if (!runner->place(nullptr)) return ::testing::AssertionFailure() << path << ": " << log;
+        uint32_t followed[8];
+        const int n = panel::followedVariables([&](auto use) { use(*host); }, followed, 8);
+        tokens.assign(followed, followed + n);
+        return ::testing::AssertionSuccess();
+    }
+    void leave() {
+        runner.reset();
+        host.reset();
+    }
+    static bool takes(const std::string& verb) {
+        return verb == "track" || verb == "press" || verb == "drag" || verb == "release" || verb == "zoom" || verb == "capture";
+    }
+    // One of the steps `takes` names, "VERB ARG ..." with `in` after ARG.
+    void take(const std::string& verb, const std::string& arg, std::istringstream& in) {
+        if (verb == "zoom") {
+            zoom = std::stoi(arg);
+            return;
+        }
+        if (verb == "release") return;  // the window hands a release only to layout mode, which a gauge's window has not
+        ASSERT_TRUE(host) << "no gauge is shown";
+        if (verb == "track") {
+            int value = 0;
+            in >> value;
+            const size_t index = std::stoul(arg);
+            ASSERT_LT(index, tokens.size()) << "the gauge shown follows no such variable: the window has no such trackbar";
+            host->setVariable(tokens[index], value);
+            ASSERT_TRUE(host->run(panel::Routine::Update, 0));
+        } else if (verb == "press" || verb == "drag") {
+            int y = 0;
+            in >> y;
+            ASSERT_TRUE(runner->pointer(std::stoi(arg), y, verb == "drag" ? panel::kDragBits : panel::kPressBits));
+            ASSERT_TRUE(host->run(panel::Routine::Update, 0));
+        } else if (verb == "capture") {
+            const Image windows = readBmp(kResults + "/" + arg), bench = zoomed(host->gaugeHost().draw(), zoom);
+            ASSERT_EQ(windows.width, bench.width) << arg;
+            ASSERT_EQ(windows.height, bench.height) << arg;
+            const int differing = differingPixels(windows, bench);
+            EXPECT_EQ(differing, 0) << arg << ": " << differing << " pixels differ from the bench's drawing";
+            ++captures;
+        }
+    }
+};
+
+// Each step of a steps file the driver wrote (in text mode on Windows):
+// `take(step, verb, arg, in)`, `in` after the first two words.
+void eachStep(const std::string& stepsFile,
+              const std::function<void(const std::string&, const std::string&, const std::string&, std::istringstream&)>& take) {
+    const std::string stepsText = readText(kResults + "/" + stepsFile);
+    ASSERT_FALSE(stepsText.empty()) << "the window driver left no steps in " << stepsFile;
+    int line = 0;
+    for (auto step : lines(stepsText)) {
+        if (!step.empty() && step.back() == '\r') step.pop_back();
+        SCOPED_TRACE(stepsFile + " line " + std::to_string(++line) + ": " + step);
+        std::istringstream in(step);
+        std::string verb, arg;
+        in >> verb >> arg;
+        take(step, verb, arg, in);
+    }
+}
+
 // The preview window, worked by the driver under Wine on a virtual display:
 // every step is replayed in the bench; each capture of the gauge's part of the
 // screen must equal the bench's drawing, and the log pane must hold the lines
 // that the bench's click reports for the same points.
 TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
-    const std::string stepsText = readText(kResults + "/window_steps.txt");
-    ASSERT_FALSE(stepsText.empty()) << "the window driver left no steps:\n"
+    ASSERT_FALSE(readText(kResults + "/window_steps.txt").empty()) << "the window driver left no steps:\n"
         << readText(kResults + "/" + std::to_string(lineOf("window_driver.exe gaugehost.exe gaugehostw.exe out gauges")) + ".stderr");
-    std::unique_ptr<BatchHost> host;
-    std::unique_ptr<panel::BatchRunner<BatchHost, BatchHost>> runner;
-    std::string benchLog;
-    std::vector<uint32_t> tokens;
-    int captures = 0, logs = 0, zoom = 1;
+    GaugeWindowReplay g;
+    int logs = 0;
     std::string refused;
     auto commandLines = [](const std::string& text) {
         std::string kept;
@@ -746,50 +828,14 @@ TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
         }
         return kept;
     };
-    int line = 0;
-    for (auto step : lines(stepsText)) {
-        if (!step.empty() && step.back() == '\r') step.pop_back();  // written in text mode on Windows
-        SCOPED_TRACE("window_steps.txt line " + std::to_string(++line) + ": " + step);
-        std::istringstream in(step);
-        std::string verb, arg;
-        in >> verb >> arg;
-        if (verb == "open") {
-            host = std::make_unique<BatchHost>("");
-            zoom = 1;
-            runner = std::make_unique<panel::BatchRunner<BatchHost, BatchHost>>(*host, *host);
-            benchLog.clear();
-            host->capture = &benchLog;
-            panel::Case c;
-            std::snprintf(c.path, sizeof c.path, "%s/%s", GAUGE_DIR, arg.c_str());
-            ASSERT_TRUE(host->load(c)) << host->error();
-            runner->libraryLoaded();
-            ASSERT_TRUE(runner->place(nullptr)) << benchLog;
-            uint32_t followed[8];
-            const int n = panel::followedVariables([&](auto use) { use(*host); }, followed, 8);
-            tokens.assign(followed, followed + n);
-        } else if (verb == "track") {
-            int value = 0;
-            in >> value;
-            host->setVariable(tokens.at(std::stoul(arg)), value);
-            ASSERT_TRUE(host->run(panel::Routine::Update, 0));
-        } else if (verb == "press" || verb == "drag") {
-            int y = 0;
-            in >> y;
-            ASSERT_TRUE(runner->pointer(std::stoi(arg), y, verb == "drag" ? panel::kDragBits : panel::kPressBits));
-            ASSERT_TRUE(host->run(panel::Routine::Update, 0));
-        } else if (verb == "release") {
-            // The window hands a release only to layout mode, which a gauge's window has not.
-        } else if (verb == "zoom") {
-            zoom = std::stoi(arg);
-        } else if (verb == "capture") {
-            const Image windows = readBmp(kResults + "/" + arg), bench = zoomed(host->gaugeHost().draw(), zoom);
-            ASSERT_EQ(windows.width, bench.width) << arg;
-            ASSERT_EQ(windows.height, bench.height) << arg;
-            const int differing = differingPixels(windows, bench);
-            EXPECT_EQ(differing, 0) << arg << ": " << differing << " pixels differ from the bench's drawing";
-            ++captures;
+    eachStep("window_steps.txt", [&](const std::string& step, const std::string& verb, const std::string& arg,
+                                     std::istringstream& in) {
+        if (GaugeWindowReplay::takes(verb)) {
+            g.take(verb, arg, in);
+        } else if (verb == "open") {
+            ASSERT_TRUE(g.show(std::string(GAUGE_DIR) + "/" + arg));
         } else if (verb == "refuse") {
-            host.reset();
+            g.leave();
             refused = arg;
         } else if (verb == "message") {
             // The box begins with the sentence, after the library's folder;
@@ -806,23 +852,23 @@ TEST_F(WindowsHost, PreviewWindowShowsAndWorksTheGaugeAsTheBench) {
                 EXPECT_EQ(said, says.at(refused));
             }
             refused.clear();
-        } else if (verb == "log" && !host) {
+        } else if (verb == "log" && !g.host) {
             const std::string log = readText(kResults + "/" + arg);
             const size_t first = log.find("error: ");
             EXPECT_NE(first, std::string::npos) << "the refused library is not in the log";
             EXPECT_EQ(log.find("error: ", first + 1), std::string::npos) << "reported twice:\n" << log;
             ++logs;
         } else if (verb == "log") {
-            EXPECT_EQ(commandLines(readText(kResults + "/" + arg)), commandLines(benchLog)) << arg;
-            EXPECT_FALSE(commandLines(benchLog).empty());
+            EXPECT_EQ(commandLines(readText(kResults + "/" + arg)), commandLines(g.log)) << arg;
+            EXPECT_FALSE(commandLines(g.log).empty());
             ++logs;
         } else if (verb == "closed") {
             EXPECT_EQ(arg, "0") << "the window did not end cleanly";
         } else {
             ADD_FAILURE() << "the step word \"" << verb << "\" is not one the replay knows";
         }
-    }
-    EXPECT_EQ(captures, 13);
+    });
+    EXPECT_EQ(g.captures, 13);
     EXPECT_EQ(logs, 5);
     const Image screenshot = readBmp(kResults + "/window_screenshot.bmp");
     ASSERT_GT(screenshot.width, 200);
@@ -1241,6 +1287,124 @@ TEST_F(WindowsHost, OverlaysAndTheMendShowAndSaveAsTheBench) {
     EXPECT_EQ(readText(kResults + "/overlays/stray_black.bmp"), readText((fresh / "stray_black.bmp").string()));
 }
 
+// File > New gauge... and Reload gauge under Wine: the bench makes the same
+// gauges from its own copies of the same files as the steps go (the
+// description and a picture changed, then a fault put in), through the same
+// window code and the saving rules. Every capture is the bench's drawing of
+// the library it made, the caption names it, the refusal is the bench's
+// sentence, the log holds the bench's lines, every file the window left is
+// the bench's, and the library Reload wrote is what gaugebench new-gauge
+// writes for the description as it was then.
+TEST_F(WindowsHost, TheWindowMakesAndReloadsAGaugeAsNewGaugeDoes) {
+    namespace fs = std::filesystem;
+    const fs::path root = temporary("gauge-new-gauge-window");
+    fs::remove_all(root);
+    const fs::path dir = root / "out/newgauge";
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(TESTS_DIR) / "../examples/kit/mixture.gauge", dir / "mixture.gauge");
+    for (const char* picture : {"mixture_quadrant.bmp", "mixture_knob.bmp", "throttle_knob.bmp"})
+        fs::copy_file(fs::path(ARTWORK_DIR) / picture, dir / picture);
+    const fs::path byCommand = root / "by_command";
+    fs::copy(dir, byCommand);
+    std::string benchLog;
+
+    GaugeWindowReplay g;
+    PanelHost maker(&benchLog);  // the bench's files, new-gauge's lines to its log
+    std::string description, shown;
+    std::optional<std::string> message;
+    int made = 0, refusals = 0, logs = 0;
+    // The description made as the window makes it: the gauge shown let go
+    // once it makes a library, then the library shown; false with the sentence.
+    const auto make = [&](panel::Text& failure) {
+        panel::NewGaugeRequest r;
+        r.description = description.c_str();
+        r.kit = panel::gaugekit::kKitTemplate;
+        r.kitLength = panel::gaugekit::kKitTemplateLength;
+        char written[panel::kMaxPathChars] = {};
+        if (!panel::newGaugeForWindow(maker, maker, r, [&] { g.leave(); }, written, sizeof written, failure)) return false;
+        EXPECT_TRUE(g.show(written));
+        shown = panel::baseNameOf(written);
+        return true;
+    };
+    eachStep("new_gauge_steps.txt", [&](const std::string& step, const std::string& verb, const std::string& arg,
+                                        std::istringstream& in) {
+        const std::string rest = step.size() > verb.size() ? step.substr(verb.size() + 1) : "";
+        if (message && verb != "reload") {
+            ADD_FAILURE() << "the window showed \"" << *message << "\", which the bench neither asks nor says here";
+            message.reset();
+        }
+        panel::Text failure;
+        if (GaugeWindowReplay::takes(verb)) {
+            g.take(verb, arg, in);
+        } else if (verb == "open") {
+            ASSERT_TRUE(g.show(std::string(GAUGE_DIR) + "/" + arg));
+            shown = arg;
+        } else if (verb == "new-gauge") {
+            description = (root / arg).string();
+            EXPECT_TRUE(make(failure)) << failure.c_str();
+            ++made;
+        } else if (verb == "reload" && arg == "refused") {
+            EXPECT_FALSE(make(failure)) << "the bench made the gauge the window refused";
+            EXPECT_EQ(WindowReplay::withoutFolders(message.value_or("(no message)")),
+                      WindowReplay::withoutFolders(failure.c_str()));
+            message.reset();
+            ++refusals;
+        } else if (verb == "reload") {
+            EXPECT_TRUE(make(failure)) << failure.c_str();
+            ++made;
+        } else if (verb == "message") {
+            message = rest;
+        } else if (verb == "change") {
+            // "change FILE|FROM|TO": the first FROM in the file became TO.
+            const size_t bar = rest.find('|'), next = rest.find('|', bar + 1);
+            ASSERT_NE(next, std::string::npos);
+            const std::string path = (root / rest.substr(0, bar)).string(), from = rest.substr(bar + 1, next - bar - 1);
+            std::string text = readText(path);
+            const size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << path;
+            text.replace(at, from.size(), rest.substr(next + 1));
+            std::ofstream(path, std::ios::binary) << text;
+        } else if (verb == "copy") {
+            std::string to;
+            in >> to;
+            fs::copy_file(root / arg, root / to, fs::copy_options::overwrite_existing);
+        } else if (verb == "title") {
+            EXPECT_EQ(rest, "gaugehost - " + shown);
+        } else if (verb == "log") {
+            // new-gauge's lines, as the bench's making wrote them.
+            const auto ofMaking = [](const std::string& text) {
+                std::string kept;
+                for (const auto& l : lines(WindowReplay::withoutCr(text)))
+                    if (l.rfind("wrote ", 0) == 0 || l.rfind("kept ", 0) == 0 || l.rfind("error: ", 0) == 0) kept += l + "\n";
+                return WindowReplay::withoutFolders(kept);
+            };
+            EXPECT_EQ(ofMaking(readText(kResults + "/" + arg)), ofMaking(benchLog)) << arg;
+            EXPECT_NE(benchLog.find("error: "), std::string::npos) << "the refusal is not in the log";
+            ++logs;
+        } else if (verb == "closed") {
+            EXPECT_EQ(arg, "0") << "the window did not end cleanly";
+        } else {
+            ADD_FAILURE() << "the step word \"" << verb << "\" is not one the replay knows";
+        }
+    });
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(g.captures, 5);
+    EXPECT_EQ(logs, 1);
+    const std::set<std::string> files = expectTheSameFiles(kResults + "/newgauge", dir);
+    EXPECT_TRUE(files.count("mixture.gau.bak1")) << "Reload kept no backup of the library it replaced";
+    // The command's way, on the description and picture as Reload read them.
+    fs::copy_file(byCommand / "throttle_knob.bmp", byCommand / "mixture_knob.bmp", fs::copy_options::overwrite_existing);
+    std::string text = readText((byCommand / "mixture.gauge").string());
+    ASSERT_NE(text.find("at=6,85"), std::string::npos);
+    text.replace(text.find("at=6,85"), 7, "at=6,70");
+    std::ofstream((byCommand / "mixture.gauge").string(), std::ios::binary) << text;
+    const CommandResult r = runBench("new-gauge " + (byCommand / "mixture.gauge").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(readText(kResults + "/newgauge/mixture.gau") == readText((byCommand / "mixture.gau").string()))
+        << "the library Reload wrote under Windows is not new-gauge's";
+}
+
 // Layout mode's edits under Wine, saved: the bench replays every step on its
 // own copies of the same files, and every file the window left (the saved
 // panels, their backups, the copied library, the file changed on disk) must
@@ -1295,26 +1459,32 @@ TEST_F(WindowsHost, LayoutModeSavesWhatTheBenchSaves) {
     writePng(screenshot, kResults + "/layout_screenshot.png");
 }
 
-// The Window menu's dialogs and check in the panel window under Wine, saved:
-// a new window filled in through New window and Properties, a gauge dropped
-// on it, another window removed, undone and redone; then the odd panel's
+// The Window menu's dialogs and check in the panel window under Wine, saved,
+// each session on a copy of its own of the panel of many windows: a new
+// window filled in through New window and Properties, a gauge dropped on it;
+// another window removed, undone and redone; another panel's window
+// imported, and a new panel begun; then the odd panel's
 // findings, double-clicked to show what they are about, and Fix. The bench
 // replays every step on its own copies; every file the window left must be
-// the bench's, byte for byte, and the saved panel of many windows what
-// gaugebench edit writes for the same edits.
+// the bench's, byte for byte, and each saved copy of the panel of many
+// windows what gaugebench edit writes for the same edits.
 TEST_F(WindowsHost, WindowMenuAndCheckSaveWhatTheBenchSaves) {
     namespace fs = std::filesystem;
     WindowReplay r;
     r.root = stagePanels();
     const fs::path bench = fs::path(r.root) / "out/windows", windows = fs::path(kResults) / "windows";
     fs::remove_all(bench);
-    fs::create_directories(bench / "many/gauges");
     fs::create_directories(bench / "fix");
     const fs::path background = fs::path(ARTWORK_DIR) / "panel_background.bmp";
-    fs::copy_file(fs::path(TESTS_DIR) / "panels/many_windows.cfg", bench / "many/panel.cfg");
-    for (const char* name : {"panel_background.bmp", "radio_stack.bmp", "quadrant.bmp", "mini.bmp"})
-        fs::copy_file(background, bench / "many" / name);
-    for (const auto& g : {kThrottle, kMixture, kSelector}) fs::copy_file(g, bench / "many/gauges" / fs::path(g).filename());
+    // The panel of many windows, a copy for each of its three sessions.
+    for (const char* copy : {"many", "remove", "import"}) {
+        fs::create_directories(bench / copy / "gauges");
+        fs::copy_file(fs::path(TESTS_DIR) / "panels/many_windows.cfg", bench / copy / "panel.cfg");
+        for (const char* name : {"panel_background.bmp", "radio_stack.bmp", "quadrant.bmp", "mini.bmp"})
+            fs::copy_file(background, bench / copy / name);
+        for (const auto& g : {kThrottle, kMixture, kSelector})
+            fs::copy_file(g, bench / copy / "gauges" / fs::path(g).filename());
+    }
     fs::copy_file(fs::path(TESTS_DIR) / "panels/odd_panel.cfg", bench / "fix/panel.cfg");
     fs::copy_file(background, bench / "fix/panel_background.bmp");
     // The panel a window is imported from: the example, its picture another of the same name.
@@ -1329,32 +1499,37 @@ TEST_F(WindowsHost, WindowMenuAndCheckSaveWhatTheBenchSaves) {
 
     r.replay("window_edits_steps.txt");
     ASSERT_TRUE(fs::is_directory(windows)) << "the PC brought no saved files back";
-    EXPECT_EQ(r.sessions, 2);
-    EXPECT_EQ(r.saves, 2);
-    EXPECT_EQ(r.logs, 2);
+    EXPECT_EQ(r.sessions, 4);
+    EXPECT_EQ(r.saves, 4);
+    EXPECT_EQ(r.logs, 4);
     EXPECT_EQ(r.newPanels, 1);
     EXPECT_EQ(r.captures, 11);
-    EXPECT_EQ(r.titles, (std::vector<std::string>{"gaugehost - panel.cfg*", "gaugehost - panel.cfg*", "gaugehost - panel.cfg",
-                                                  "gaugehost - panel.cfg", "gaugehost - panel.cfg",
-                                                  "gaugehost - panel.cfg*", "gaugehost - panel.cfg",
-                                                  "gaugehost - panel.cfg"}));
-
-    const std::set<std::string> saved = expectTheSameFiles(windows, bench);
-    EXPECT_TRUE(saved.count("many/panel_background_2.bmp")) << "the imported window's picture was not copied";
-    EXPECT_EQ(readText((windows / "many/panel.cfg.bak1").string()),
-              readText((fs::path(TESTS_DIR) / "panels/many_windows.cfg").string()));
+    const std::string edited = "gaugehost - panel.cfg*", saved = "gaugehost - panel.cfg";
+    EXPECT_EQ(r.titles, (std::vector<std::string>{edited, saved,                 // a new window
+                                                  edited, saved,                 // a window removed
+                                                  edited, saved, saved, saved,  // a window imported, Fix, a new panel
+                                                  edited, saved, saved}));       // check's Fix
+    const std::set<std::string> files = expectTheSameFiles(windows, bench);
+    EXPECT_TRUE(files.count("import/panel_background_2.bmp")) << "the imported window's picture was not copied";
+    for (const char* copy : {"many", "remove", "import"}) {
+        EXPECT_EQ(readText((windows / copy / "panel.cfg.bak1").string()),
+                  readText((fs::path(TESTS_DIR) / "panels/many_windows.cfg").string()))
+            << copy;
+    }
     EXPECT_EQ(readText((windows / "fix/panel.cfg.bak1").string()),
               readText((fs::path(TESTS_DIR) / "panels/odd_panel.cfg").string()));
 
     // The same edits by the command lines: edit, and check --fix.
-    const std::string many = (byCommand / "many/panel.cfg").string();
-    ASSERT_EQ(runBench("edit " + many +
-                       " --add-window Autopilot --set file=radio_stack.bmp --set size_mm=120,40 --set position=2"
-                       " --set visible=0 --set ident=AUTOPILOT --add Varnel_T8_MIX=10,7 --window 1 --remove-window"
-                       " --import-window " + (byCommand / "other/panel.cfg").string() + ":00")
-                  .status,
-              0);
-    EXPECT_EQ(readText((windows / "many/panel.cfg").string()), readText(many));
+    const std::pair<const char*, std::string> edits[] = {
+        {"many", "--add-window Autopilot --set file=radio_stack.bmp --set size_mm=120,40 --set position=2"
+                 " --set visible=0 --set ident=AUTOPILOT --add Varnel_T8_MIX=10,7"},
+        {"remove", "--window 1 --remove-window"},
+        {"import", "--import-window " + (byCommand / "other/panel.cfg").string() + ":00"}};
+    for (const auto& [copy, options] : edits) {
+        const std::string cfg = (byCommand / copy / "panel.cfg").string();
+        ASSERT_EQ(runBench("edit " + cfg + " " + options).status, 0) << copy;
+        EXPECT_EQ(readText((windows / copy / "panel.cfg").string()), readText(cfg)) << copy;
+    }
     const CommandResult begun = runBench("new-panel " + (byCommand / "newpanel").string() + " --background " +
                                          (byCommand / "other/panel_background.bmp").string());
     ASSERT_EQ(begun.status, 0) << begun.output;

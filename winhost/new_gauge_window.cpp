@@ -6,6 +6,7 @@
 #include "winhost/native_files.h"
 #include "winhost/native_panel.h"
 #include "winhost/preview_state.h"
+#include "winhost/preview_window.h"
 
 namespace preview {
 
@@ -48,7 +49,7 @@ void newGaugeByDialog(PreviewWindow& w) {
     char description[MAX_PATH], full[MAX_PATH] = {};
     if (!askForFile(w.main, description, sizeof description,
                     {.filter = "Gauge descriptions (*.gauge)\0*.gauge\0All files (*.*)\0*.*\0",
-                     .title = "Make a gauge from a description",
+                     .title = kNewGaugeCaption,
                      .keepsFolder = false}))
         return;
     if (!mayLeave(w)) return;

@@ -24,6 +24,8 @@ constexpr const char* kNewWindowCaption = "New window";
 constexpr const char* kPropertiesCaption = "Window properties";
 constexpr const char* kImportWindowCaption = "Import window";
 constexpr const char* kNewPanelCaption = "New panel";
+// File > New gauge...'s common file dialog, by its title.
+constexpr const char* kNewGaugeCaption = "Make a gauge from a description";
 constexpr int kIdFieldTitle = 10, kIdFieldFile = 20, kIdFieldBrowse = 21, kIdFieldSize = 30,
               kIdFieldPositionFirst = 40,  // nine radio buttons, 0 top left to 8 bottom right, row by row
               kIdFieldVisible = 50, kIdFieldIdent = 60,

@@ -36,6 +36,15 @@ struct InstallRequest {
     const char* as = nullptr;  // the copy's file name (--as), or null
 };
 
+// Whether a line giving the gauge's name alone finds the library `fileName`:
+// it looks for NAME.gau (or NAME itself when it ends in .gau) first.
+inline bool nameAloneFinds(const char* fileName, const char* gaugeName) {
+    Text named;
+    named.str(gaugeName);
+    if (!endsWithFolded(gaugeName, ".gau")) named.str(".gau");
+    return sameFolded(named.c_str(), fileName);
+}
+
 // The reference a new line takes in window `w` for the gauge `gaugeName` of
 // the library `fileName`: the gauge's name alone when that finds the library
 // and the window's lines mostly go without a file, else FILE!GAUGE. The
@@ -50,12 +59,7 @@ inline void referenceFor(const PanelWindowConfig& w, const char* fileName, const
     stem.str(fileName);
     size_t stemLength = stem.size();
     if (endsWithFolded(fileName, ".gau")) stemLength -= 4;
-    // The name alone finds NAME.gau (or NAME itself when it ends in .gau) first.
-    Text named;
-    named.str(gaugeName);
-    if (!endsWithFolded(gaugeName, ".gau")) named.str(".gau");
-    const bool aloneFindsIt = sameFolded(named.c_str(), fileName);
-    if (withFile <= alone && aloneFindsIt)
+    if (withFile <= alone && nameAloneFinds(fileName, gaugeName))
         ref.str(gaugeName);
     else
         ref.str(fileName, stemLength).ch('!').str(gaugeName);

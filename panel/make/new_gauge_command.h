@@ -11,6 +11,7 @@
 #include "panel/basics/host_contracts.h"
 #include "panel/basics/memory.h"
 #include "panel/basics/statuses.h"
+#include "panel/edit/install_command.h"
 #include "panel/edit/panel_save.h"
 #include "panel/make/gauge_writer.h"
 
@@ -155,6 +156,14 @@ int runNewGauge(Files& files, Out& out, const NewGaugeRequest& r, char* written,
         return kUnusableFile;
     }
     t.str("wrote ").str(path).str(": gauge ").str(made.gaugeName).str(", ").udec(made.length).str(" bytes");
+    // A library named otherwise than its gauge is found only by FILE!GAUGE:
+    // said here, before a line giving the name alone leaves the gauge out.
+    const char* fileName = baseNameOf(path);
+    if (!nameAloneFinds(fileName, made.gaugeName)) {
+        t.str("; a gauge line names it ").str(fileName, lengthOf(fileName) - 4).ch('!').str(made.gaugeName);
+        t.str(", as the gauge's name alone looks for ").str(made.gaugeName);
+        if (!endsWithFolded(made.gaugeName, ".gau")) t.str(".gau");
+    }
     out.line(t);
     return kDone;
 }

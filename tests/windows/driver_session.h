@@ -5,6 +5,7 @@
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
+#include <dlgs.h>
 #include <shlobj.h>
 // clang-format on
 
@@ -103,12 +104,30 @@ inline std::vector<uint32_t> grab(const RECT& r) {
     return pixels;
 }
 
-// Saves what the screen shows once it has settled: two grabs alike, a
-// moment apart. A busy PC may still be painting the window when asked.
-inline bool saveScreen(const RECT& r, const std::string& name) {
+// Every paint the window owes is done. A step sent to the window returns
+// once its handler has marked what must be painted again; the paint itself
+// comes later, when the window's thread finds its queue empty, and on a busy
+// PC it may come seconds later. A message sent first is answered only once a
+// paint the window began by itself is over; then RedrawWindow's update-now
+// sends WM_PAINT to each of the window's children that still owes one, the
+// parent first, and returns when the last is painted.
+inline void paintsDone(HWND top) {
+    SendMessageA(top, WM_NULL, 0, 0);
+    RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+// Saves what the screen shows once the window `top` has painted: every paint
+// it owes done (paintsDone), then two grabs alike, a moment apart, since Wine
+// copies a window's painted pixels to the display once its thread goes idle.
+// Two grabs alike alone prove nothing: a window that has not painted yet
+// shows the same blank grey twice (a zoomed and scrolled panel was once
+// captured so on a loaded PC).
+inline bool saveScreen(HWND top, const RECT& r, const std::string& name) {
+    paintsDone(top);
     std::vector<uint32_t> pixels = grab(r);
     for (int tries = 0; tries < 20; ++tries) {
-        Sleep(250);
+        Sleep(100);
+        paintsDone(top);
         std::vector<uint32_t> again = grab(r);
         const bool settled = again == pixels;
         pixels.swap(again);
@@ -221,8 +240,8 @@ struct Session {
         SendMessageA(port, WM_HSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
         SendMessageA(port, WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
         // Read off where the view now lies in the room (the scroll bars
-        // themselves keep their state in the other process).
-        Sleep(200);
+        // themselves keep their state in the other process): the handlers
+        // moved it before the calls returned.
         RECT picture;
         GetWindowRect(view, &picture);
         POINT corner = {0, 0};
@@ -231,7 +250,6 @@ struct Session {
     }
     // What the room shows of the picture, scroll bars left out.
     void captureVisible() {
-        Sleep(150);  // then saveScreen waits until the screen has settled
         HWND port = GetParent(view);
         RECT r;
         GetClientRect(port, &r);
@@ -239,7 +257,7 @@ struct Session {
         ClientToScreen(port, &corner);
         OffsetRect(&r, corner.x, corner.y);
         const std::string name = "window_" + stem + "_" + std::to_string(++captures) + ".bmp";
-        saveScreen(r, name);
+        saveScreen(main, r, name);
         note("capture-part " + name);
     }
     void window(int i) {
@@ -430,6 +448,49 @@ struct Session {
 
     void title() { note("title " + textOf(main)); }
 
+    // ---- A gauge made from a description ----
+    // File > New gauge...: the common file dialog's name field given the
+    // description's full path (edt1 in Wine's dialog and Windows 95's; the
+    // later Windows hold it in the combo box cmb13), then Open. Done once the
+    // window has made the gauge and shows it (or says why not).
+    bool newGauge(const std::string& description) {
+        PostMessageA(main, WM_COMMAND, MAKEWPARAM(kMenuNewGauge, 0), 0);
+        HWND box = dialog(kNewGaugeCaption);
+        if (!box) return false;
+        char full[MAX_PATH] = {};
+        GetFullPathNameA(description.c_str(), sizeof full, full, nullptr);
+        HWND name = GetDlgItem(box, edt1);
+        SendMessageA(name ? name : GetDlgItem(box, cmb13), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(full));
+        pressOk(box);
+        note("new-gauge " + description);
+        return true;
+    }
+    // The builder edits a file in Notepad: its first FROM becomes TO
+    // ("change FILE|FROM|TO" in the steps, the bench makes the same edit).
+    bool change(const std::string& path, const std::string& from, const std::string& to) {
+        std::string text;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            char buffer[4096];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+            std::fclose(f);
+        }
+        const size_t at = text.find(from);
+        if (at == std::string::npos) return false;
+        text.replace(at, from.size(), to);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return false;
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        note("change " + path + "|" + from + "|" + to);
+        return true;
+    }
+    // A picture drawn anew: another file copied over it.
+    bool copyOver(const std::string& from, const std::string& to) {
+        if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) return false;
+        note("copy " + from + " " + to);
+        return true;
+    }
+
     // ---- Layout mode's edits ----
     // A command that shows no message box, sent: done when the call returns.
     void command(int id, const std::string& step) {
@@ -485,14 +546,13 @@ struct Session {
     }
     // The window and its menu bar, for the README.
     void screenshot(const std::string& name) {
-        Sleep(150);  // then saveScreen waits until the screen has settled
         RECT r;
         GetClientRect(main, &r);
         POINT corner = {0, 0};
         ClientToScreen(main, &corner);
         OffsetRect(&r, corner.x, corner.y);
         r.top -= GetSystemMetrics(SM_CYMENU);
-        saveScreen(r, name);
+        saveScreen(main, r, name);
     }
     void copyLine() {
         menu(kMenuCopyLine);
@@ -501,11 +561,10 @@ struct Session {
     }
 
     void capture() {
-        Sleep(150);  // then saveScreen waits until the screen has settled
         RECT r;
         GetWindowRect(view, &r);
         const std::string name = "window_" + stem + "_" + std::to_string(++captures) + ".bmp";
-        saveScreen(r, name);
+        saveScreen(main, r, name);
         note("capture " + name);
     }
 
@@ -555,6 +614,9 @@ struct Session {
 
 // The sessions of the Window menu's dialogs and of check in the window (window_edit_sessions.cpp).
 int workWindowEdits(const std::string& gaugehost);
+int workWindowRemove(const std::string& gaugehost);
+int workWindowImport(const std::string& gaugehost);
 int workCheckAndFix(const std::string& gaugehost);
 int workGallery(const std::string& gaugehost);
 int workOverlays(const std::string& gaugehost);  // window_overlay_sessions.cpp
+int workNewGauge(const std::string& gaugehost);  // window_new_gauge_sessions.cpp

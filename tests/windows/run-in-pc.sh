@@ -78,6 +78,12 @@ mkdir -p "$windows/many/gauges" "$windows/fix"
 cp "$here/../panels/many_windows.cfg" "$windows/many/panel.cfg"
 for name in panel_background radio_stack quadrant mini; do cp "$artwork/panel_background.bmp" "$windows/many/$name.bmp"; done
 cp "$win32_out"/*.gau "$windows/many/gauges/"
+# The session that removes a window and the one that imports one each have a copy of their own.
+for copy in remove import; do
+    mkdir -p "$windows/$copy/gauges"
+    cp "$windows/many/"*.cfg "$windows/many/"*.bmp "$windows/$copy/"
+    cp "$win32_out"/*.gau "$windows/$copy/gauges/"
+done
 cp "$here/../panels/odd_panel.cfg" "$windows/fix/panel.cfg"
 cp "$artwork/panel_background.bmp" "$windows/fix/"
 # A copy for the gauge gallery's session, which places from it and saves:
@@ -100,6 +106,11 @@ mkdir -p "$stage/kit" "$stage/out/kit/pictures"
 cp "$here/../../examples/kit/"*.gauge "$artwork"/throttle_*.bmp "$artwork"/mixture_*.bmp "$artwork"/selector_*.bmp \
     "$stage/kit/"
 sed -e 's|^library |library out/kit/|' -e '/^panel /d' "$here/cases.txt" > "$stage/out/kit_cases.txt"
+# A gauge made in the window from a description, which the session edits
+# (and one of its pictures) before Reload: the kit's mixture lever.
+mkdir -p "$stage/out/newgauge"
+cp "$here/../../examples/kit/mixture.gauge" "$artwork/mixture_quadrant.bmp" "$artwork/mixture_knob.bmp" \
+    "$artwork/throttle_knob.bmp" "$stage/out/newgauge/"
 "$damager" 20261214 "$damaged_copies" "$stage" "$win32_out/Ostrin.Lark_Throttle.gau" "$win32_out/Varnel_T8_MIX.gau" \
     "$win32_out/Varnel_T8_FSEL.gau" > "$stage/damage.txt"
 commands="$stage/commands.txt"

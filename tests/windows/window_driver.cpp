@@ -9,9 +9,11 @@
 // The layout sessions edit staged copies and save them; their steps go to
 // OUT/layout_steps.txt, and the test compares the saved files with the bench's.
 //
-// The Window menu's dialogs and check in the window are window_edit_sessions.cpp's.
+// The Window menu's dialogs and check in the window are window_edit_sessions.cpp's,
+// a gauge made from a description window_new_gauge_sessions.cpp's.
 //
-//   window_driver.exe GAUGEHOST GAUGEHOSTW OUT gauges|panels|panels-odd|panels-refused|layout|layout-odd|windows|check
+//   window_driver.exe GAUGEHOST GAUGEHOSTW OUT gauges|panels|panels-odd|panels-refused|layout|layout-odd|windows|
+//                     windows-remove|windows-import|check|gallery|overlays|new-gauge
 #include "tests/windows/driver_session.h"
 
 using namespace driver;
@@ -231,14 +233,16 @@ int workLayoutOdd(const std::string& gaugehost) {
 
 int main(int argc, char** argv) {
     const std::string part = argc == 5 ? argv[4] : "";
-    const char* parts[] = {"gauges", "panels", "panels-odd", "panels-refused", "layout", "layout-odd", "windows", "check",
-                           "gallery", "overlays"};
+    const char* parts[] = {"gauges",         "panels",         "panels-odd", "panels-refused", "layout",
+                           "layout-odd",     "windows",        "windows-remove", "windows-import", "check",
+                           "gallery",        "overlays",       "new-gauge"};
     bool known = false;
     for (const char* p : parts) known = known || part == p;
     if (argc != 5 || !known) {
         std::fprintf(stderr,
                      "usage: window_driver GAUGEHOST GAUGEHOSTW OUT "
-                     "gauges|panels|panels-odd|panels-refused|layout|layout-odd|windows|check|gallery|overlays\n");
+                     "gauges|panels|panels-odd|panels-refused|layout|layout-odd|windows|windows-remove|windows-import|"
+                     "check|gallery|overlays|new-gauge\n");
         return 2;
     }
     const std::string gaugehost = argv[1], gaugehostw = argv[2];
@@ -253,6 +257,9 @@ int main(int argc, char** argv) {
     if (part == "layout") return workLayoutExample(gaugehost);
     if (part == "layout-odd") return workLayoutOdd(gaugehost);
     if (part == "windows") return workWindowEdits(gaugehost);
+    if (part == "windows-remove") return workWindowRemove(gaugehost);
+    if (part == "windows-import") return workWindowImport(gaugehost);
+    if (part == "new-gauge") return workNewGauge(gaugehost);
     if (part == "check") return workCheckAndFix(gaugehost);
     if (part == "gallery") return workGallery(gaugehost);
     if (part == "overlays") return workOverlays(gaugehost);

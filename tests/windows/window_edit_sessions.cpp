@@ -1,8 +1,8 @@
 // The window driver's sessions of the panel window's own edits of a panel:
-// the Window menu's dialogs on the panel of many windows (a new window, its
-// properties, a gauge dropped on it, another window removed, undone and
-// redone, another panel's window imported, saved; then a new panel begun
-// and opened in its place), then Tools > Check panel on the odd panel, its
+// the Window menu's dialogs on copies of the panel of many windows (a new
+// window, its properties, a gauge dropped on it, saved; another window
+// removed, undone and redone, saved; another panel's window imported, saved,
+// then a new panel begun and opened in its place), then Tools > Check panel on the odd panel, its
 // findings double-clicked, Tools > Fix panel, undone and redone, saved; and
 // Edit > Add gauge...'s gallery on the example panel. Their steps go to
 // OUT/window_edits_steps.txt (the gallery's to OUT/gallery_steps.txt); the
@@ -12,9 +12,11 @@
 
 using namespace driver;
 
+// Three sessions on copies of the panel of many windows, each its own group
+// (each under two minutes on a busy PC, and run in PCs of their own).
 // Points are the panel's pixels.
 int workWindowEdits(const std::string& gaugehost) {
-    steps = std::fopen((out + "/window_edits_steps.txt").c_str(), "w");
+    steps = std::fopen((out + "/window_edits_steps.txt").c_str(), "a");
     if (!steps) return 2;
     Session many;
     if (!many.openPanel(gaugehost, "window out/windows/many/panel.cfg --gauges out/windows/many/gauges", "windows_many"))
@@ -40,16 +42,47 @@ int workWindowEdits(const std::string& gaugehost) {
     // The properties dialog again: it shows what the file now holds.
     p.ident = "AUTOPILOT";
     if (!many.properties(p)) return 1;
-    // Window 01 removed, once the builder says yes; then undone and redone.
-    many.window(1);
-    PostMessageA(many.main, WM_COMMAND, MAKEWPARAM(kMenuRemoveWindow, 0), 0);
-    if (!many.answer(IDYES, "remove-window")) return 1;
-    many.capture();
-    many.command(kMenuUndo, "undo");
-    many.capture();
-    many.command(kMenuRedo, "redo");
-    many.capture();
-    // The example's window imported: one edit, its picture and libraries copied at the save.
+    many.command(kMenuSave, "save");
+    many.title();
+    many.close();
+    std::fclose(steps);
+    return 0;
+}
+
+// Window 01 removed, once the builder says yes; then undone and redone, saved.
+int workWindowRemove(const std::string& gaugehost) {
+    steps = std::fopen((out + "/window_edits_steps.txt").c_str(), "a");
+    if (!steps) return 2;
+    Session removing;
+    if (!removing.openPanel(gaugehost, "window out/windows/remove/panel.cfg --gauges out/windows/remove/gauges",
+                            "windows_remove"))
+        return 1;
+    removing.window(1);
+    PostMessageA(removing.main, WM_COMMAND, MAKEWPARAM(kMenuRemoveWindow, 0), 0);
+    if (!removing.answer(IDYES, "remove-window")) return 1;
+    removing.capture();
+    removing.command(kMenuUndo, "undo");
+    removing.capture();
+    removing.command(kMenuRedo, "redo");
+    removing.capture();
+    removing.title();
+    removing.command(kMenuSave, "save");
+    removing.title();
+    removing.close();
+    std::fclose(steps);
+    return 0;
+}
+
+// The example's window imported: one edit, its picture and libraries copied
+// at the save; then Fix, which finds nothing to mend, and a new panel begun
+// and opened in its place.
+int workWindowImport(const std::string& gaugehost) {
+    steps = std::fopen((out + "/window_edits_steps.txt").c_str(), "a");
+    if (!steps) return 2;
+    Session many;
+    if (!many.openPanel(gaugehost, "window out/windows/import/panel.cfg --gauges out/windows/import/gauges",
+                        "windows_import"))
+        return 1;
     if (!many.importWindow("out/windows/other/panel.cfg", 0)) return 1;
     many.title();
     many.capture();
