@@ -37,6 +37,7 @@ int runEdit(const std::string& path, const std::vector<panel::PanelEdit>& edits,
     r.count = int(edits.size());
     r.dryRun = dryRun;
     r.replace = replace;
+    r.arguments = panel::ArgumentText::Utf8;  // a Linux terminal's text; the panel is written in code page 1252
     PanelFiles files;
     StdoutLines out;
     panel::Text error;
@@ -70,6 +71,7 @@ int runNewPanel(const std::string& folder, const std::string& picture, const std
     r.folder = absolute.c_str();
     r.picture = picture.c_str();
     r.title = title ? title->c_str() : nullptr;
+    r.arguments = panel::ArgumentText::Utf8;
     PanelFiles files;
     StdoutLines out;
     panel::Text error;

@@ -74,6 +74,11 @@ void PanelFiles::fullPath(const char* path, char* out, size_t capacity) {
     std::snprintf(out, capacity, "%s", ec ? path : whole.c_str());
 }
 
+bool PanelFiles::sameFile(const char* a, const char* b) {
+    struct stat sa {}, sb {};
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 char* PanelFiles::readAll(const char* path, size_t& length, panel::Text& why) {
     const int fd = open(path, O_RDONLY);
     struct stat st {};

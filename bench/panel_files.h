@@ -56,6 +56,9 @@ public:
     void join(const char* folder, const char* name, char* out, size_t capacity);
     // Made whole from the current folder, as the command lines' paths are.
     void fullPath(const char* path, char* out, size_t capacity);
+    // Whether two paths reach one file (stat's device and inode, a link
+    // followed): a symbolic or hard link to the panel is the panel.
+    bool sameFile(const char* a, const char* b);
     bool isFolder(const char* path) {
         std::error_code ec;
         return std::filesystem::is_directory(path, ec);

@@ -936,3 +936,26 @@ TEST(Check, FindingsThatSayTheSameOfManyLinesAreOne) {
                   ": " + says + "\n";
     EXPECT_EQ(each.output, folders + listed + "10 findings\n");
 }
+
+// A library placed again in three windows: one finding, as its words differ
+// only by the command that places each line's copy, which the group gives for
+// its first line; --each gives each line its own.
+TEST(Check, APlacedAgainGroupGivesTheCommandOfItsFirstLine) {
+    const fs::path dir = freshFolder("grouped-again");
+    writeFile(dir / "panel.cfg", "[Window Titles]\r\nWindow00=Main\r\nWindow01=A\r\nWindow02=B\r\n\r\n"
+                                 "[Window00]\r\ngauge00=Varnel_T8_MIX, 1, 1\r\n"
+                                 "[Window01]\r\ngauge00=Varnel_T8_MIX, 2, 2\r\n"
+                                 "[Window02]\r\ngauge00=Varnel_T8_MIX, 3, 3, 40\r\n");
+    const std::string again = "Varnel_T8_MIX.gau is placed again (first on line 7); the simulator shows a library at "
+                              "one place only: to show it here too, remove this line and place a copy: install " +
+                              std::string(GAUGE_DIR) + "/Varnel_T8_MIX.gau panel.cfg";
+    Checked c = check(dir / "panel.cfg", GAUGE_DIR, false);
+    EXPECT_EQ(c.status, panel::kFindings);
+    EXPECT_EQ(c.output, "panel.cfg:9: lines 9, 11 (2 lines): " + again + " --window 01 --at 2,2 --as Varnel_T8_MIX_2.gau --gauges " +
+                            GAUGE_DIR + " (for line 9; check again for the next)\n1 finding\n");
+    const CommandResult each = runBench("check " + (dir / "panel.cfg").string() + " --gauges " + GAUGE_DIR + " --each");
+    EXPECT_EQ(each.output, "panel.cfg:9: gauge00: " + again + " --window 01 --at 2,2 --as Varnel_T8_MIX_2.gau --gauges " +
+                               GAUGE_DIR + "\npanel.cfg:11: gauge00: " + again +
+                               " --window 02 --at 3,3 --size 40 --as Varnel_T8_MIX_2.gau --gauges " + GAUGE_DIR +
+                               "\n2 findings\n");
+}

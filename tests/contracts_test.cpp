@@ -61,6 +61,7 @@ struct NamesGauges {
 };
 struct MakesWhole {  // FullPaths
     void fullPath(const char*, char*, size_t) {}
+    bool sameFile(const char*, const char*) { return false; }
 };
 struct Reads {  // ReadFiles
     char* readAll(const char*, size_t&, Text&) { return nullptr; }

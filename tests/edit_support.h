@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -13,8 +15,32 @@
 #include "panel/edit/edit_command.h"
 #include "panel/config/panel_config.h"
 #include "panel/edit/panel_edit.h"
+#include "test_support.h"
 
 namespace testing_support {
+
+// A command run from a staged simulator's folder, so that it and its answer
+// name the files as a builder there would.
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& p) : was_(std::filesystem::current_path()) {
+        std::filesystem::current_path(p);
+    }
+    ~InFolder() { std::filesystem::current_path(was_); }
+
+private:
+    std::filesystem::path was_;
+};
+
+// The tree under `root` is `expected`, file for file, so that a file written
+// that should not be is caught as well as one missing or different.
+inline void expectTree(const std::filesystem::path& root, const std::map<std::string, std::string>& expected,
+                       const std::string& name) {
+    const auto after = treeOf(root);
+    for (const auto& [path, bytes] : after)
+        EXPECT_TRUE(expected.count(path) && expected.at(path) == bytes) << name << ": " << path << " unexpected";
+    for (const auto& [path, bytes] : expected) EXPECT_TRUE(after.count(path)) << name << ": no " << path;
+}
 
 // The lines an answer printed, each ended with a newline.
 struct Collect {

@@ -17,17 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The commands run from the staged simulator's folder, so that they and
-// their answers name the files as a builder there would.
-class InFolder {
-public:
-    explicit InFolder(const fs::path& p) : was_(fs::current_path()) { fs::current_path(p); }
-    ~InFolder() { fs::current_path(was_); }
-
-private:
-    fs::path was_;
-};
-
 const std::string kTarget = "sim/Aircraft/Target/panel/", kOther = "fs9/Aircraft/Other/panel/";
 const std::string kRadio = bitmap(64, 32, 8), kOtherPicture = bitmap(48, 16, 8);
 
@@ -224,11 +213,8 @@ TEST(WindowImport, CopiesTheWindowItsBackgroundAndItsLibraries) {
         expected[kTarget + "panel.cfg.bak1"] = panel;
         expected[kTarget + "panel.cfg"] = t.panel.empty() ? readFile(root / kTarget / "panel.cfg") : t.panel;
         for (const auto& [path, bytes] : t.copied) expected[path] = bytes;
-        const auto after = treeOf(root);
-        EXPECT_EQ(after.at(kTarget + "panel.cfg"), expected.at(kTarget + "panel.cfg")) << t.name;
-        for (const auto& [path, bytes] : after)
-            EXPECT_TRUE(expected.count(path) && expected.at(path) == bytes) << t.name << ": " << path << " unexpected";
-        for (const auto& [path, bytes] : expected) EXPECT_TRUE(after.count(path)) << t.name << ": no " << path;
+        EXPECT_EQ(readFile(root / kTarget / "panel.cfg"), expected.at(kTarget + "panel.cfg")) << t.name;
+        expectTree(root, expected, t.name);
     }
 }
 

@@ -1606,7 +1606,7 @@ TEST_P(WindowsHostImage, ImportsOnlyWhatWindows95AndNT4Have) {
                           "FindFirstFileA",   "FindNextFileA",     "FindClose",          "SetUnhandledExceptionFilter",
                           "TerminateProcess", "GlobalAlloc",       "GlobalFree",         "GlobalLock",
                           "GlobalUnlock",     "MoveFileA",         "DeleteFileA",        "FlushFileBuffers",
-                          "GetEnvironmentVariableA", "SetFilePointer"}},
+                          "GetEnvironmentVariableA", "SetFilePointer", "GetFileInformationByHandle"}},
         {"user32.dll",
          {"LoadImageA",
           "AdjustWindowRect",

@@ -70,6 +70,10 @@ int runEditCommand(int argc, char** argv, int (*usage)(const char*)) {
     r.count = options.count();
     r.dryRun = options.dryRun();
     r.replace = options.replace();
+    // Titles and values go into the panel as given: the ANSI command line is
+    // in this machine's code page already (Windows converted it, a letter the
+    // page lacks as '?'), the page the simulator here reads the panel in.
+    r.arguments = panel::ArgumentText::Ansi;
     NativeFiles files;
     ConsoleLines out;
     Text error;
@@ -132,6 +136,7 @@ int runNewPanelCommand(int argc, char** argv, int (*usage)(const char*)) {
     fullPath(argv[2], folder, sizeof folder);
     r.folder = folder;
     r.picture = picture;
+    r.arguments = panel::ArgumentText::Ansi;  // the title as given, in this machine's code page (see runEditCommand)
     NativeFiles files;
     ConsoleLines out;
     Text error;

@@ -39,6 +39,27 @@ void NativeFiles::fullPath(const char* path, char* out, size_t capacity) {
     if (n == 0 || n >= capacity) panel::copyText(out, capacity, path);
 }
 
+namespace {
+
+// The file's identity; false when it cannot be opened. No access is asked
+// for, only its information, so a file another program holds open is told
+// too; both sharing modes let that program go on writing.
+bool fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE f = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    const bool got = GetFileInformationByHandle(f, &info) != 0;
+    CloseHandle(f);
+    return got;
+}
+
+}  // namespace
+
+bool NativeFiles::sameFile(const char* a, const char* b) {
+    BY_HANDLE_FILE_INFORMATION x {}, y {};
+    return fileIdentity(a, x) && fileIdentity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
 bool NativeFiles::isFolder(const char* path) {
     const DWORD a = GetFileAttributesA(path);
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);

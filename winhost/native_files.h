@@ -49,6 +49,11 @@ public:
     bool isFolder(const char* path);
     // Made whole from the current folder (GetFullPathName).
     void fullPath(const char* path, char* out, size_t capacity);
+    // Whether two paths reach one file: the volume's serial number and the
+    // file's index (GetFileInformationByHandle, in Windows 95 and NT 4.0),
+    // so a second name of the panel (a hard link, a short 8.3 name, another
+    // drive letter of one share) is the panel.
+    bool sameFile(const char* a, const char* b);
 
     // The whole file, in a buffer to free with panel::releaseMemory(); null with the reason.
     char* readAll(const char* path, size_t& length, panel::Text& why);

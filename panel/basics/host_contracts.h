@@ -191,10 +191,13 @@ concept ReadFiles = requires(T& f, const char* path, size_t& length, Text& why) 
 };
 
 // A path as a command line names it, made whole from the current folder, as
-// the host's file system makes it (the panel a window is imported from).
+// the host's file system makes it (the panel a window is imported from), and
+// two paths told apart by the file they reach, not by their names: a link or
+// a second name of the panel is the panel (the import refuses it).
 template <class T>
 concept FullPaths = requires(T& f, const char* path, char* out, size_t capacity) {
     f.fullPath(path, out, capacity);                    // absolute; the path itself when it cannot be made so
+    { f.sameFile(path, path) } -> Yields<bool>;         // one file: device and inode, or volume and file index; false when either cannot be opened
 };
 
 // What the edit command needs: the alias rule's paths (it refuses an alias),

@@ -67,15 +67,31 @@ void printFindings(Out& out, const char* shownName, const Findings& found, bool 
     }
     bool said[Findings::kMax] = {};
     int lines[Findings::kMax] = {};
+    const auto sameSlice = [](Slice a, Slice b) {
+        if (a.n != b.n) return false;
+        for (size_t i = 0; i < a.n; ++i)
+            if (a.p[i] != b.p[i]) return false;
+        return true;
+    };
+    // What a finding must share with another to be of its group.
+    const auto shared = [](const Finding& f, const char* about) {
+        const size_t n = lengthOf(about);
+        const size_t own = f.sameUpTo > size_t(about - f.text) ? f.sameUpTo - size_t(about - f.text) : n;
+        return Slice{about, own < n ? own : n};
+    };
     for (int i = 0; i < found.count; ++i) {
         if (said[i]) continue;
         const Finding& f = found.at[i];
         const char* about = findingAbout(f.text);
+        const Slice words = shared(f, about);
         int count = 0;
         lines[count++] = f.line;
         for (int k = i + 1; k < found.count && !each && about != f.text; ++k) {
-            const char* other = findingAbout(found.at[k].text);
-            if (said[k] || found.at[k].kind != f.kind || other == found.at[k].text || !sameText(other, about)) continue;
+            const Finding& g = found.at[k];
+            const char* other = findingAbout(g.text);
+            if (said[k] || g.kind != f.kind || other == g.text || (g.sameUpTo != 0) != (f.sameUpTo != 0) ||
+                !sameSlice(shared(g, other), words))
+                continue;
             said[k] = true;
             if (found.at[k].line != lines[count - 1]) lines[count++] = found.at[k].line;  // in line order already
         }
@@ -85,6 +101,9 @@ void printFindings(Out& out, const char* shownName, const Findings& found, bool 
             t.str(f.text);
         } else {
             lineRuns(t, lines, count).str(": ").str(about);
+            // Done for the first line, the next one's words change (a copy
+            // name is then taken): said afresh by check.
+            if (f.sameUpTo) t.str(" (for line ").dec(f.line).str("; check again for the next)");
         }
         out.line(t);
         tally.add(f.kind);

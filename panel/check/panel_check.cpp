@@ -1,11 +1,13 @@
 #include "panel/check/panel_check.h"
 
+#include "panel/basics/code_page.h"
+
 #include "panel/config/panel_alias.h"
 #include "panel/basics/little_endian.h"
 
 namespace panel {
 
-void Findings::add(int line, FindingKind kind, const Text& t) {
+void Findings::add(int line, FindingKind kind, const Text& t, size_t sameUpTo) {
     if (count == kMax) {
         ++leftOut;
         return;
@@ -14,6 +16,7 @@ void Findings::add(int line, FindingKind kind, const Text& t) {
     f.line = line;
     f.kind = kind;
     copyText(f.text, sizeof f.text, t.c_str());
+    f.sameUpTo = sameUpTo < lengthOf(f.text) ? sameUpTo : 0;
 }
 
 void Findings::sortByLine() {
@@ -39,32 +42,6 @@ int TextFacts::newNumber(int old) const {
 }
 
 namespace {
-
-// Code page 1252's bytes 0x80 to 0x9F, as the characters they stand for (0: none).
-constexpr uint16_t kHigh1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-bool to1252(uint16_t c, char& out) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-        out = char(c);
-        return true;
-    }
-    for (int i = 0; i < 32; ++i)
-        if (kHigh1252[i] == c) {
-            out = char(0x80 + i);
-            return true;
-        }
-    return false;
-}
-
-Text& codePoint(Text& t, uint32_t c) {
-    t.str("U+");
-    const char* digits = "0123456789ABCDEF";
-    for (int shift = 12; shift >= 0; shift -= 4) t.ch(digits[(c >> shift) & 15]);
-    return t;
-}
 
 // The digits of a numbered name ("Window07" from its 7th byte) written as `number`: two digits, or
 // one where the file wrote one.

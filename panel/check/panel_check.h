@@ -37,6 +37,10 @@ struct Finding {
     int line = 0;
     FindingKind kind = FindingKind::Fault;
     char text[Text::kCapacity + 1] = {};
+    // Not 0: the findings of a group need share only text[0, sameUpTo); the
+    // rest is what to do about this line alone (a command naming its place),
+    // which a group says for its first line.
+    size_t sameUpTo = 0;
 };
 
 struct Findings {
@@ -46,7 +50,7 @@ struct Findings {
     // The folders the findings name by their words ("the panel folder"),
     // said once before them with the paths: "" when none names one.
     Text folders;
-    void add(int line, FindingKind kind, const Text& t);
+    void add(int line, FindingKind kind, const Text& t, size_t sameUpTo = 0);
     void sortByLine();  // file order; findings of one line in the order found
     int counted(FindingKind kind) const;
 };

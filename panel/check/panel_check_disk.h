@@ -78,6 +78,19 @@ template <FindingFiles Files>
 bool checkBackground(Files& files, const SearchFolders& folders, const PanelWindowConfig& w, Findings& found,
                      int32_t& unitsW, int32_t& unitsH, uint64_t strayBlack, Text& error) {
     unitsW = unitsH = 0;
+    // Its variants for other screens (file_1024=) are copied and looked for
+    // as file= is; the hosts show file= only, so a variant is only looked for.
+    for (int k = 0; k < w.keyCount; ++k) {
+        const KeyValue& v = w.keys[k];
+        char path[kJoinedPathChars] = {};
+        if (sameFolded(v.key, "file") || !isBackgroundKey(v.key) || v.value.empty() ||
+            backgroundPath(files, folders.panel, v.value, path, sizeof path))
+            continue;
+        Text t;
+        found.add(v.line, FindingKind::Fault,
+                  t.str(v.key.p, v.key.n).ch('=').str(v.value.p, v.value.n).str(": there is no such file in ").str(
+                      folders.panel).str("; the simulator finds no background for the screens it is for"));
+    }
     if (w.file.empty()) return true;
     int line = w.line;
     for (int k = 0; k < w.keyCount; ++k)
@@ -160,9 +173,10 @@ bool placedOnceInside(Files& files, const SearchFolders& folders, const GaugeLin
     if (first) {
         t.str(fileName).str(" is placed again (first on line ").dec(first).str("); ");
         lineAt(g, where);
-        if (!placeACopyWords(t, files, folders, room.config, fileName, where, "this line", error))
+        size_t shared = 0;
+        if (!placeACopyWords(t, files, folders, room.config, fileName, where, "this line", error, &shared))
             return error.str("; nothing written"), false;
-        room.found.add(g.line, FindingKind::Fault, t);
+        room.found.add(g.line, FindingKind::Fault, t, shared);
     } else if (room.placedCount < CheckRoom::kMaxPlaced) {
         room.placed[room.placedCount++] = {print, g.line};
     }

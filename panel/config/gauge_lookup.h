@@ -55,6 +55,17 @@ bool fileNamed(Files& files, const char* folder, const char* fileName, char* out
     return out[0] != 0;
 }
 
+// Whether a window's key names one of its backgrounds: file=, or its variant
+// for another screen, file_ and digits (file_1024=, the larger screen's).
+// The import copies each, and check names each one missing.
+inline bool isBackgroundKey(Slice key) {
+    if (sameFolded(key, "file")) return true;
+    if (key.n < 6 || !sameFolded(Slice{key.p, 5}, "file_")) return false;
+    for (size_t i = 5; i < key.n; ++i)
+        if (key.p[i] < '0' || key.p[i] > '9') return false;
+    return true;
+}
+
 // A window's file= picture, found as Windows finds it: beside panel.cfg, or
 // in a folder under it when the value names one ('\\' or '/'), the file's
 // name case aside. False, with `path` the plain joined path, when there is none.

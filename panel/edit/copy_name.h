@@ -199,11 +199,14 @@ inline char separatorOf(const char* path) {
 // `instead` ("this line", ...) is removed. The library is the first of
 // `folders` that holds `fileName`, named as the command in the panel's folder
 // reaches it; the copy goes where install copies it (the first folder).
-// False with the sentence in `error` when a file cannot be read.
+// False with the sentence in `error` when a file cannot be read. `shared`,
+// when given, takes the length of `t` before the words only this line's
+// place gives (the command), which check's group of such findings shares.
 template <class Files>
     requires FolderFiles<Files> && ReadFiles<Files>
 bool placeACopyWords(Text& t, Files& files, const SearchFolders& folders, const PanelConfig& panel,
-                     const char* fileName, const CopyPlacement& p, const char* instead, Text& error) {
+                     const char* fileName, const CopyPlacement& p, const char* instead, Text& error,
+                     size_t* shared = nullptr) {
     char existing[kMaxPathChars] = {};
     int in = -1;
     for (int i = 0; i < folders.count && in < 0; ++i)
@@ -228,6 +231,7 @@ bool placeACopyWords(Text& t, Files& files, const SearchFolders& folders, const 
     if (found == CopyNameFound::Unread) return error.str(why.c_str()), false;
     t.str("the simulator shows a library at one place only");
     if (found == CopyNameFound::NoneFree) return t.str(", and no copy of it can be named: ").str(why.c_str()), true;
+    if (shared) *shared = t.size();
     t.str(": to show it here too, remove ").str(instead).str(" and place a copy: install ");
     // The library as the command, run in the panel's folder, reaches it.
     const char sep = detail::separatorOf(folders.panel);

@@ -10,6 +10,7 @@
 // (host_contracts.h).
 #pragma once
 
+#include "panel/basics/code_page.h"
 #include "panel/basics/host_contracts.h"
 #include "panel/config/gauge_lookup.h"
 #include "panel/basics/memory.h"
@@ -39,6 +40,52 @@ struct EditRequest {
     // The windows the import-window edits place, read by runEdit (window_import.h).
     ImportedWindow* const* imports = nullptr;
     int importCount = 0;
+    ArgumentText arguments = ArgumentText::Ansi;  // how the host's command line hands over the titles and values
+};
+
+// The request's titles and values (--title, --add-window, --set) as the
+// panel holds them, in its code page (code_page.h): the edits with them, in
+// room of their own. The other edits' arguments are names and numbers,
+// passed as given.
+class PanelTextEdits {
+public:
+    explicit PanelTextEdits(const EditRequest& r)
+        : request_(r), edits_(makeArray<PanelEdit>(size_t(r.count) + 1)), texts_(makeArray<char>(bytesOf(r))) {}
+    PanelTextEdits(const PanelTextEdits&) = delete;
+    PanelTextEdits& operator=(const PanelTextEdits&) = delete;
+
+    // False with the sentence naming the edit and the file, nothing written.
+    bool read(Text& error) {
+        const EditRequest& r = request_;
+        if (!edits_ || !texts_)
+            return error.str(baseNameOf(r.path)).str(": there is no memory to read the edits; nothing written"), false;
+        char* at = texts_.get();
+        for (int i = 0; i < r.count; ++i) {
+            PanelEdit& e = edits_.get()[i];
+            e = r.edits[i];
+            const EditKind k = e.kind;
+            if (k != EditKind::Title && k != EditKind::AddWindow && k != EditKind::Set) continue;
+            Text why;
+            if (!panelTextOf(r.arguments, e.argument, at, why))
+                return editName(error.str(baseNameOf(r.path)).str(": "), e).str(": ").str(why.c_str()).str(
+                           "; nothing written"), false;
+            e.argument = at;
+            at += lengthOf(at) + 1;
+        }
+        return true;
+    }
+    const PanelEdit* edits() const { return edits_.get(); }
+
+private:
+    static size_t bytesOf(const EditRequest& r) {
+        size_t bytes = 1;
+        for (int i = 0; i < r.count; ++i) bytes += lengthOf(r.edits[i].argument) + 1;
+        return bytes;
+    }
+
+    const EditRequest& request_;
+    OwnedArray<PanelEdit> edits_;
+    OwnedArray<char> texts_;
 };
 
 // The editor's room for a request's edits, on the heap: a configuration is
@@ -150,6 +197,9 @@ int runEdit(Files& files, Out& out, const EditRequest& request, Text& error) {
                     request.length, "nothing written", error))
         return kUnusableFile;
     EditRequest r = request;
+    PanelTextEdits texts(request);
+    if (!texts.read(error)) return kUnusableFile;
+    r.edits = texts.edits();
     bool importing = false;
     for (int i = 0; i < r.count; ++i) importing = importing || r.edits[i].kind == EditKind::ImportWindow;
     Owned<ImportSet> imports(importing ? make<ImportSet>() : nullptr);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "panel/basics/bitmap_header.h"
+#include "panel/basics/code_page.h"
 #include "panel/basics/host_contracts.h"
 #include "panel/basics/memory.h"
 #include "panel/basics/statuses.h"
@@ -30,6 +31,7 @@ struct NewPanelRequest {
     const char* picture = "";      // as the command line names it
     const char* title = nullptr;   // null: kDefaultTitle
     static constexpr const char* kDefaultTitle = "Main panel";
+    ArgumentText arguments = ArgumentText::Ansi;  // how the host's command line hands over the title (code_page.h)
 };
 
 // The bytes of the new panel.cfg: the main window's title, and its section
@@ -47,9 +49,16 @@ inline void newPanelText(const char* pictureName, Slice title, int32_t width, in
 template <InstallFiles Files, Lines Out>
 int runNewPanel(Files& files, Out& out, const NewPanelRequest& r, Text& error) {
     Text why, t;
-    const char* title = r.title ? r.title : NewPanelRequest::kDefaultTitle;
+    const char* given = r.title ? r.title : NewPanelRequest::kDefaultTitle;
+    // In the panel's code page, as the edit command writes a title (code_page.h).
+    OwnedArray<char> title(makeArray<char>(lengthOf(given) + 1));
+    if (!title) return error.str("there is no memory to read --title; nothing written"), kUnusableFile;
+    if (!panelTextOf(r.arguments, given, title.get(), why)) {
+        error.str("--title: ").str(why.c_str()).str("; nothing written");
+        return kUnusableFile;
+    }
     // Judged and written as the editor's --title judges and writes one: its blanks trimmed off.
-    const Slice titleText = trim(Slice{title, lengthOf(title)});
+    const Slice titleText = trim(Slice{title.get(), lengthOf(title.get())});
     if (!usableTitle(titleText, why)) {
         // Not echoed: a title of two lines would make the sentence two.
         error.str("--title: ").str(why.c_str()).str("; nothing written");

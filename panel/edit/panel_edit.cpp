@@ -7,15 +7,6 @@ namespace panel {
 namespace edit {
 namespace {
 
-// The edit as a sentence names it: "--move gauge03=10,20", and its window when not 00.
-Text& editName(Text& t, const PanelEdit& e) {
-    t.str(editOption(e.kind).name);
-    if (e.argument && *e.argument) t.ch(' ').str(e.argument);
-    if (e.window && e.kind != EditKind::AddWindow && e.kind != EditKind::ImportWindow && e.kind != EditKind::Fix)
-        t.str(" in window ").twoDigits(e.window);
-    return t;
-}
-
 // "KEY=A,B[,C[,D]]": the key, and whole numbers; false with the reason.
 bool numbers(const char* argument, bool keyed, Slice& key, int32_t* v, int& count, int least, int most, Text& why) {
     const Slice all{argument, lengthOf(argument)};

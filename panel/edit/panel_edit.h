@@ -120,6 +120,19 @@ struct PanelEdit {
     const char* argument = "";  // as the command line gives it, without the option: "gauge03=10,20"
 };
 
+// The edit as a sentence names it: "--move gauge03=10,20", and its window
+// when not 00 (before the edits apply, a window added is only "the new window").
+inline Text& editName(Text& t, const PanelEdit& e) {
+    t.str(editOption(e.kind).name);
+    if (e.argument && *e.argument) t.ch(' ').str(e.argument);
+    if (e.kind == EditKind::AddWindow || e.kind == EditKind::ImportWindow || e.kind == EditKind::Fix) return t;
+    if (e.window == PanelEdit::kAddedWindow)
+        t.str(" in the new window");
+    else if (e.window)
+        t.str(" in window ").twoDigits(e.window);
+    return t;
+}
+
 // The window an edit leaves shown in a window that shows one: an added or
 // imported window, the one before a removed window, else the edit's own.
 // `windows` is the count before it.

@@ -27,7 +27,8 @@
 namespace panel {
 
 // Another panel read whole, as the hosts read one (at most 1 MiB), for an
-// import of its windows: refused when it is the panel `target` being edited,
+// import of its windows: refused when it is the panel `target` being edited
+// (the same file, by whatever name or link),
 // an alias followed to the panel it names, and refused when that is the
 // target. The one rule of the edit command's --import-window and of Window >
 // Import window...'s list (import_choice.h).
@@ -42,7 +43,7 @@ public:
     template <EditFiles Files>
     bool read(Files& files, const char* path, const char* shown, const char* target, Text& why) {
         copyText(path_, sizeof path_, path);
-        if (sameFolded(path, target)) return why.str(shown).str(" is the panel being edited"), false;
+        if (files.sameFile(path, target)) return why.str(shown).str(samePanelWords(path, target)), false;
         if (!files.exists(path)) return why.str(shown).str(": there is no such file"), false;
         Text reason;
         text_ = files.readAll(path, length_, reason);
@@ -55,7 +56,7 @@ public:
         copyText(path_, sizeof path_, alias_.path());
         if (alias_.length() > PanelConfig::kMaxFileBytes)
             return why.str(path_).str(": is larger than 1 MiB, too large for a panel configuration"), false;
-        if (sameFolded(path_, target)) return why.str(shown).str(" is an alias of the panel being edited"), false;
+        if (files.sameFile(path_, target)) return why.str(shown).str(" is an alias of the panel being edited"), false;
         return true;
     }
     // The panel whose windows these are (an alias followed), and its bytes.
@@ -65,6 +66,12 @@ public:
     size_t length() const { return alias_.followed() ? alias_.length() : length_; }
 
 private:
+    // The panel is known by the file its path reaches (FullPaths::sameFile),
+    // so a link or a second name of it is refused as the name itself is.
+    static const char* samePanelWords(const char* path, const char* target) {
+        return sameFolded(path, target) ? " is the panel being edited" : " is another name of the panel being edited";
+    }
+
     char path_[kJoinedPathChars] = {};
     char* text_ = nullptr;
     size_t length_ = 0;
@@ -123,11 +130,18 @@ inline bool importArgument(const char* argument, Text& file, int& number, Text& 
     return true;
 }
 
+// A background's value as the other panel writes it, and the name its copy
+// has beside the target ("" when the line stays as it is).
+struct RenamedValue {
+    Slice value;
+    char name[kMaxPathChars] = {};
+};
+
 // The window's lines in the other panel: its section line, and the lines
-// after it through its last keyed one, with `value` (the bytes of file='s
-// value, when given) replaced by `name`.
-inline bool windowLines(const char* text, size_t length, const PanelWindowConfig& w, Slice value, const char* name,
-                        ImportedWindow& out, char*& body, Text& why) {
+// after it through its last keyed one, with the bytes of each renamed
+// background's value replaced by the name of its copy.
+inline bool windowLines(const char* text, size_t length, const PanelWindowConfig& w, const RenamedValue* renamed,
+                        int renamedCount, ImportedWindow& out, char*& body, Text& why) {
     size_t bodyFrom = 0, bodyTo = 0, lines = 0;
     ConfigLines all(text, length);
     for (ConfigLine l; all.next(l);) {
@@ -144,14 +158,18 @@ inline bool windowLines(const char* text, size_t length, const PanelWindowConfig
         return why.str("its section line is longer than ").dec(Text::kCapacity - 16).str(" bytes"), false;
     out.digitsFrom = size_t(w.name.p - out.header) + 6;
     out.digitsTo = size_t(w.name.p - out.header) + w.name.n;
-    const size_t nameLength = lengthOf(name);
-    body = makeArray<char>(bodyTo - bodyFrom + nameLength + 1);
+    size_t names = 0;
+    for (int r = 0; r < renamedCount; ++r) names += lengthOf(renamed[r].name);
+    body = makeArray<char>(bodyTo - bodyFrom + names + 1);
     if (!body) return why.str("there is no memory to copy its lines"), false;
     size_t n = 0;
     for (size_t i = bodyFrom; i < bodyTo; ++i) {
-        if (value.p == text + i && nameLength) {
-            for (size_t k = 0; k < nameLength; ++k) body[n++] = name[k];
-            i += value.n - 1;
+        const RenamedValue* at = nullptr;
+        for (int r = 0; r < renamedCount && !at; ++r)
+            if (renamed[r].value.p == text + i && renamed[r].name[0]) at = &renamed[r];
+        if (at) {
+            for (const char* c = at->name; *c; ++c) body[n++] = *c;
+            i += at->value.n - 1;
             continue;
         }
         body[n++] = text[i];
@@ -162,42 +180,57 @@ inline bool windowLines(const char* text, size_t length, const PanelWindowConfig
     return true;
 }
 
-// The background of window `w` staged, `name` the name its copy has beside
-// the target ("" when the file= line stays as it is); false with the reason.
+// The backgrounds of window `w` staged: file= and each of its variants for
+// other screens (file_1024=), every one copied beside the target under its
+// own name, or renamed as a clash renames a background (NAME_2); `renamed`
+// (room for one a key of the window) the values and their copies' names.
+// False with the reason.
 template <EditFiles Files>
-bool importBackground(Files& files, ImportSet& set, const char* otherFolder, const char* targetFolder, const char* shown,
-                      const PanelWindowConfig& w, Slice& value, char* name, size_t capacity, Text& warning, Text& why) {
-    value = Slice{};
-    for (int k = 0; k < w.keyCount; ++k)
-        if (sameFolded(w.keys[k].key, "file")) value = w.keys[k].value;
-    if (value.empty()) return true;
-    Text t;
-    t.str(value.p, value.n);
-    if (climbsOut(value))
-        return why.str("file=").str(t.c_str()).str(" lies outside the folder of ").str(shown).str("; copy it by hand"), false;
-    char path[kJoinedPathChars] = {};
-    if (!backgroundPath(files, otherFolder, value, path, sizeof path)) {
-        warning.str("there is no ").str(t.c_str()).str(" beside ").str(baseNameOf(shown)).str(
-            "; its file= line is copied all the same");
-        return true;
+bool importBackgrounds(Files& files, ImportSet& set, const char* otherFolder, const char* targetFolder, const char* shown,
+                       const char* prefix, const PanelWindowConfig& w, RenamedValue* renamed, int& count, Text& why) {
+    count = 0;
+    for (int k = 0; k < w.keyCount; ++k) {
+        const KeyValue& line = w.keys[k];
+        if (!isBackgroundKey(line.key) || line.value.empty()) continue;
+        RenamedValue& r = renamed[count++];
+        r.value = line.value;
+        Text t, key;
+        t.str(line.value.p, line.value.n);
+        key.str(line.key.p, line.key.n);
+        if (climbsOut(line.value))
+            return why.str(key.c_str()).ch('=').str(t.c_str()).str(" lies outside the folder of ").str(shown).str(
+                       "; copy it by hand"), false;
+        char path[kJoinedPathChars] = {};
+        if (!backgroundPath(files, otherFolder, line.value, path, sizeof path)) {
+            set.note().str("warning: ").str(prefix).str("there is no ").str(t.c_str()).str(" beside ").str(baseNameOf(shown)).str(
+                "; its ").str(key.c_str()).str("= line is copied all the same");
+            continue;
+        }
+        size_t size = 0;
+        Text reason;
+        char* bytes = files.readAll(path, size, reason);
+        if (!bytes) return why.str(path).str(": cannot be read (").str(reason.c_str()).ch(')'), false;
+        char chosen[kMaxPathChars] = {};
+        if (!stageBackground(files, *set.copies, targetFolder, path, baseNameOf(t.c_str()), bytes, size, chosen,
+                             sizeof chosen, why))
+            return false;
+        // The value stays as written when the copy has its name (case aside); else it is the copy's name.
+        if (!sameFolded(t.c_str(), chosen)) copyText(r.name, sizeof r.name, chosen);
     }
-    size_t size = 0;
-    Text reason;
-    char* bytes = files.readAll(path, size, reason);
-    if (!bytes) return why.str(path).str(": cannot be read (").str(reason.c_str()).ch(')'), false;
-    const char* leaf = baseNameOf(t.c_str());
-    char chosen[kMaxPathChars] = {};
-    if (!stageBackground(files, *set.copies, targetFolder, path, leaf, bytes, size, chosen, sizeof chosen, why)) return false;
-    // The value stays as written when the copy has its name (case aside); else it is the copy's name.
-    if (!sameFolded(t.c_str(), chosen)) copyText(name, capacity, chosen);
     return true;
 }
 
-// The libraries of window `w`'s lines, found as the other panel's hosts find
-// them, staged to be copied where install copies; false with the reason.
+// The libraries of window `w`'s lines, staged to be copied where install
+// copies; false with the reason. The simulator loads the file a line names,
+// whatever the hosts can read of it, so every such file found in the other
+// panel's folders (in the lookup's order) goes with the window: one the hosts
+// cannot read a gauge name from, or whose gauge is not the line's (most
+// third-party radio stacks), with a note that the hosts will not show it. A
+// plain name that is no file's is the library whose gauge has that name, as
+// the hosts find it.
 template <EditFiles Files>
 bool importLibraries(Files& files, ImportSet& set, const char* otherPath, const char* targetPath, bool replace,
-                     const PanelWindowConfig& w, int k, Text& why) {
+                     const PanelWindowConfig& w, int k, const char* prefix, Text& why) {
     SearchFolders from, to;
     chooseFolders(files, otherPath, nullptr, from);
     chooseFolders(files, targetPath, nullptr, to);
@@ -210,18 +243,38 @@ bool importLibraries(Files& files, ImportSet& set, const char* otherPath, const 
         Text t;
         t.str(g.key.p, g.key.n).str(": ").str(stem.p, stem.n);
         if (climbsOut(stem)) return why.str(t.c_str()).str(" lies outside the other panel's folders; copy it by hand"), false;
-        const Resolution found = resolveGauge(lookup, from.at, from.count, g);
-        if (lookup.failure().size()) return why.str(lookup.failure().c_str()), false;
-        if (!found.found) {
-            set.lineWarning(k, g.number, found.why);
-            continue;
+        char want[kMaxPathChars] = {}, fileName[kMaxPathChars] = {}, path[kJoinedPathChars] = {};
+        wantedFileName(g, want, sizeof want);
+        for (int f = 0; f < from.count && !fileName[0]; ++f)
+            if (fileNamed(files, from.at[f].path, want, fileName, sizeof fileName))
+                files.join(from.at[f].path, fileName, path, sizeof path);
+        if (!fileName[0]) {
+            const Resolution found = resolveGauge(lookup, from.at, from.count, g);
+            if (lookup.failure().size()) return why.str(lookup.failure().c_str()), false;
+            if (!found.found) {
+                set.lineWarning(k, g.number, found.why);
+                continue;
+            }
+            copyText(fileName, sizeof fileName, found.fileName);
+            copyText(path, sizeof path, found.path);
         }
         size_t size = 0;
         Text reason;
-        char* bytes = files.readAll(found.path, size, reason);
-        if (!bytes) return why.str(found.path).str(": cannot be read (").str(reason.c_str()).ch(')'), false;
-        if (!stageImportedLibrary(files, *set.copies, to.at[0], found.path, found.fileName, bytes, size, replace, why))
-            return false;
+        char* bytes = files.readAll(path, size, reason);
+        if (!bytes) return why.str(path).str(": cannot be read (").str(reason.c_str()).ch(')'), false;
+        GaugeNames names;
+        const bool named = gaugeNamesInFile(reinterpret_cast<const uint8_t*>(bytes), size, names);
+        const Slice gauge = g.file.empty() ? Slice{} : g.gauge;
+        if (!named || (gauge.n && !sameFolded(gauge, names.at[0]))) {
+            Text& n = set.note().str("note: ").str(prefix).str(g.key.p, g.key.n).str(": ").str(fileName).str(
+                " is copied as the line names it, but the hosts ");
+            if (named)
+                n.str("read its gauge as \"").str(names.at[0]).str("\", not \"").str(gauge.p, gauge.n).str("\", so they");
+            else
+                n.str("cannot read a gauge name from it, so they");
+            n.str(" will not show it");
+        }
+        if (!stageImportedLibrary(files, *set.copies, to.at[0], path, fileName, bytes, size, replace, why)) return false;
     }
     return true;
 }
@@ -283,18 +336,20 @@ bool readImport(Files& files, ImportSet& set, int k, const char* targetPath, boo
                        .str(reason.c_str()).ch(')'), false;
         copyText(out.title, sizeof out.title, Text().str(w.title.p, w.title.n).c_str());
     }
-    char otherFolder[kJoinedPathChars] = {}, targetFolder[kJoinedPathChars] = {}, name[kMaxPathChars] = {};
+    char otherFolder[kJoinedPathChars] = {}, targetFolder[kJoinedPathChars] = {};
     parentFolder(in.from.path(), otherFolder, sizeof otherFolder);
     parentFolder(targetPath, targetFolder, sizeof targetFolder);
     shownImport(targetFolder, path, set, k);
-    Text prefix, warning;
+    Text prefix;
     prefix.str(baseNameOf(targetPath)).str(": --import-window ").str(set.shown[k]).str(": ");
-    Slice value;
-    if (!importBackground(files, set, otherFolder, targetFolder, shown, w, value, name, sizeof name, warning, why))
+    OwnedArray<RenamedValue> renamed(makeArray<RenamedValue>(PanelWindowConfig::kMaxKeys));
+    if (!renamed) return why.str(shown).str(": there is no memory to copy its lines"), false;
+    int renamedCount = 0;
+    if (!importBackgrounds(files, set, otherFolder, targetFolder, shown, prefix.c_str(), w, renamed.get(), renamedCount,
+                           why))
         return false;
-    if (warning.size()) set.note().str("warning: ").str(prefix.c_str()).str(warning.c_str());
-    if (!importLibraries(files, set, in.from.path(), targetPath, replace, w, k, why)) return false;
-    return windowLines(text, length, w, value, name, out, in.body, why);
+    if (!importLibraries(files, set, in.from.path(), targetPath, replace, w, k, prefix.c_str(), why)) return false;
+    return windowLines(text, length, w, renamed.get(), renamedCount, out, in.body, why);
 }
 
 }  // namespace detail
