@@ -77,6 +77,30 @@ fs::path simulator(const std::string& name) {
 
 const char* const kStill = "; our hosts run it, and show it still where it cannot run";
 
+// A path as the listing and the import's warnings name it: from the
+// simulator's folder when it lies there ('/' between folders, a trailing
+// separator or a root's kept one aside), whole otherwise.
+TEST(Gauges, APathIsNamedFromTheSimulatorsFolder) {
+    const struct {
+        const char *simulator, *path, *shown;
+        bool inside;
+    } cases[] = {
+        {"/fs/sim", "/fs/sim/Aircraft/Lark/panel/panel.cfg", "Aircraft/Lark/panel/panel.cfg", true},
+        {"/fs/sim/", "/fs/sim/Gauges", "Gauges", true},
+        {"/fs/SIM", "/fs/sim/Gauges", "Gauges", true},
+        {"C:\\FS98\\", "c:\\fs98\\Aircraft\\Lark", "Aircraft/Lark", true},
+        {"C:\\", "C:\\FS98\\Gauges", "FS98/Gauges", true},
+        {"/", "/fs/Gauges", "fs/Gauges", true},
+        {"/fs/sim", "/fs/simulator/Gauges", "/fs/simulator/Gauges", false},
+        {"/fs/sim", "/fs/sim", "/fs/sim", false},
+    };
+    for (const auto& c : cases) {
+        char shown[panel::kJoinedPathChars] = {};
+        EXPECT_EQ(panel::shownPath(c.simulator, c.path, shown, sizeof shown), c.inside) << c.simulator << " " << c.path;
+        EXPECT_STREQ(shown, c.shown) << c.simulator << " " << c.path;
+    }
+}
+
 TEST(Gauges, ListsEveryLibraryWithTheLinesThatMeanIt) {
     const fs::path sim = simulator("listing");
     const Listed l = gauges(sim);

@@ -121,12 +121,14 @@ inline void parentFolder(const char* path, char* out, size_t capacity, int up = 
 // to the folder `simulator` when it lies in it, '/' between folders on every
 // host, so both hosts' words compare; whole otherwise. True when relative.
 inline bool shownPath(const char* simulator, const char* path, char* out, size_t capacity) {
-    size_t n = lengthOf(simulator);
-    while (n > 1 && (simulator[n - 1] == '/' || simulator[n - 1] == '\\')) --n;
+    const auto separator = [](char c) { return c == '/' || c == '\\'; };
+    // A root (C:\, /) keeps its separator: the rest of the path follows it.
+    const size_t n = withoutEndSeparators(simulator, lengthOf(simulator));
+    const bool root = n && separator(simulator[n - 1]);
     size_t i = 0;
     while (i < n && foldCase(path[i]) == foldCase(simulator[i])) ++i;
-    const bool inside = n && i == n && (path[i] == '/' || path[i] == '\\');
-    copyText(out, capacity, inside ? path + i + 1 : path);
+    const bool inside = n && i == n && (root ? path[i] != 0 : separator(path[i]));
+    copyText(out, capacity, inside ? path + i + (root ? 0 : 1) : path);
     for (char* p = out; *p; ++p)
         if (*p == '\\') *p = '/';
     return inside;
